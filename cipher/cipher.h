@@ -1,0 +1,125 @@
+// The cipher engine: key schedule, digit text, encryption and decryption.
+// Plain C++ with no user interface: every function returns its outcome, and
+// the caller (window or command line) decides how to show it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cipher/constants.h"
+#include "cipher/wiping_allocator.h"
+
+namespace lumetra {
+
+// The program's own messages, shown exactly as they stand.
+inline constexpr std::string_view MsgNoCode = "Нет кода";
+inline constexpr std::string_view MsgNoDigitText = "Нет зашифрованного текста";
+inline constexpr std::string_view MsgTooFewDigits = "Мало символов зашифрованного текста.";
+inline constexpr std::string_view MsgWrongCode = "С этим кодом текст не дешифруется";
+// Our own: a code whose key does not fit in memory.
+inline constexpr std::string_view MsgCodeTooLong = "Код слишком длинный: для него не хватает памяти. Прежний код остаётся в силе.";
+
+using TKeyBytes = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
+
+// The key material derived from a code. Its buffers are wiped when the key is
+// replaced or released, so no key digit outlives the key in freed memory.
+struct TCodeKey {
+  TKeyBytes Digits;  // DigitCount + 1 digits 0..7; each 61440-digit segment twice in a row
+  int DigitCount = 0;
+  int SegmentCount = 0;
+  std::array<int, 10> Params{};
+  bool NoCode = false;
+  // 1 << digit for each segment's 61440 digits, stored once: the mixing reads
+  // a segment cyclically and XORs these masks instead of toggling bit by bit.
+  TKeyBytes Masks;
+
+  bool Empty() const { return DigitCount == 0; }
+};
+
+enum class TDerivation { Derived, NoCode, TooLong };
+
+// Derives a new key from `code` into `key`. On NoCode only key.NoCode changes;
+// on TooLong nothing changes. The previous key stays in force in both cases.
+TDerivation BuildCodeKey(std::u16string_view code, TCodeKey& key);
+// Whether the code holds a unit other than space, CR and LF.
+bool HasCountedUnit(std::u16string_view code);
+
+// The two reorderings and their inverses.
+std::string Interleave(std::string_view s);
+std::u16string Interleave(std::u16string_view s);
+std::string Uninterleave(std::string_view s);
+std::u16string Uninterleave(std::u16string_view s);
+std::string Rotate(std::string_view s, std::size_t r);  // last r move to the front
+std::u16string Rotate(std::u16string_view s, std::size_t r);
+
+// Coding of one byte as four digits, steered by the key digits at j, j+1, j+2.
+// Returns j + 2.
+int EncodeByte(const TCodeKey& key, std::uint8_t x, int j, char* out);
+// The inverse; false when a code does not stand in the row the key selects.
+bool DecodeByte(const TCodeKey& key, const char* digits, int& j, std::uint8_t& x);
+
+std::string Scatter(std::string_view code, const std::array<int, 10>& params);
+std::string Unscatter(std::string_view body, const std::array<int, 10>& params);
+// "\r\n" then the body, cut into lines of 70 when `lines` is set and the body is longer.
+std::string LayoutDigitText(std::string body, bool lines);
+
+struct TMixState {
+  int p = 0;  // mixing position
+  int b = 0;  // mixing bound
+  int k = 0;  // segments walked in the last chunk
+};
+TMixState StartMixState(const TCodeKey& key);
+int RepeatCount(std::size_t byteCount);
+// Toggles the key's bits into one chunk; applying it twice restores the bytes.
+void MixChunk(std::uint8_t* bytes, std::size_t n, TMixState& state, int repeat, const TCodeKey& key);
+
+using TBetweenChunks = std::function<void()>;
+
+// The code sequence after Scatter, without layout. `betweenChunks` runs after
+// every full chunk but the last.
+std::string EncryptBody(std::u16string_view text, const TCodeKey& key, const TBetweenChunks& betweenChunks = {});
+// The whole field text of the digit text. `text` must not be empty.
+std::string EncryptText(std::u16string_view text, const TCodeKey& key, bool lines,
+                        const TBetweenChunks& betweenChunks = {});
+
+// The digits 1..9 of a field text, in order.
+std::string ExtractDigits(std::u16string_view fieldText);
+// The text, or nothing when the digits do not decrypt with this key.
+std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& key);
+
+// The two commands as a user gives them: checks in their order, key derivation
+// when needed, the cipher work. Shared by the window and the command line.
+struct TCipherRequest {
+  std::u16string_view FieldText;
+  std::u16string_view Code;
+  bool CodeModified = false;
+};
+
+struct TCommandHooks {
+  std::function<void(bool)> Busy;      // true before long work, false after it, always paired
+  TBetweenChunks BetweenChunks;        // encryption only
+  std::function<bool()> LinesOption;   // read once the last chunk is coded
+};
+
+template <class TText> struct TCommandOutcome {
+  std::optional<TText> Text;     // the new field text; empty when the command stopped
+  std::string_view Message;      // a message to show, empty for none
+  bool KeyDerived = false;       // a new key is in force: clear the code's modified flag
+};
+using TEncryptOutcome = TCommandOutcome<std::string>;
+using TDecryptOutcome = TCommandOutcome<std::u16string>;
+
+TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks);
+TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks);
+
+// A short fingerprint of every cipher constant: digit texts move only between
+// builds that print the same one.
+std::string ConstantsFingerprint();
+
+}  // namespace lumetra

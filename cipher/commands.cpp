@@ -1,0 +1,74 @@
+#include "cipher/cipher.h"
+
+namespace lumetra {
+namespace {
+
+// Shows the busy state for as long as it lives, also when the command stops early.
+class TBusyScope {
+ public:
+  explicit TBusyScope(const TCommandHooks& hooks) : hooks_(hooks) {
+    if (hooks_.Busy) hooks_.Busy(true);
+  }
+  ~TBusyScope() {
+    if (hooks_.Busy) hooks_.Busy(false);
+  }
+  TBusyScope(const TBusyScope&) = delete;
+  TBusyScope& operator=(const TBusyScope&) = delete;
+
+ private:
+  const TCommandHooks& hooks_;
+};
+
+// Derives the key when the code was edited or none exists yet. Returns the
+// message that stops the command, or an empty view to go on.
+std::string_view EnsureKey(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks,
+                           bool& derived) {
+  derived = false;
+  if (!request.CodeModified && !key.Empty()) return {};
+  if (!HasCountedUnit(request.Code)) {
+    key.NoCode = true;
+    return MsgNoCode;
+  }
+  TBusyScope busy(hooks);
+  switch (BuildCodeKey(request.Code, key)) {
+    case TDerivation::Derived: derived = true; return {};
+    case TDerivation::NoCode: return MsgNoCode;
+    case TDerivation::TooLong: return MsgCodeTooLong;
+  }
+  return MsgNoCode;
+}
+
+}  // namespace
+
+TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks) {
+  TEncryptOutcome outcome;
+  if (request.FieldText.empty()) return outcome;
+  outcome.Message = EnsureKey(request, key, hooks, outcome.KeyDerived);
+  if (!outcome.Message.empty()) return outcome;
+  TBusyScope busy(hooks);
+  std::string body = EncryptBody(request.FieldText, key, hooks.BetweenChunks);
+  const bool lines = hooks.LinesOption && hooks.LinesOption();
+  outcome.Text = LayoutDigitText(std::move(body), lines);
+  return outcome;
+}
+
+TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks) {
+  TDecryptOutcome outcome;
+  std::string digits = ExtractDigits(request.FieldText);
+  if (digits.empty()) {
+    outcome.Message = MsgNoDigitText;
+    return outcome;
+  }
+  if (digits.size() < static_cast<std::size_t>(MinimumDigits)) {
+    outcome.Message = MsgTooFewDigits;
+    return outcome;
+  }
+  outcome.Message = EnsureKey(request, key, hooks, outcome.KeyDerived);
+  if (!outcome.Message.empty()) return outcome;
+  TBusyScope busy(hooks);
+  outcome.Text = DecryptDigits(std::move(digits), key);
+  if (!outcome.Text) outcome.Message = MsgWrongCode;
+  return outcome;
+}
+
+}  // namespace lumetra

@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <cstring>
+
+#include "cipher/cipher.h"
+#include "cipher/reorder.h"
+#include "cipher/run_parts.h"
+
+namespace lumetra {
+namespace {
+
+// Column of each nibble in the four nibble tables: [odd set][nibble].
+struct TColumns {
+  std::array<std::array<std::uint8_t, 16>, 2> high{}, low{};
+};
+constexpr TColumns MakeColumns() {
+  TColumns columns{};
+  for (std::uint8_t c = 0; c < 16; ++c) {
+    columns.high[0][EvenHighTable[c] >> 4] = c;
+    columns.high[1][OddHighTable[c] >> 4] = c;
+    columns.low[0][EvenLowTable[c]] = c;
+    columns.low[1][OddLowTable[c]] = c;
+  }
+  return columns;
+}
+constexpr TColumns Columns = MakeColumns();
+
+// Column of each two-digit code (10 * first + second) in each CodeTable row, -1 if absent.
+using TCodeColumns = std::array<std::array<std::int8_t, 100>, 16>;
+constexpr TCodeColumns MakeCodeColumns() {
+  TCodeColumns columns{};
+  for (auto& row : columns) row.fill(-1);
+  for (std::size_t r = 0; r < 16; ++r)
+    for (std::size_t c = 0; c < 16; ++c)
+      columns[r][(CodeTable[r][c][0] - '0') * 10 + (CodeTable[r][c][1] - '0')] = static_cast<std::int8_t>(c);
+  return columns;
+}
+constexpr TCodeColumns CodeColumns = MakeCodeColumns();
+
+constexpr std::array<std::uint8_t, 16> HighTable(bool odd) { return odd ? OddHighTable : EvenHighTable; }
+constexpr std::array<std::uint8_t, 16> LowTable(bool odd) { return odd ? OddLowTable : EvenLowTable; }
+
+int CodeValue(char first, char second) {
+  if (first < '1' || first > '9' || second < '1' || second > '9') return -1;
+  return (first - '0') * 10 + (second - '0');
+}
+
+}  // namespace
+
+int EncodeByte(const TCodeKey& key, std::uint8_t x, int j, char* out) {
+  const std::uint8_t* digits = key.Digits.data();
+  const bool odd = digits[j] & 1;
+  const std::string_view high = CodeTable[digits[j + 1]][Columns.high[odd][x >> 4]];
+  const std::string_view low = CodeTable[8 + digits[j + 2]][Columns.low[odd][x & 0x0F]];
+  out[0] = high[0];
+  out[1] = high[1];
+  out[2] = low[0];
+  out[3] = low[1];
+  return j + 2;
+}
+
+bool DecodeByte(const TCodeKey& key, const char* d, int& j, std::uint8_t& x) {
+  const std::uint8_t* digits = key.Digits.data();
+  const bool odd = digits[j] & 1;
+  const int high = CodeValue(d[0], d[1]);
+  const int low = CodeValue(d[2], d[3]);
+  if (high < 0 || low < 0) return false;
+  const int c1 = CodeColumns[digits[j + 1]][high];
+  const int c2 = CodeColumns[8 + digits[j + 2]][low];
+  if (c1 < 0 || c2 < 0) return false;
+  x = static_cast<std::uint8_t>(HighTable(odd)[c1] | LowTable(odd)[c2]);
+  j += 2;
+  return true;
+}
+
+namespace detail {
+
+int EncodeChunk(const TCodeKey& key, const std::uint8_t* bytes, std::size_t n, int j, char* out) {
+  for (std::size_t i = 0; i < n; ++i, out += 4) j = EncodeByte(key, bytes[i], j, out);
+  return j;
+}
+
+bool DecodeChunk(const TCodeKey& key, const char* digits, std::size_t n, int& j, std::uint8_t* bytes) {
+  for (std::size_t i = 0; i < n; ++i, digits += 4)
+    if (!DecodeByte(key, digits, j, bytes[i])) return false;
+  return true;
+}
+
+namespace {
+// A Params value past M rotates by M − (r mod M), so a multiple of M rotates by M, not 0.
+std::size_t RotationFor(int param, std::size_t m) {
+  const auto r = static_cast<std::size_t>(param);
+  return r > m ? m - r % m : r;
+}
+}  // namespace
+
+void ScatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params) {
+  const std::size_t n = data.size();
+  const std::size_t m = n - n / 5;
+  scratch.resize(n);
+  RotateInterleave3(data.data(), scratch.data(), n, 0);
+  data.swap(scratch);
+  for (int param : params) {
+    RotateInterleave3(data.data(), scratch.data(), n, RotationFor(param, m));
+    data.swap(scratch);
+  }
+}
+
+void UnscatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params) {
+  const std::size_t n = data.size();
+  const std::size_t m = n - n / 5;
+  scratch.resize(n);
+  for (auto it = params.rbegin(); it != params.rend(); ++it) {
+    UninterleaveUnrotate3(data.data(), scratch.data(), n, RotationFor(*it, m));
+    data.swap(scratch);
+  }
+  UninterleaveUnrotate3(data.data(), scratch.data(), n, 0);
+  data.swap(scratch);
+}
+
+}  // namespace detail
+
+std::string Scatter(std::string_view code, const std::array<int, 10>& params) {
+  std::string data(code), scratch;
+  detail::ScatterInPlace(data, scratch, params);
+  return data;
+}
+
+std::string Unscatter(std::string_view body, const std::array<int, 10>& params) {
+  std::string data(body), scratch;
+  detail::UnscatterInPlace(data, scratch, params);
+  return data;
+}
+
+std::string LayoutDigitText(std::string body, bool lines) {
+  const std::size_t n = body.size();
+  if (!lines || n <= DigitsPerLine) {
+    body.insert(0, "\r\n");
+    return body;
+  }
+  std::string text;
+  text.reserve(2 + n + 2 * (n / DigitsPerLine + 1));
+  text += "\r\n";
+  for (std::size_t at = 0; at < n; at += DigitsPerLine) {
+    text.append(body, at, DigitsPerLine);
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string ExtractDigits(std::u16string_view fieldText) {
+  std::string digits;
+  digits.reserve(fieldText.size());
+  for (char16_t u : fieldText)
+    if (u >= u'1' && u <= u'9') digits.push_back(static_cast<char>(u));
+  return digits;
+}
+
+}  // namespace lumetra

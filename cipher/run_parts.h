@@ -1,0 +1,49 @@
+// Pieces of an encryption or decryption run, shared by the two directions.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "cipher/cipher.h"
+
+namespace lumetra::detail {
+
+// EncodeByte over n bytes; returns the selection position after them.
+int EncodeChunk(const TCodeKey& key, const std::uint8_t* bytes, std::size_t n, int j, char* out);
+// DecodeByte over n bytes (4 n digits); false at the first code not found.
+bool DecodeChunk(const TCodeKey& key, const char* digits, std::size_t n, int& j, std::uint8_t* bytes);
+
+// The selection position at the start of a chunk: reflected when few key digits remain.
+inline int ReflectSelection(const TCodeKey& key, int j) {
+  return key.DigitCount - j < ReflectionLimit ? key.DigitCount - j : j;
+}
+
+// Scatter and Unscatter of `data` (n digits), with `scratch` (n or more) as
+// the second buffer; the result ends up in `data`.
+void ScatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params);
+void UnscatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params);
+
+// Mixes chunk after chunk. With several segments every chunk after the first
+// starts from the same mixing state, so its toggles are worked out once as a
+// mask and reused.
+class TChunkMixer {
+ public:
+  TChunkMixer(const TCodeKey& key, std::size_t totalBytes);
+  ~TChunkMixer() { SecureWipe(mask_.data(), mask_.size()); }
+  TChunkMixer(const TChunkMixer&) = delete;
+  TChunkMixer& operator=(const TChunkMixer&) = delete;
+  void Mix(std::uint8_t* bytes, std::size_t n);
+
+ private:
+  const TCodeKey& key_;
+  int repeat_;
+  TMixState state_;
+  bool cached_ = false;
+  TMixState cachedFrom_{}, cachedTo_{};
+  std::size_t cachedBytes_ = 0;
+  std::array<std::uint8_t, ChunkBytes> mask_{};
+};
+
+}  // namespace lumetra::detail

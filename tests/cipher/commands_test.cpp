@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace lumetra {
+namespace {
+
+// Records what a command asked of its caller.
+struct TRecorder {
+  int busyOn = 0, busyOff = 0, betweenChunks = 0;
+  bool lines = false;
+  TCommandHooks Hooks() {
+    return {[this](bool on) { ++(on ? busyOn : busyOff); }, [this] { ++betweenChunks; }, [this] { return lines; }};
+  }
+};
+
+std::u16string Widen(const std::string& s) { return {s.begin(), s.end()}; }
+
+TEST(DecryptCommand, CountChecksComeBeforeTheKey) {
+  struct Case {
+    std::u16string field;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {u"", MsgNoDigitText},
+      {u"только слова 000", MsgNoDigitText},
+      {u"1234567", MsgTooFewDigits},
+      {u"1 2 3 4 5 6 7 0", MsgTooFewDigits},
+  };
+  for (const auto& c : cases) {
+    TCodeKey key;
+    TRecorder recorder;
+    const auto outcome = DecryptCommand({c.field, u"edited", true}, key, recorder.Hooks());
+    EXPECT_EQ(outcome.Message, c.message);
+    EXPECT_FALSE(outcome.Text);
+    EXPECT_FALSE(outcome.KeyDerived);
+    EXPECT_TRUE(key.Empty());
+    EXPECT_EQ(recorder.busyOn, 0);
+  }
+}
+
+TEST(DecryptCommand, NineToElevenDigitsDeriveThenRefuse) {
+  for (std::u16string field : {u"123456789", u"1234567891", u"12345678912"}) {
+    TCodeKey key;
+    TRecorder recorder;
+    const auto outcome = DecryptCommand({field, u"code", true}, key, recorder.Hooks());
+    EXPECT_EQ(outcome.Message, MsgWrongCode);
+    EXPECT_TRUE(outcome.KeyDerived);  // the new key stays in force
+    EXPECT_FALSE(key.Empty());
+    EXPECT_EQ(recorder.busyOn, recorder.busyOff);
+  }
+}
+
+TEST(Commands, FirstCommandDerivesEvenWithoutAnEdit) {
+  TCodeKey key;
+  TRecorder recorder;
+  auto outcome = EncryptCommand({u"text", u"", false}, key, recorder.Hooks());
+  EXPECT_EQ(outcome.Message, MsgNoCode);
+  EXPECT_TRUE(key.NoCode);
+  EXPECT_EQ(recorder.busyOn, 0);  // no cursor change for a missing code
+
+  outcome = EncryptCommand({u"text", u"code", false}, key, recorder.Hooks());
+  EXPECT_TRUE(outcome.Text);
+  EXPECT_TRUE(outcome.KeyDerived);
+}
+
+TEST(Commands, UnmodifiedCodeKeepsThePreviousKey) {
+  TCodeKey key;
+  TRecorder recorder;
+  const auto first = EncryptCommand({u"text", u"first code", true}, key, recorder.Hooks());
+  ASSERT_TRUE(first.Text);
+  // The field was emptied by its clear label: not modified, so the old key serves.
+  const auto second = EncryptCommand({u"text", u"", false}, key, recorder.Hooks());
+  ASSERT_TRUE(second.Text);
+  EXPECT_FALSE(second.KeyDerived);
+  EXPECT_EQ(*second.Text, *first.Text);
+  const auto back = DecryptCommand({Widen(*second.Text), u"", false}, key, recorder.Hooks());
+  ASSERT_TRUE(back.Text);
+  EXPECT_TRUE(*back.Text == u"text");
+  // Edited to empty: derived again, and refused.
+  const auto edited = EncryptCommand({u"text", u"", true}, key, recorder.Hooks());
+  EXPECT_EQ(edited.Message, MsgNoCode);
+  EXPECT_FALSE(edited.Text);
+  EXPECT_EQ(recorder.busyOn, recorder.busyOff);
+}
+
+TEST(EncryptCommand, EmptyTextDoesNothing) {
+  TCodeKey key;
+  TRecorder recorder;
+  const auto outcome = EncryptCommand({u"", u"code", true}, key, recorder.Hooks());
+  EXPECT_FALSE(outcome.Text);
+  EXPECT_TRUE(outcome.Message.empty());
+  EXPECT_FALSE(outcome.KeyDerived);
+  EXPECT_TRUE(key.Empty());
+}
+
+TEST(EncryptCommand, LetsEventsThroughBetweenFullChunksAndReadsLinesAtTheEnd) {
+  struct Case {
+    std::size_t units;
+    int betweenChunks;
+  };
+  for (auto [units, expected] : {Case{6144, 0}, Case{6145, 1}, Case{12289, 2}}) {
+    TCodeKey key;
+    TRecorder recorder;
+    TCommandHooks hooks = recorder.Hooks();
+    // The option is switched on while the run lets events through.
+    hooks.BetweenChunks = [&] {
+      ++recorder.betweenChunks;
+      recorder.lines = true;
+    };
+    const auto outcome = EncryptCommand({test::Varied(units), u"code", true}, key, hooks);
+    ASSERT_TRUE(outcome.Text);
+    EXPECT_EQ(recorder.betweenChunks, expected);
+    EXPECT_EQ(outcome.Text->find("\r\n", 2) != std::string::npos, expected > 0) << units;
+  }
+}
+
+}  // namespace
+}  // namespace lumetra

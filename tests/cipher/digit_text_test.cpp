@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "cipher/reorder.h"
+#include "test_support.h"
+
+namespace lumetra {
+namespace {
+
+TEST(Reorderings, WorkedExamples) {
+  EXPECT_EQ(Interleave(std::string("123456")), "615243");
+  EXPECT_EQ(Interleave(std::string("12345")), "51423");
+  EXPECT_EQ(Uninterleave(std::string("615243")), "123456");
+  EXPECT_EQ(Uninterleave(std::string("51423")), "12345");
+  EXPECT_EQ(Rotate(std::string("123456"), 2), "561234");
+  EXPECT_EQ(Rotate(std::string("123456"), 0), "123456");
+  EXPECT_EQ(Rotate(std::string("123456"), 6), "123456");
+}
+
+// The one-pass form must equal three interleaves after a rotation, for every
+// length (all residues mod 8, both parities) and every rotation.
+TEST(Reorderings, FusedPassEqualsTheStepsForEveryLengthAndRotation) {
+  for (std::size_t n = 1; n <= 41; ++n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('A' + i);
+    for (std::size_t r = 0; r <= n; ++r) {
+      const std::string expected = Interleave(Interleave(Interleave(Rotate(s, r))));
+      std::string fused(n, '?'), back(n, '?');
+      detail::RotateInterleave3(s.data(), fused.data(), n, r);
+      ASSERT_EQ(fused, expected) << "n=" << n << " r=" << r;
+      detail::UninterleaveUnrotate3(fused.data(), back.data(), n, r);
+      ASSERT_EQ(back, s) << "n=" << n << " r=" << r;
+    }
+  }
+}
+
+TEST(Scatter, WorkedExamples) {
+  const std::array<int, 10> zeros{};
+  const std::array<int, 10> counting{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  EXPECT_EQ(Scatter("12345678", zeros), "81726354");
+  EXPECT_EQ(Scatter("12345678", counting), "73681542");
+  EXPECT_EQ(Unscatter("81726354", zeros), "12345678");
+  EXPECT_EQ(Unscatter("73681542", counting), "12345678");
+}
+
+// N = 8 gives M = 7: a Params value above M rotates by M − (value mod M).
+TEST(Scatter, RotationIsClampedToM) {
+  const std::string e = "12345678";
+  const auto withFirstParam = [&](int value) {
+    std::array<int, 10> params{};
+    params[0] = value;
+    return Scatter(e, params);
+  };
+  const auto rotatedBy = [&](std::size_t r) {
+    std::string s = Interleave(Interleave(Interleave(e)));
+    s = Interleave(Interleave(Interleave(Rotate(s, r))));
+    for (int i = 1; i < 10; ++i) s = Interleave(Interleave(Interleave(s)));
+    return s;
+  };
+  const std::pair<int, std::size_t> cases[] = {{7, 7}, {8, 6}, {14, 7}, {0, 0}, {7777, 7 - 7777 % 7}};
+  for (auto [value, rotation] : cases) EXPECT_EQ(withFirstParam(value), rotatedBy(rotation)) << value;
+}
+
+TEST(Layout, LinesOfSeventy) {
+  const std::string d70(70, '5');
+  struct Case {
+    std::size_t digits;
+    bool lines;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {8, true, "\r\n" + std::string(8, '5')},
+      {64, true, "\r\n" + std::string(64, '5')},
+      {72, false, "\r\n" + std::string(72, '5')},
+      {72, true, "\r\n" + d70 + "\r\n55\r\n"},
+      {280, true, "\r\n" + d70 + "\r\n" + d70 + "\r\n" + d70 + "\r\n" + d70 + "\r\n"},
+      {70, true, "\r\n" + d70},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LayoutDigitText(std::string(c.digits, '5'), c.lines), c.expected) << c.digits << " " << c.lines;
+}
+
+TEST(Coding, EveryByteDecodesBackAndCodesAvoidZero) {
+  const TCodeKey key = test::KeyFor(u"coding");
+  for (int j : {0, 1, 610, 61439, key.DigitCount - 2}) {
+    for (int x = 0; x < 256; ++x) {
+      char digits[4];
+      ASSERT_EQ(EncodeByte(key, static_cast<std::uint8_t>(x), j, digits), j + 2);
+      for (char d : digits) ASSERT_TRUE(d >= '1' && d <= '9');
+      int at = j;
+      std::uint8_t back = 0;
+      ASSERT_TRUE(DecodeByte(key, digits, at, back));
+      EXPECT_EQ(at, j + 2);
+      EXPECT_EQ(back, x);
+    }
+  }
+}
+
+TEST(Coding, ACodeOutsideItsRowFails) {
+  const TCodeKey key = test::KeyFor(u"coding");
+  const int row = key.Digits[1];
+  // A two-digit code that row `row` does not hold.
+  std::string missing;
+  for (char a = '1'; a <= '9' && missing.empty(); ++a)
+    for (char b = '1'; b <= '9' && missing.empty(); ++b) {
+      const std::string code{a, b};
+      if (std::find(CodeTable[row].begin(), CodeTable[row].end(), code) == CodeTable[row].end()) missing = code;
+    }
+  char digits[4];
+  EncodeByte(key, 0x41, 0, digits);
+  digits[0] = missing[0];
+  digits[1] = missing[1];
+  int j = 0;
+  std::uint8_t x = 0;
+  EXPECT_FALSE(DecodeByte(key, digits, j, x));
+  EXPECT_EQ(j, 0);
+}
+
+TEST(ExtractDigits, KeepsOnlyOneToNine) {
+  EXPECT_EQ(ExtractDigits(u"\r\nab 1203 ٣ x9\t8\r\n"), "12398");
+  EXPECT_EQ(ExtractDigits(u"000 слова"), "");
+}
+
+}  // namespace
+}  // namespace lumetra
