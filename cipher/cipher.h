@@ -117,6 +117,10 @@ using TDecryptOutcome = TCommandOutcome<std::u16string>;
 
 TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks);
 TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks);
+// The decrypt command once the digits have been picked out of the field text
+// (request.FieldText is not read).
+TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& request, TCodeKey& key,
+                                     const TCommandHooks& hooks);
 
 // A short fingerprint of every cipher constant: digit texts move only between
 // builds that print the same one.

@@ -53,8 +53,12 @@ TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, con
 }
 
 TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks) {
+  return DecryptDigitsCommand(ExtractDigits(request.FieldText), request, key, hooks);
+}
+
+TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& request, TCodeKey& key,
+                                     const TCommandHooks& hooks) {
   TDecryptOutcome outcome;
-  std::string digits = ExtractDigits(request.FieldText);
   if (digits.empty()) {
     outcome.Message = MsgNoDigitText;
     return outcome;

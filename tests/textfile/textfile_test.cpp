@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "textfile/textfile.h"
+
+namespace lumetra::textfile {
+namespace {
+
+QByteArray Bytes(const char* data, std::size_t size) { return QByteArray(data, static_cast<qsizetype>(size)); }
+template <std::size_t N> QByteArray Bytes(const char (&data)[N]) { return Bytes(data, N - 1); }
+
+struct TDecodeCase {
+  const char* name;
+  QByteArray bytes;
+  QString expected;
+};
+
+void PrintTo(const TDecodeCase& c, std::ostream* os) { *os << c.name; }
+
+class Decode : public ::testing::TestWithParam<TDecodeCase> {};
+
+TEST_P(Decode, GivesTheFieldText) { EXPECT_EQ(DecodeText(GetParam().bytes), GetParam().expected); }
+
+TEST(DigitsOf, EqualsTheDigitsOfTheDecodedText) {
+  const QByteArray files[] = {
+      Bytes("\r\n1234 5678\r\n"),
+      Bytes("\xCF\xF0\xE8 12 \xE2\x39\x31"),       // windows-1251 around digits
+      Bytes("\xD0\x96 34 \xE2\x84\x96 5"),          // UTF-8
+      Bytes("12\0" "34", 5),                           // cut at NUL
+      Bytes("\xFF\xFE" "1\0" "\x31\x04" "2\0", 8),  // UTF-16: 0x0431 is no digit
+      Bytes("\xFE\xFF" "\x00\x37\x04\x31", 6),
+  };
+  for (const QByteArray& bytes : files) {
+    std::string expected;
+    for (QChar c : DecodeText(bytes))
+      if (c >= u'1' && c <= u'9') expected.push_back(static_cast<char>(c.unicode()));
+    EXPECT_EQ(DigitsOf(bytes), expected) << bytes.toHex().toStdString();
+  }
+  EXPECT_EQ(DigitsOf(Bytes("\xFF\xFE" "1\0" "\x31\x04" "2\0", 8)), "12");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Decode,
+    ::testing::Values(
+        TDecodeCase{"utf16le", Bytes("\xFF\xFE" "A\0\x16\x04", 6), u"AЖ"_qs},
+        TDecodeCase{"utf16be", Bytes("\xFE\xFF" "\0A\x04\x16", 6), u"AЖ"_qs},
+        TDecodeCase{"utf8Marked", Bytes("\xEF\xBB\xBF" "Привет"), u"Привет"_qs},
+        TDecodeCase{"utf8Unmarked", Bytes("Привет, world"), u"Привет, world"_qs},
+        TDecodeCase{"windows1251", Bytes("\xCF\xF0\xE8\xE2\xE5\xF2"), u"Привет"_qs},
+        TDecodeCase{"lf", Bytes("a\nb\n"), u"a\r\nb\r\n"_qs},
+        TDecodeCase{"cr", Bytes("a\rb"), u"a\r\nb"_qs},
+        TDecodeCase{"crlfStays", Bytes("a\r\nb"), u"a\r\nb"_qs},
+        TDecodeCase{"lfcrIsTwo", Bytes("a\n\rb"), u"a\r\n\r\nb"_qs},
+        TDecodeCase{"crcrlf", Bytes("\r\r\n"), u"\r\n\r\n"_qs},
+        TDecodeCase{"utf16Breaks", Bytes("\xFF\xFE" "a\0\n\0b\0", 8), u"a\r\nb"_qs},
+        TDecodeCase{"cutAtNul", Bytes("ab\0cd", 5), u"ab"_qs},
+        TDecodeCase{"cutAtUtf16Nul", Bytes("\xFF\xFE" "a\0\0\0b\0", 8), u"a"_qs},
+        TDecodeCase{"empty", QByteArray(), QString()},
+        TDecodeCase{"markOnly", Bytes("\xFF\xFE"), QString()},
+        TDecodeCase{"oddTrailingByteDropped", Bytes("\xFF\xFE" "A\0B", 5), u"A"_qs},
+        TDecodeCase{"loneSurrogateKept", Bytes("\xFF\xFE" "\x00\xD8" "A\0", 6), QString(QChar(0xD800)) + u"A"_qs},
+        TDecodeCase{"secondMarkIsContent", Bytes("\xFF\xFE" "\xFF\xFE" "A\0", 6), u"\uFEFFA"_qs},
+        TDecodeCase{"badUtf8AfterMark", Bytes("\xEF\xBB\xBF" "a\xFF"), u"a\uFFFD"_qs}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Encode, MarkThenUnitsAsTheyAre) {
+  EXPECT_EQ(EncodeText(u"A\r\nЖ"_qs), Bytes("\xFF\xFE" "A\0\r\0\n\0\x16\x04", 10));
+  EXPECT_EQ(EncodeText(QString()), Bytes("\xFF\xFE"));
+  const QString lone = QString(QChar(0xDC00)) + u"z"_qs;
+  EXPECT_EQ(DecodeText(EncodeText(lone)), lone);
+}
+
+class Files : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  static QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+  }
+  static void Put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+};
+
+TEST_F(Files, WritesAndReadsBack) {
+  const QString text = u"строка 1\r\nline 2"_qs;
+  ASSERT_EQ(WriteNewTextFile(Path(u"a.txt"_qs), text).status, TStatus::Ok);
+  EXPECT_EQ(Contents(Path(u"a.txt"_qs)), EncodeText(text));
+  const auto read = ReadTextFile(Path(u"a.txt"_qs));
+  EXPECT_EQ(read.status, TStatus::Ok);
+  EXPECT_EQ(read.text, text);
+}
+
+TEST_F(Files, NeverReplacesAFile) {
+  const QString path = Path(u"kept.txt"_qs);
+  // The file appears after the caller looked (a save dialog, say): still kept.
+  Put(path, "precious");
+  EXPECT_EQ(WriteNewTextFile(path, u"new"_qs).status, TStatus::Exists);
+  EXPECT_EQ(Contents(path), QByteArray("precious"));
+  // A dangling symbolic link is not followed to create its target.
+  ASSERT_EQ(::symlink(Path(u"target.txt"_qs).toLocal8Bit().constData(), Path(u"link.txt"_qs).toLocal8Bit().constData()), 0);
+  EXPECT_NE(WriteNewTextFile(Path(u"link.txt"_qs), u"x"_qs).status, TStatus::Ok);
+  EXPECT_FALSE(QFile::exists(Path(u"target.txt"_qs)));
+}
+
+TEST_F(Files, FailedWriteLeavesNoFile) {
+  // A file-size limit makes the write fail half-way, like a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const auto result = WriteNewTextFile(Path(u"big.txt"_qs), QString(100000, u'x'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(result.status, TStatus::Failed);
+  EXPECT_TRUE(result.error.contains(u"big.txt"_qs)) << result.error.toStdString();
+  EXPECT_FALSE(QFile::exists(Path(u"big.txt"_qs)));
+}
+
+TEST_F(Files, UnreadableFilesAreNamedInTheError) {
+  const QString missing = Path(u"missing.txt"_qs);
+  QDir(dir.path()).mkdir(u"folder.txt"_qs);
+  for (const QString& path : {missing, Path(u"folder.txt"_qs)}) {
+    const auto read = ReadTextFile(path);
+    EXPECT_EQ(read.status, TStatus::Failed);
+    EXPECT_TRUE(read.error.contains(QDir::toNativeSeparators(path))) << read.error.toStdString();
+  }
+  if (::geteuid() != 0) {  // root reads regardless of permissions
+    const QString locked = Path(u"locked.txt"_qs);
+    Put(locked, "x");
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    EXPECT_EQ(ReadTextFile(locked).status, TStatus::Failed);
+  }
+}
+
+TEST_F(Files, HugeFileIsRefused) {
+  const QString path = Path(u"huge.txt"_qs);
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(MaxFileBytes + 1));  // sparse: costs no disk
+  }
+  const auto read = ReadTextFile(path);
+  EXPECT_EQ(read.status, TStatus::Failed);
+  EXPECT_TRUE(read.error.contains(u"huge.txt"_qs));
+}
+
+}  // namespace
+}  // namespace lumetra::textfile
