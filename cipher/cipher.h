@@ -105,6 +105,10 @@ struct TCommandHooks {
   std::function<void(bool)> Busy;      // true before long work, false after it, always paired
   TBetweenChunks BetweenChunks;        // encryption only
   std::function<bool()> LinesOption;   // read once the last chunk is coded
+  // Runs as soon as a new key is in force, before any cipher work lets events
+  // through: the window clears the code's modified flag here, so that an edit
+  // made during the run is not lost.
+  std::function<void()> KeyDerived;
 };
 
 template <class TText> struct TCommandOutcome {

@@ -31,7 +31,10 @@ std::string_view EnsureKey(const TCipherRequest& request, TCodeKey& key, const T
   }
   TBusyScope busy(hooks);
   switch (BuildCodeKey(request.Code, key)) {
-    case TDerivation::Derived: derived = true; return {};
+    case TDerivation::Derived:
+      derived = true;
+      if (hooks.KeyDerived) hooks.KeyDerived();
+      return {};
     case TDerivation::NoCode: return MsgNoCode;
     case TDerivation::TooLong: return MsgCodeTooLong;
   }

@@ -1,0 +1,541 @@
+// The main window, driven through clicks and typing, offscreen.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "cipher/cipher.h"
+#include "fake_dialogs.h"
+#include "textfile/textfile.h"
+#include "ui/LabelButton.h"
+#include "ui/Memo.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
+
+using namespace lumetra;
+using namespace lumetra::ui;
+
+class TUiTests : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir;
+  std::unique_ptr<test::TFakeDialogs> dialogs;
+  std::unique_ptr<TForm1> form;
+
+  QString Path(const QString& name) const { return dir->filePath(name); }
+
+  // A fresh window started in a fresh folder (its settings file lives there).
+  void Start() {
+    form.reset();
+    dir = std::make_unique<QTemporaryDir>();
+    QDir::setCurrent(dir->path());
+    dialogs = std::make_unique<test::TFakeDialogs>();
+    form = std::make_unique<TForm1>(*dialogs);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  }
+
+  void Restart() {
+    form.reset();
+    dialogs = std::make_unique<test::TFakeDialogs>();
+    form = std::make_unique<TForm1>(*dialogs);
+    form->show();
+  }
+
+  static void Click(QWidget* label) { QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5)); }
+
+  static void Type(TMemo* field, const QString& text) {
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    for (QChar c : text) {
+      if (c == u'\n') {
+        QTest::keyClick(field, Qt::Key_Return);
+        continue;
+      }
+      // Any letter, Cyrillic included, as the keyboard would deliver it.
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(field, &press);
+      QCoreApplication::sendEvent(field, &release);
+    }
+  }
+
+  void Put(const QString& name, const QByteArray& bytes) {
+    QFile f(Path(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+
+  static QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  void Drop(const QStringList& paths, bool ctrl) {
+    form->KeyboardState = [ctrl] { return ctrl ? Qt::ControlModifier : Qt::NoModifier; };
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    data.setUrls(urls);
+    // As the desktop delivers it: the window accepts the drag, then gets the drop.
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &drop);
+  }
+
+ private slots:
+  void cleanup() { form.reset(); }
+
+  void startState() {
+    Start();
+    QCOMPARE(form->Memo1->Text(), QString());
+    QCOMPARE(form->memo2->Text(), QString());
+    QVERIFY(!form->memo2->Modified());
+    QVERIFY(!form->CheckBox1->isChecked());
+    for (QWidget* shown : std::initializer_list<QWidget*>{form->Memo1, form->memo2, form->Label3, form->Label2,
+                                                           form->Label10, form->Label16})
+      QVERIFY(shown->isVisible());
+    for (QWidget* hidden : std::initializer_list<QWidget*>{form->Label4, form->Label1, form->Label9, form->Label15})
+      QVERIFY(!hidden->isVisible());
+    QCOMPARE(form->Label15->Caption(), u"пока&зать"_qs);
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Both);
+    QCOMPARE(form->memo2->ScrollBars(), TScrollBars::Vertical);
+    QCOMPARE(TextNoWrap, 1);
+    QCOMPARE(CodeNoWrap, 0);
+    QCOMPARE(StartDir, dir->path());
+    // Menu: three submenus in order, no shortcuts.
+    const auto menus = form->MainMenu1->actions();
+    QCOMPARE(menus.size(), 3);
+    QCOMPARE(menus[0]->text(), u"Текст"_qs);
+    QCOMPARE(menus[1]->text(), u"Код"_qs);
+    QCOMPARE(menus[2]->text(), u"Справка"_qs);
+    QStringList items;
+    for (QAction* a : form->men2->actions()) items << a->text();
+    QCOMPARE(items, QStringList({u"Открыть"_qs, u"Сохранить"_qs, u"Шрифт"_qs, u"Цвет"_qs, u"Перенос"_qs}));
+    // Labels act as buttons without taking the focus.
+    QCOMPARE(form->Label7->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(form->Label7->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(form->Label5->toolTip(), u"Перетаскивание файла, Левая кн."_qs);
+    // Centred, and no smaller than designed.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(qAbs(form->frameGeometry().center().x() - screen.center().x()) <= 2,
+             qPrintable(u"%1 vs %2"_qs.arg(form->frameGeometry().center().x()).arg(screen.center().x())));
+    form->resize(100, 100);
+    QCOMPARE(form->centralWidget()->size(), QSize(644, 412));
+  }
+
+  void growingWindowGrowsTheTextFieldOnly() {
+    Start();
+    const QRect text = form->Memo1->geometry(), code = form->memo2->geometry(), panel = form->Panel2->geometry();
+    form->resize(form->width() + 100, form->height() + 60);
+    QCOMPARE(form->Memo1->geometry(), QRect(text.x(), text.y(), text.width() + 100, text.height() + 60));
+    QCOMPARE(form->memo2->geometry(), QRect(code.x(), code.y() + 60, code.width() + 100, code.height()));
+    QCOMPARE(form->Panel2->geometry(), QRect(panel.x() + 100, panel.y(), panel.width(), panel.height() + 60));
+    QCOMPARE(form->Label18->y(), 373 + 60);  // lower command group follows the bottom edge
+    QCOMPARE(form->Label7->y(), 74);
+  }
+
+  void encryptThenDecryptThroughTheFields() {
+    Start();
+    Type(form->Memo1, u"Первая строка\nsecond line"_qs);
+    Type(form->memo2, u"ключ"_qs);
+    QVERIFY(form->memo2->Modified());
+    const QString plain = form->Memo1->Text();
+    QCOMPARE(plain, u"Первая строка\r\nsecond line"_qs);
+    for (bool lines : {false, true}) {
+      form->CheckBox1->setChecked(lines);
+      Click(form->Label7);
+      QVERIFY(dialogs->messages.isEmpty());
+      QVERIFY(!form->memo2->Modified());
+      const QString digits = form->Memo1->Text();
+      QVERIFY(digits.startsWith(u"\r\n"_qs));
+      QCOMPARE(qsizetype(ExtractDigits(textfile::AsView(digits)).size()), 8 * plain.size());
+      QCOMPARE(digits.count(u"\r\n"_qs) > 1, lines);
+      Click(form->Label8);
+      QVERIFY(dialogs->messages.isEmpty());
+      QCOMPARE(form->Memo1->Text(), plain);
+    }
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+  }
+
+  void modifiedFlagDecidesWhenTheKeyIsDerived() {
+    Start();
+    Type(form->Memo1, u"text"_qs);
+    Type(form->memo2, u"first"_qs);
+    Click(form->Label7);
+    const QString withFirst = form->Memo1->Text();
+
+    // "очистить" empties the code but keeps its key in force.
+    Click(form->Label17);
+    QVERIFY(!form->memo2->Modified());
+    form->Memo1->SetText(u"text"_qs);
+    Click(form->Label7);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(form->Memo1->Text(), withFirst);
+
+    // Hiding and showing keep the flag: a typed code is derived afterwards.
+    Type(form->memo2, u"second"_qs);
+    Click(form->Label16);
+    Click(form->Label15);
+    QVERIFY(form->memo2->Modified());
+    form->Memo1->SetText(u"text"_qs);
+    Click(form->Label7);
+    QVERIFY(form->Memo1->Text() != withFirst);
+
+    // Emptied by deleting: modified, so the next command meets the empty code.
+    form->memo2->selectAll();
+    QTest::keyClick(form->memo2, Qt::Key_Delete);
+    QVERIFY(form->memo2->Modified());
+    form->Memo1->SetText(u"text"_qs);
+    Click(form->Label7);
+    QCOMPARE(dialogs->messages, QStringList({u"Нет кода"_qs}));
+    QCOMPARE(form->Memo1->Text(), u"text"_qs);
+    QVERIFY(form->memo2->Modified());
+  }
+
+  void everyMessageBox_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("encrypt");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no code") << u"text"_qs << QString() << true << u"Нет кода"_qs;
+    QTest::newRow("no digits") << u"слова 000"_qs << u"code"_qs << false << u"Нет зашифрованного текста"_qs;
+    QTest::newRow("seven digits") << u"1234567"_qs << u"code"_qs << false << u"Мало символов зашифрованного текста."_qs;
+    QTest::newRow("wrong code") << u"123456781234567812345678"_qs << u"code"_qs << false
+                                << u"С этим кодом текст не дешифруется"_qs;
+    QTest::newRow("empty text") << QString() << u"code"_qs << true << QString();
+  }
+
+  void everyMessageBox() {
+    QFETCH(QString, field);
+    QFETCH(QString, code);
+    QFETCH(bool, encrypt);
+    QFETCH(QString, message);
+    Start();
+    form->Memo1->SetText(field);
+    Type(form->memo2, code);
+    Click(encrypt ? form->Label7 : form->Label8);
+    QCOMPARE(dialogs->messages, message.isEmpty() ? QStringList() : QStringList({message}));
+    QCOMPARE(form->Memo1->Text(), field);  // nothing changed
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QVERIFY(!dialogs->busyAtBox);
+  }
+
+  void hideAndShowSwapCaptionsAndLabels() {
+    Start();
+    Type(form->Memo1, u"hidden text"_qs);
+    Type(form->memo2, u"code"_qs);
+    Click(form->Label10);
+    QVERIFY(!form->Memo1->isVisible() && !form->Label3->isVisible() && !form->Label10->isVisible());
+    QVERIFY(form->Label4->isVisible() && form->Label9->isVisible());
+    // Commands still act on the hidden text.
+    Click(form->Label7);
+    QVERIFY(form->Memo1->Text().startsWith(u"\r\n"_qs));
+    Click(form->Label9);
+    QVERIFY(form->Memo1->isVisible() && form->Label3->isVisible() && form->Label10->isVisible());
+    QVERIFY(!form->Label4->isVisible() && !form->Label9->isVisible());
+
+    Click(form->Label16);
+    QVERIFY(!form->memo2->isVisible() && !form->Label2->isVisible() && !form->Label16->isVisible());
+    QVERIFY(form->Label1->isVisible() && form->Label15->isVisible());
+    QCOMPARE(form->memo2->Text(), u"code"_qs);
+  }
+
+  void selectAllOnAHiddenFieldGivesTheErrorBox() {
+    Start();
+    Type(form->Memo1, u"abc"_qs);
+    Click(form->Label23);
+    QVERIFY(form->Memo1->hasFocus());
+    QCOMPARE(form->Memo1->textCursor().selectedText(), u"abc"_qs);
+    form->Memo1->moveCursor(QTextCursor::End);
+    Click(form->Label10);
+    Click(form->Label23);
+    QCOMPARE(dialogs->errors.size(), 1);
+    QVERIFY(!form->Memo1->textCursor().hasSelection());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    // The program runs on.
+    Click(form->Label9);
+    Click(form->Label23);
+    QCOMPARE(dialogs->errors.size(), 1);
+  }
+
+  void clicksDuringALongEncryptionAreRefused() {
+    Start();
+    const QString text(3 * 6144 + 5, u'ж');
+    form->Memo1->SetText(text);
+    Type(form->memo2, u"code"_qs);
+    bool sawRun = false;
+    // Arrives while the encryption lets events through between its chunks.
+    QTimer::singleShot(0, form.get(), [&] {
+      sawRun = form->CipherRunning();
+      Click(form->Label8);   // a second cipher run
+      Click(form->Label7);
+      Click(form->Label17);  // would empty the code
+      form->close();         // closes once the run has ended
+    });
+    Click(form->Label7);
+    QVERIFY(sawRun);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(form->memo2->Text(), u"code"_qs);
+    const QString digits = form->Memo1->Text();
+    QCOMPARE(qsizetype(ExtractDigits(textfile::AsView(digits)).size()), 8 * text.size());
+    QTRY_VERIFY(!form->isVisible());
+    form->show();
+    Click(form->Label8);
+    QCOMPARE(form->Memo1->Text(), text);
+  }
+
+  void closeEndsTheWindow() {
+    Start();
+    Click(form->Label18);
+    QVERIFY(!form->isVisible());
+  }
+
+  // ---- files ----
+
+  void savedCodeOpensBackAndDecrypts_data() {
+    QTest::addColumn<QString>("code");
+    QTest::newRow("no final break") << u"мой код"_qs;
+    QTest::newRow("final break") << u"мой код\n"_qs;
+  }
+
+  void savedCodeOpensBackAndDecrypts() {
+    QFETCH(QString, code);
+    Start();
+    Type(form->Memo1, u"secret text"_qs);
+    Type(form->memo2, code);
+    Click(form->Label7);
+    const QString digits = form->Memo1->Text();
+    dialogs->files.push_back(Path(u"code.txt"_qs));
+    Click(form->Label14);
+    QCOMPARE(dialogs->fileDialogs.last().filter, u"Текстовые файлы|*.txt|Текстовые файлы|*.TXT"_qs);
+    QCOMPARE(dialogs->fileDialogs.last().defaultExt, u"txt"_qs);
+    QVERIFY(dialogs->fileDialogs.last().fileName.isEmpty());
+
+    Restart();
+    form->Memo1->SetText(digits);
+    dialogs->files.push_back(Path(u"code.txt"_qs));
+    Click(form->Label13);
+    QVERIFY(form->memo2->Modified());
+    QCOMPARE(form->memo2->Text(), QString(code).replace(u"\n"_qs, u"\r\n"_qs));
+    Click(form->Label8);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(form->Memo1->Text(), u"secret text"_qs);
+    // The open dialog offers the last name again.
+    Click(form->Label13);
+    QCOMPARE(dialogs->fileDialogs.last().fileName, Path(u"code.txt"_qs));
+  }
+
+  void openingTheSameCodeDerivesAgainAndTextLeavesCodeAlone() {
+    Start();
+    Put(u"code.txt"_qs, "alpha");
+    Put(u"text.txt"_qs, "line one\nline two\n");
+    dialogs->files = {Path(u"code.txt"_qs), Path(u"text.txt"_qs), Path(u"code.txt"_qs)};
+    Click(form->Label13);
+    Click(form->Label5);
+    QCOMPARE(form->Memo1->Text(), u"line one\r\nline two\r\n"_qs);
+    Click(form->Label7);
+    QVERIFY(!form->memo2->Modified());
+    Click(form->Label13);  // the same code again
+    QVERIFY(form->memo2->Modified());
+    QVERIFY(dialogs->messages.isEmpty());
+  }
+
+  void savingNeverReplacesAFile() {
+    Start();
+    Put(u"text.txt"_qs, "old");
+    dialogs->files = {Path(u"text.txt"_qs), Path(u"text.txt"_qs), Path(u"empty.txt"_qs)};
+    Click(form->Label5);  // opened ...
+    Click(form->Label6);  // ... and saved under the same name: refused
+    QCOMPARE(dialogs->messages, QStringList({u"Файл с таким именем  уже существует. Замените имя файла"_qs}));
+    QCOMPARE(Contents(Path(u"text.txt"_qs)), QByteArray("old"));
+    form->Memo1->Clear();
+    Click(form->Label6);
+    QCOMPARE(Contents(Path(u"empty.txt"_qs)), QByteArray("\xFF\xFE"));
+  }
+
+  void unreadableOrUnwritableFilesGiveTheErrorBox() {
+    Start();
+    Type(form->Memo1, u"keep"_qs);
+    Type(form->memo2, u"code"_qs);
+    QDir(dir->path()).mkdir(u"folder.txt"_qs);
+    dialogs->files = {Path(u"missing.txt"_qs), Path(u"folder.txt"_qs), Path(u"no/such/dir/out.txt"_qs)};
+    Click(form->Label5);
+    Click(form->Label13);
+    QCOMPARE(dialogs->errors.size(), 2);
+    QVERIFY(dialogs->errors[0].contains(u"missing.txt"_qs));
+    QCOMPARE(form->Memo1->Text(), u"keep"_qs);
+    QVERIFY(form->memo2->Modified());
+    QCOMPARE(form->memo2->Text(), u"code"_qs);
+    Click(form->Label6);
+    QCOMPARE(dialogs->errors.size(), 3);
+    QVERIFY(dialogs->errors[2].contains(u"out.txt"_qs));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+  }
+
+  void droppedFiles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("upper case") << u"NOTES.TXT"_qs << true;
+    QTest::newRow("txt") << u"notes.txt"_qs << true;
+    QTest::newRow("bak") << u"notes.txt.bak"_qs << false;
+    QTest::newRow("none") << u"notes"_qs << false;
+    QTest::newRow("doc") << u"notes.doc"_qs << false;
+  }
+
+  void droppedFiles() {
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    Start();
+    Put(name, "dropped");
+    Drop({Path(name)}, false);
+    QCOMPARE(form->Memo1->Text(), accepted ? u"dropped"_qs : QString());
+    QCOMPARE(dialogs->messages, accepted ? QStringList() : QStringList({u"Этот не текстовый файл."_qs}));
+  }
+
+  void dropWithCtrlGoesToTheCodeFieldAndTakesTheFirstFile() {
+    Start();
+    Put(u"a.txt"_qs, "first");
+    Put(u"b.txt"_qs, "second");
+    Put(u"c.txt"_qs, "third");
+    Click(form->Label16);  // into a hidden field too
+    Drop({Path(u"a.txt"_qs), Path(u"b.txt"_qs), Path(u"c.txt"_qs)}, true);
+    QCOMPARE(form->memo2->Text(), u"first"_qs);
+    QVERIFY(form->memo2->Modified());
+    QCOMPARE(form->Memo1->Text(), QString());
+  }
+
+  // ---- display settings ----
+
+  void wrapCommandsWithAndWithoutAFile() {
+    Start();
+    Type(form->memo2, u"typed"_qs);
+    form->met5->trigger();
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Vertical);
+    QCOMPARE(TextNoWrap, 0);
+    QCOMPARE(Contents(Path(u"Lumetra шрифт.ini"_qs)), QByteArray("[fon1]\nab6=0\n"));
+    form->met5->trigger();
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Both);
+    form->met10->trigger();
+    QCOMPARE(form->memo2->ScrollBars(), TScrollBars::Both);
+    QCOMPARE(CodeNoWrap, 1);
+    QVERIFY(form->memo2->Modified());  // wrapping is no edit
+  }
+
+  void fileWithOnlyAb6GivesDefaultsToEverythingElse() {
+    Start();
+    Put(u"Lumetra шрифт.ini"_qs, "[fon1]\r\nab6=0\r\n");
+    Restart();
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Vertical);
+    QCOMPARE(form->memo2->ScrollBars(), TScrollBars::Vertical);
+    QCOMPARE(TextNoWrap, 0);
+    for (TMemo* field : {form->Memo1, form->memo2}) {
+      QCOMPARE(field->TextColor(), QColor(Qt::black));
+      QCOMPARE(field->BackgroundColor(), QColor(Qt::white));
+      QCOMPARE(field->font().pointSize(), QFont().pointSize());
+    }
+  }
+
+  void handEditedFile() {
+    Start();
+    Put(u"Lumetra шрифт.ini"_qs,
+        "; mine\n[Other]\nAB5=1\n[FON1]\nAB5=$FF\nkab5=0x00FF00\nab1=nonsense\nab4=7\nkab4=17\nab6=2\n"
+        "kab1=99999999999\n[tail]\nx=1\n");
+    Restart();
+    QCOMPARE(form->Memo1->BackgroundColor(), QColor(255, 0, 0));
+    QCOMPARE(form->memo2->BackgroundColor(), QColor(0, 255, 0));
+    QVERIFY(form->Memo1->font().bold() && form->Memo1->font().italic());
+    QVERIFY(!form->memo2->font().bold());
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Both);  // 2 leaves the designed state
+    QCOMPARE(TextNoWrap, 1);
+    form->met5->trigger();
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Vertical);
+    const QByteArray written = Contents(Path(u"Lumetra шрифт.ini"_qs));
+    QVERIFY(written.contains("ab6=0\n"));
+    QVERIFY(!written.contains("ab6=2"));
+    QVERIFY(written.startsWith("; mine\n[Other]\nAB5=1\n"));
+    QVERIFY(written.endsWith("[tail]\nx=1\n"));
+  }
+
+  void binaryFileStillOpensTheWindow() {
+    Start();
+    QByteArray junk;
+    for (int i = 0; i < 5000; ++i) junk.append(char(i * 37 % 256));
+    Put(u"Lumetra шрифт.ini"_qs, junk);
+    Restart();
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->Memo1->BackgroundColor(), QColor(Qt::white));
+  }
+
+  void fontAndColourAreStored() {
+    Start();
+    QFont font = form->Memo1->font();
+    font.setBold(true);
+    font.setItalic(true);
+    font.setPointSize(14);
+    dialogs->font = TFontChoice{font, QColor(255, 0, 0)};
+    form->met3->trigger();
+    dialogs->color = QColor(0, 0, 255);
+    form->met9->trigger();
+    const QString ini = Path(u"Lumetra шрифт.ini"_qs);
+    const QByteArray written = Contents(ini);
+    QVERIFY(written.contains("ab1=14\n"));
+    QVERIFY(written.contains("ab2=255\n"));
+    QVERIFY(written.contains("ab4=7\n"));
+    QVERIFY(written.contains("kab5=16711680\n"));
+    QVERIFY(form->Memo1->font().bold());
+    QCOMPARE(form->memo2->BackgroundColor(), QColor(0, 0, 255));
+    font.setBold(false);
+    font.setItalic(false);
+    dialogs->font = TFontChoice{font, QColor(0, 0, 0)};
+    form->met3->trigger();
+    QVERIFY(Contents(ini).contains("ab4=1\n"));
+  }
+
+  void unwritableSettingsLeaveTheFieldAsItWas() {
+    Start();
+    StartDir = Path(u"gone"_qs);  // a folder that does not exist
+    dialogs->color = QColor(0, 0, 255);
+    const QColor before = form->Memo1->BackgroundColor();
+    form->met4->trigger();
+    QCOMPARE(dialogs->errors.size(), 1);
+    QCOMPARE(form->Memo1->BackgroundColor(), before);
+  }
+
+  // ---- help ----
+
+  void helpWindow() {
+    Start();
+    TForm2 help(form.get());
+    form->SetHelpWindow(&help);
+    const QStringList lines = HelpLines();
+    QCOMPARE(lines.size(), 34);
+    QCOMPARE(lines[0], u"Программа Lumetra надёжно шифрует текст, изменение любого "_qs);
+    QCOMPARE(lines[14], u"Если включить флажок \"строки\", который расположен в левом"_qs);
+    QCOMPARE(lines[21], u"щёлкнуть  по кнопке скрыть. "_qs);
+    QCOMPARE(lines[26], QString());
+    QCOMPARE(help.Memo1->toPlainText().split(u'\n'), lines);
+    QCOMPARE(help.size(), QSize(491, 380));
+    QCOMPARE(help.minimumSize(), help.maximumSize());
+    QCOMPARE(help.Memo1->geometry(), QRect(10, 10, 473, 358));
+    QVERIFY(help.Memo1->isReadOnly());
+    QCOMPARE(help.windowTitle(), u"справка"_qs);
+    form->men4->trigger();
+    QCOMPARE(dialogs->modals, 1);
+    form->men5->trigger();
+    QCOMPARE(dialogs->urls, QList<QUrl>({QUrl(QString::fromLatin1(WebPage))}));
+  }
+};
+
+QTEST_MAIN(TUiTests)
+#include "ui_test.moc"

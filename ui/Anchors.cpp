@@ -1,0 +1,45 @@
+#include "ui/Anchors.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace lumetra::ui {
+namespace {
+
+// One direction: start and length of a control within a parent that changed
+// from `designedParent` to `parent`.
+std::pair<int, int> Span(int start, int length, int designedParent, int parent, bool nearEdge, bool farEdge) {
+  const int grown = parent - designedParent;
+  if (nearEdge && farEdge) return {start, length + grown};
+  if (nearEdge) return {start, length};
+  if (farEdge) return {start + grown, length};
+  const double centre = (start + length / 2.0) * parent / designedParent;
+  return {static_cast<int>(centre - length / 2.0 + 0.5), length};
+}
+
+}  // namespace
+
+TAnchors::TAnchors(QWidget* parent, QSize designed) : QObject(parent), parent_(parent), designed_(designed) {
+  parent->installEventFilter(this);
+}
+
+void TAnchors::Place(QWidget* control, QRect designed, int anchors) {
+  placed_.push_back({control, designed, anchors});
+  Apply(placed_.back());
+}
+
+void TAnchors::Apply(const TPlaced& p) const {
+  const auto [x, w] = Span(p.designed.x(), p.designed.width(), designed_.width(), parent_->width(),
+                           p.anchors & AnchorLeft, p.anchors & AnchorRight);
+  const auto [y, h] = Span(p.designed.y(), p.designed.height(), designed_.height(), parent_->height(),
+                           p.anchors & AnchorTop, p.anchors & AnchorBottom);
+  p.control->setGeometry(x, y, w, h);
+}
+
+bool TAnchors::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent_ && event->type() == QEvent::Resize)
+    for (const auto& p : placed_) Apply(p);
+  return false;
+}
+
+}  // namespace lumetra::ui

@@ -1,0 +1,18 @@
+// How a field's look is stored in the settings file: style codes for the 16
+// combinations of bold, italic, underline and strike-out, and colours as
+// integers with red in the lowest byte.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+namespace lumetra::ui {
+
+int StyleCode(const QFont& font);
+// Codes 1..16 set the styles; any other code leaves the font as it is.
+void ApplyStyleCode(QFont& font, int code);
+
+int ColorToInt(const QColor& color);
+QColor ColorFromInt(int value);
+
+}  // namespace lumetra::ui

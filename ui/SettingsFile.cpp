@@ -1,0 +1,118 @@
+#include "ui/SettingsFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include "ui/UiError.h"
+
+namespace lumetra::ui {
+namespace {
+
+bool IsSectionLine(const QString& trimmed) { return trimmed.startsWith(u'[') && trimmed.endsWith(u']'); }
+
+QString SectionName(const QString& trimmed) { return trimmed.mid(1, trimmed.size() - 2).trimmed(); }
+
+// The key of a "key=value" line, or an empty string.
+QString KeyOf(const QString& line) {
+  const qsizetype eq = line.indexOf(u'=');
+  return eq <= 0 ? QString() : line.left(eq).trimmed();
+}
+
+QString ValueOf(const QString& line) {
+  QString value = line.mid(line.indexOf(u'=') + 1).trimmed();
+  if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
+                            (value.startsWith(u'\'') && value.endsWith(u'\''))))
+    value = value.mid(1, value.size() - 2);
+  return value;
+}
+
+}  // namespace
+
+TSettingsFile::TSettingsFile(QString path) : path_(std::move(path)) {}
+
+bool TSettingsFile::Exists() const { return QFileInfo(path_).isFile(); }
+
+TSettingsFile::TLines TSettingsFile::Load() const {
+  TLines loaded;
+  QFile file(path_);
+  if (!file.open(QIODevice::ReadOnly)) return loaded;
+  const QByteArray bytes = file.read(MaxBytes);
+  // UTF-8 as we write it; a file that is not valid UTF-8 is an older one in windows-1251.
+  QStringDecoder utf8(QStringConverter::Utf8);
+  QString text = utf8.decode(bytes);
+  if (utf8.hasError()) text = QStringDecoder("windows-1251").decode(bytes);
+  if (text.contains(u"\r\n"_qs)) loaded.lineBreak = u"\r\n"_qs;
+  text.replace(u"\r\n"_qs, u"\n"_qs);
+  loaded.lines = text.split(u'\n');
+  if (!loaded.lines.isEmpty() && loaded.lines.last().isEmpty()) loaded.lines.removeLast();
+  return loaded;
+}
+
+std::optional<qsizetype> TSettingsFile::FindKey(const QStringList& lines, const QString& section, const QString& key,
+                                                qsizetype* sectionEnd) {
+  bool inSection = false;
+  std::optional<qsizetype> found;
+  if (sectionEnd) *sectionEnd = -1;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString trimmed = lines[i].trimmed();
+    if (IsSectionLine(trimmed)) {
+      inSection = SectionName(trimmed).compare(section, Qt::CaseInsensitive) == 0;
+      if (inSection && sectionEnd) *sectionEnd = i + 1;
+      continue;
+    }
+    if (!inSection) continue;
+    if (!trimmed.isEmpty() && sectionEnd) *sectionEnd = i + 1;
+    if (!found && KeyOf(trimmed).compare(key, Qt::CaseInsensitive) == 0) found = i;
+  }
+  return found;
+}
+
+QString TSettingsFile::ReadString(const QString& section, const QString& key, const QString& fallback) const {
+  const QStringList lines = Load().lines;
+  const auto at = FindKey(lines, section, key, nullptr);
+  return at ? ValueOf(lines[*at]) : fallback;
+}
+
+std::optional<int> TSettingsFile::ParseInteger(const QString& text) {
+  const QString t = text.trimmed();
+  bool ok = false;
+  if (t.startsWith(u'$') || t.startsWith(u"0x"_qs, Qt::CaseInsensitive)) {
+    const QString digits = t.mid(t.startsWith(u'$') ? 1 : 2);
+    if (digits.startsWith(u'-') || digits.startsWith(u'+')) return std::nullopt;
+    const uint value = digits.toUInt(&ok, 16);
+    return ok ? std::optional<int>(static_cast<int>(value)) : std::nullopt;
+  }
+  const int value = t.toInt(&ok, 10);
+  return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+int TSettingsFile::ReadInteger(const QString& section, const QString& key, int fallback) const {
+  return ParseInteger(ReadString(section, key, QString())).value_or(fallback);
+}
+
+void TSettingsFile::WriteValues(const QString& section, const std::vector<std::pair<QString, QString>>& values) {
+  if (QFileInfo(path_).size() > MaxBytes)
+    throw TUiError(u"Файл настроек %1 слишком большой, он не будет перезаписан."_qs.arg(path_));
+  TLines loaded = Load();
+  QStringList& lines = loaded.lines;
+  for (const auto& [key, value] : values) {
+    qsizetype sectionEnd = -1;
+    const auto at = FindKey(lines, section, key, &sectionEnd);
+    const QString line = key + u'=' + value;
+    if (at) {
+      lines[*at] = line;
+    } else if (sectionEnd >= 0) {
+      lines.insert(sectionEnd, line);
+    } else {
+      lines << u'[' + section + u']' << line;
+    }
+  }
+  QSaveFile file(path_);
+  const QByteArray bytes = (lines.join(loaded.lineBreak) + loaded.lineBreak).toUtf8();
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw TUiError(u"Не удаётся записать файл настроек %1: %2"_qs.arg(path_, file.errorString()));
+}
+
+}  // namespace lumetra::ui

@@ -1,0 +1,115 @@
+// The font, colour and wrap commands of both fields, and the reading of the
+// settings file when the window is created.
+#include <QDir>
+
+#include "ui/FieldLook.h"
+#include "ui/Look.h"
+#include "ui/Memo.h"
+#include "ui/SettingsFile.h"
+#include "ui/Unit1.h"
+
+namespace lumetra::ui {
+namespace {
+
+const QString Section = u"fon1"_qs;
+constexpr int White = 16777215;
+// Points beyond this are a hand-edited file's garbage, not a font.
+constexpr int LargestPointSize = 500;
+
+QString Key(const QString& prefix, int n) { return prefix + QString::number(n); }
+
+struct TStoredLook {
+  int size = 0, color = 0, style = 0, background = White, wrap = 0;
+  QString face;
+};
+
+TStoredLook ReadLook(const TSettingsFile& file, const QString& prefix) {
+  TStoredLook look;
+  look.size = file.ReadInteger(Section, Key(prefix, 1), 0);
+  look.style = file.ReadInteger(Section, Key(prefix, 4), 0);
+  look.color = file.ReadInteger(Section, Key(prefix, 2), 0);
+  look.face = file.ReadString(Section, Key(prefix, 3), QString());
+  look.background = file.ReadInteger(Section, Key(prefix, 5), White);
+  look.wrap = file.ReadInteger(Section, Key(prefix, 6), 0);
+  return look;
+}
+
+void ApplyLook(TMemo* field, const TStoredLook& look) {
+  QFont font = field->font();
+  ApplyStyleCode(font, look.style);
+  // Size 0 (or less) is the toolkit's default size.
+  const int size = look.size > 0 ? std::min(look.size, LargestPointSize) : QFont().pointSize();
+  font.setPointSize(size > 0 ? size : 10);
+  field->SetTextColor(ColorFromInt(look.color));
+  if (!look.face.isEmpty()) font.setFamily(look.face);
+  field->SetFieldFont(font);
+  field->SetBackgroundColor(ColorFromInt(look.background));
+}
+
+void ApplyWrap(TMemo* field, int wrap) {
+  if (wrap == 1) field->SetScrollBars(TScrollBars::Both);
+  if (wrap == 0) field->SetScrollBars(TScrollBars::Vertical);
+}
+
+int WrapState(const TMemo* field) { return field->ScrollBars() == TScrollBars::Both ? 1 : 0; }
+
+}  // namespace
+
+QString TForm1::SettingsPath() const {
+  QString dir = QDir::toNativeSeparators(StartDir);
+  while (dir.size() > 1 && dir.endsWith(QDir::separator())) dir.chop(1);
+  if (dir.endsWith(QDir::separator())) dir.chop(1);  // the root: "/" + "/" would double it
+  return dir + QDir::separator() + u"Lumetra шрифт.ini"_qs;
+}
+
+void TForm1::LoadSettings() {
+  const TSettingsFile file(SettingsPath());
+  if (file.Exists()) {
+    const TStoredLook text = ReadLook(file, u"ab"_qs);
+    const TStoredLook code = ReadLook(file, u"kab"_qs);
+    ApplyLook(Memo1, text);
+    ApplyLook(memo2, code);
+    ApplyWrap(Memo1, text.wrap);
+    ApplyWrap(memo2, code.wrap);
+  }
+  TextNoWrap = WrapState(Memo1);
+  CodeNoWrap = WrapState(memo2);
+}
+
+void TForm1::met3Click() { ChooseFont(Memo1, u"ab"_qs); }
+void TForm1::met4Click() { ChooseColor(Memo1, u"ab"_qs); }
+void TForm1::met5Click() { SwitchWrap(Memo1, TextNoWrap, u"ab"_qs); }
+void TForm1::met8Click() { ChooseFont(memo2, u"kab"_qs); }
+void TForm1::met9Click() { ChooseColor(memo2, u"kab"_qs); }
+void TForm1::met10Click() { SwitchWrap(memo2, CodeNoWrap, u"kab"_qs); }
+
+void TForm1::ChooseFont(TMemo* field, const QString& prefix) {
+  FontDialog1 = {field->font(), field->TextColor()};
+  const auto chosen = dialogs_.ChooseFont(this, FontDialog1);
+  if (!chosen) return;
+  const int points = chosen->font.pointSize() > 0 ? chosen->font.pointSize()
+                                                  : qRound(chosen->font.pixelSize() * 72.0 / logicalDpiY());
+  TSettingsFile(SettingsPath())
+      .WriteValues(Section, {{Key(prefix, 1), QString::number(points)},
+                             {Key(prefix, 2), QString::number(ColorToInt(chosen->color))},
+                             {Key(prefix, 4), QString::number(StyleCode(chosen->font))},
+                             {Key(prefix, 3), chosen->font.family()}});
+  field->SetFieldFont(chosen->font);
+  field->SetTextColor(chosen->color);
+}
+
+void TForm1::ChooseColor(TMemo* field, const QString& prefix) {
+  ColorDialog1 = field->BackgroundColor();
+  const auto chosen = dialogs_.ChooseColor(this, ColorDialog1);
+  if (!chosen) return;
+  TSettingsFile(SettingsPath()).WriteValues(Section, {{Key(prefix, 5), QString::number(ColorToInt(*chosen))}});
+  field->SetBackgroundColor(*chosen);
+}
+
+void TForm1::SwitchWrap(TMemo* field, int& state, const QString& prefix) {
+  field->SetScrollBars(state == 1 ? TScrollBars::Vertical : TScrollBars::Both);
+  state = WrapState(field);
+  TSettingsFile(SettingsPath()).WriteValues(Section, {{Key(prefix, 6), QString::number(state)}});
+}
+
+}  // namespace lumetra::ui
