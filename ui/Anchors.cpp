@@ -1,6 +1,7 @@
 #include "ui/Anchors.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QWidget>
 
 namespace lumetra::ui {
@@ -24,6 +25,18 @@ TAnchors::TAnchors(QWidget* parent, QSize designed) : QObject(parent), parent_(p
 }
 
 void TAnchors::Place(QWidget* control, QRect designed, int anchors) {
+  // Captions are sized for the designed font; where the platform's sans font
+  // is wider, a label grows to its text (about its centre when it is centred)
+  // instead of cutting it off.
+  if (qobject_cast<QLabel*>(control)) {
+    const int extra = control->sizeHint().width() - designed.width();
+    if (extra > 0) {
+      const bool centred = !(anchors & (AnchorLeft | AnchorRight));
+      designed.adjust(centred ? -extra / 2 : 0, 0, centred ? extra - extra / 2 : extra, 0);
+      if (designed.right() >= designed_.width()) designed.moveRight(designed_.width() - 1);
+      if (designed.left() < 0) designed.moveLeft(0);
+    }
+  }
   placed_.push_back({control, designed, anchors});
   Apply(placed_.back());
 }

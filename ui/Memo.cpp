@@ -22,10 +22,25 @@ bool HasLongUnbrokenRun(const QString& text) {
   return false;
 }
 
+// A digit text is one paragraph of hundreds of thousands of characters, and
+// every keystroke lays the whole paragraph out again. Shaping (kerning and
+// the like) is cosmetic for the scripts a field holds and dominates that cost.
+QFont WithoutShaping(QFont font) {
+  font.setStyleStrategy(QFont::PreferNoShaping);
+  font.setKerning(false);
+  return font;
+}
+
 }  // namespace
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   connect(document(), &QTextDocument::contentsChange, this, &TMemo::OnContentsChange);
+  setFont(WithoutShaping(font()));
+  // Paragraphs run left to right, as in the desktop's own edit fields. It also
+  // spares every layout a scan of the whole paragraph for its direction.
+  QTextOption option = document()->defaultTextOption();
+  option.setTextDirection(Qt::LeftToRight);
+  document()->setDefaultTextOption(option);
   SetScrollBars(TScrollBars::Vertical);
 }
 
@@ -62,11 +77,12 @@ void TMemo::SetText(const QString& text) {
     setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     setPlainText(text);
   });
+  horizontalScrollBar()->setValue(0);  // show a new text from its start
   modified_ = false;
 }
 
 void TMemo::SetFieldFont(const QFont& font) {
-  AsProgram([&] { setFont(font); });
+  AsProgram([&] { setFont(WithoutShaping(font)); });
 }
 
 void TMemo::SetTextColor(const QColor& color) {

@@ -88,6 +88,7 @@ TForm1::~TForm1() { FormDestroy(); }
 
 void TForm1::BuildMenu() {
   MainMenu1 = menuBar();
+  MainMenu1->setPalette(QApplication::palette());  // the desktop's menu colours, not the window's aqua
   men1 = MainMenu1->addMenu(u"Текст"_qs);
   met1 = men1->addAction(u"Открыть"_qs);
   met2 = men1->addAction(u"Сохранить"_qs);
@@ -133,10 +134,10 @@ void TForm1::BuildPanels() {
   Label4->hide();
   Label1->hide();
   Memo1 = new TMemo(Panel1);
-  Memo1->setFont(DesignFont(13));
+  Memo1->SetFieldFont(DesignFont(13));
   Memo1->SetScrollBars(TScrollBars::Both);
   memo2 = new TMemo(Panel1);
-  memo2->setFont(DesignFont(13));
+  memo2->SetFieldFont(DesignFont(13));
   memo2->SetScrollBars(TScrollBars::Vertical);
   CheckBox1 = new QCheckBox(u"Строки"_qs, Panel1);
   CheckBox1->setFont(DesignFont(13));

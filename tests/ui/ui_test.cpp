@@ -134,6 +134,24 @@ class TUiTests : public QObject {
     QCOMPARE(form->centralWidget()->size(), QSize(644, 412));
   }
 
+  void fieldKeepsEveryCharacter_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("crlf") << u"a\r\nb\r\n"_qs << u"a\r\nb\r\n"_qs;
+    QTest::newRow("no-break space and tab") << u"a\u00A0b\tc"_qs << u"a\u00A0b\tc"_qs;
+    QTest::newRow("lone surrogate") << (u"x"_qs + QChar(0xD800) + u"y"_qs) << (u"x"_qs + QChar(0xD800) + u"y"_qs);
+    QTest::newRow("lone lf becomes crlf") << u"a\nb"_qs << u"a\r\nb"_qs;
+  }
+
+  void fieldKeepsEveryCharacter() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    TMemo field;
+    field.SetText(text);
+    QCOMPARE(field.Text(), shown);
+    QVERIFY(!field.Modified());
+  }
+
   void growingWindowGrowsTheTextFieldOnly() {
     Start();
     const QRect text = form->Memo1->geometry(), code = form->memo2->geometry(), panel = form->Panel2->geometry();

@@ -1,0 +1,125 @@
+// How fast the window shows a digit text and takes a keystroke next to it,
+// offscreen, in every wrap state of both fields, with "Строки" on and off.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "bench_texts.h"
+#include "textfile/textfile.h"
+#include <QFile>
+#include "ui/LabelButton.h"
+#include "ui/Memo.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+using namespace lumetra::ui;
+
+class TSilentDialogs : public TDialogs {
+ public:
+  void Message(QWidget*, const QString&) override {}
+  void Error(QWidget*, const QString&) override {}
+  std::optional<QString> ChooseFile(QWidget*, TFileDialogSpec&) override { return std::nullopt; }
+  std::optional<TFontChoice> ChooseFont(QWidget*, const TFontChoice&) override { return std::nullopt; }
+  std::optional<QColor> ChooseColor(QWidget*, const QColor&) override { return std::nullopt; }
+  void ShowModal(QDialog&) override {}
+  void OpenUrl(const QUrl&) override {}
+};
+
+struct TWindow {
+  TSilentDialogs dialogs;
+  TForm1 form{dialogs};
+  TWindow(bool wrapped, bool lines) {
+    form.show();
+    form.Memo1->SetScrollBars(wrapped ? TScrollBars::Vertical : TScrollBars::Both);
+    form.CheckBox1->setChecked(lines);
+    form.memo2->SetText(u"код для замера"_qs);
+    form.memo2->SetModified(true);
+    QCoreApplication::processEvents();
+  }
+};
+
+QString Text50k() { return QString::fromStdU16String(MixedWords(50000)); }
+
+// Click "шифровать" on a 50,000-unit text and paint the 400,000-digit result.
+void BM_EncryptAndShow(benchmark::State& state) {
+  TWindow window(state.range(0), state.range(1));
+  const QString text = Text50k();
+  for (auto _ : state) {
+    state.PauseTiming();
+    window.form.Memo1->SetText(text);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    window.form.Label7Click();
+    window.form.Memo1->viewport()->repaint();
+  }
+}
+BENCHMARK(BM_EncryptAndShow)
+    ->ArgNames({"wrapped", "lines"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+// One typed character in a field that holds the 400,000-digit text, painted.
+void BM_KeystrokeNextToDigits(benchmark::State& state) {
+  TWindow window(false, state.range(1));
+  window.form.Memo1->SetText(Text50k());
+  window.form.Label7Click();
+  const QString digits = window.form.Memo1->Text();
+  TMemo* field = state.range(2) ? window.form.memo2 : window.form.Memo1;
+  field->SetScrollBars(state.range(0) ? TScrollBars::Vertical : TScrollBars::Both);
+  field->SetText(digits);
+  field->setFocus();
+  field->moveCursor(QTextCursor::End);
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, u"5"_qs);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_5, Qt::NoModifier, u"5"_qs);
+    QCoreApplication::sendEvent(field, &press);
+    QCoreApplication::sendEvent(field, &release);
+    field->viewport()->repaint();
+  }
+}
+BENCHMARK(BM_KeystrokeNextToDigits)
+    ->ArgNames({"wrapped", "lines", "codeField"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
+
+// Opening a 10 MB text file into the text field, and saving it back.
+void BM_OpenAndSave10MB(benchmark::State& state) {
+  TWindow window(false, false);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"big.txt"_qs);
+  {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    const QByteArray text = QString::fromStdU16String(MixedWords(6'000'000)).toUtf8();
+    f.write(text);
+  }
+  int round = 0;
+  for (auto _ : state) {
+    const auto read = lumetra::textfile::ReadTextFile(path);
+    window.form.Memo1->SetText(read.text);
+    window.form.Memo1->viewport()->repaint();
+    if (state.range(0)) lumetra::textfile::WriteNewTextFile(dir.filePath(u"out%1.txt"_qs.arg(round++)), window.form.Memo1->Text());
+  }
+}
+BENCHMARK(BM_OpenAndSave10MB)->ArgNames({"save"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
