@@ -56,7 +56,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   setFont(DesignFont(11));
   setAutoFillBackground(true);
   setPalette(AquaPalette(palette()));
-  setWindowIcon(QIcon(u":/icons/lumetra-help.svg"_qs));
+  setWindowIcon(QIcon(u":/icons/lumetra-help.png"_qs));
   setCursor(Qt::PointingHandCursor);
 
   Memo1 = new QPlainTextEdit(this);

@@ -9,7 +9,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   // Message boxes carry the executable's name as their title.
   QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lumetra.svg")));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lumetra.png")));
   lumetra::ui::TQtDialogs dialogs;
   lumetra::ui::TForm1 form1(dialogs);
   lumetra::ui::TForm2 form2(&form1);
