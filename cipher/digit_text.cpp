@@ -36,8 +36,9 @@ constexpr TCodeColumns MakeCodeColumns() {
 }
 constexpr TCodeColumns CodeColumns = MakeCodeColumns();
 
-constexpr std::array<std::uint8_t, 16> HighTable(bool odd) { return odd ? OddHighTable : EvenHighTable; }
-constexpr std::array<std::uint8_t, 16> LowTable(bool odd) { return odd ? OddLowTable : EvenLowTable; }
+// The nibble tables by set: [0] even, [1] odd.
+constexpr std::array<std::array<std::uint8_t, 16>, 2> HighTables = {EvenHighTable, OddHighTable};
+constexpr std::array<std::array<std::uint8_t, 16>, 2> LowTables = {EvenLowTable, OddLowTable};
 
 int CodeValue(char first, char second) {
   if (first < '1' || first > '9' || second < '1' || second > '9') return -1;
@@ -67,7 +68,7 @@ bool DecodeByte(const TCodeKey& key, const char* d, int& j, std::uint8_t& x) {
   const int c1 = CodeColumns[digits[j + 1]][high];
   const int c2 = CodeColumns[8 + digits[j + 2]][low];
   if (c1 < 0 || c2 < 0) return false;
-  x = static_cast<std::uint8_t>(HighTable(odd)[c1] | LowTable(odd)[c2]);
+  x = static_cast<std::uint8_t>(HighTables[odd][c1] | LowTables[odd][c2]);
   j += 2;
   return true;
 }

@@ -4,8 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "cipher/cipher.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LUMETRA_SIMD 1
+#endif
 
 namespace lumetra::detail {
 namespace {
@@ -25,6 +31,82 @@ struct TCursor {
   std::size_t pos;  // in the unrotated source
   bool forward;
 };
+
+#ifdef LUMETRA_SIMD
+// Sixteen rows at a time for byte sequences: each cursor's 16 bytes are loaded
+// (reversed for a backward cursor) and the 8 × 16 block is transposed with
+// byte shuffles. Returns the rows done; `at` moves on past them.
+__attribute__((target("ssse3"))) std::size_t GatherRows(const char* in, char* out, std::size_t rows,
+                                                        std::array<std::ptrdiff_t, 8>& at,
+                                                        const std::array<std::ptrdiff_t, 8>& step) {
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  std::size_t done = 0;
+  for (; done + 16 <= rows; done += 16) {
+    __m128i s[8];
+    for (int c = 0; c < 8; ++c) {
+      if (step[c] > 0) {
+        s[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at[c]));
+      } else {
+        s[c] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at[c] - 15)), reverse);
+      }
+      at[c] += 16 * step[c];
+    }
+    const __m128i a0 = _mm_unpacklo_epi8(s[0], s[1]), a1 = _mm_unpackhi_epi8(s[0], s[1]);
+    const __m128i a2 = _mm_unpacklo_epi8(s[2], s[3]), a3 = _mm_unpackhi_epi8(s[2], s[3]);
+    const __m128i a4 = _mm_unpacklo_epi8(s[4], s[5]), a5 = _mm_unpackhi_epi8(s[4], s[5]);
+    const __m128i a6 = _mm_unpacklo_epi8(s[6], s[7]), a7 = _mm_unpackhi_epi8(s[6], s[7]);
+    const __m128i b0 = _mm_unpacklo_epi16(a0, a2), b1 = _mm_unpackhi_epi16(a0, a2);
+    const __m128i b2 = _mm_unpacklo_epi16(a1, a3), b3 = _mm_unpackhi_epi16(a1, a3);
+    const __m128i b4 = _mm_unpacklo_epi16(a4, a6), b5 = _mm_unpackhi_epi16(a4, a6);
+    const __m128i b6 = _mm_unpacklo_epi16(a5, a7), b7 = _mm_unpackhi_epi16(a5, a7);
+    __m128i* o = reinterpret_cast<__m128i*>(out + 8 * done);
+    _mm_storeu_si128(o + 0, _mm_unpacklo_epi32(b0, b4));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(b0, b4));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi32(b1, b5));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi32(b1, b5));
+    _mm_storeu_si128(o + 4, _mm_unpacklo_epi32(b2, b6));
+    _mm_storeu_si128(o + 5, _mm_unpackhi_epi32(b2, b6));
+    _mm_storeu_si128(o + 6, _mm_unpacklo_epi32(b3, b7));
+    _mm_storeu_si128(o + 7, _mm_unpackhi_epi32(b3, b7));
+  }
+  return done;
+}
+
+// The inverse: 128 bytes of rows are split into the eight cursors' runs.
+__attribute__((target("ssse3"))) std::size_t ScatterRows(const char* in, char* out, std::size_t rows,
+                                                         std::array<std::ptrdiff_t, 8>& at,
+                                                         const std::array<std::ptrdiff_t, 8>& step) {
+  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m128i pairs = _mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+  std::size_t done = 0;
+  for (; done + 16 <= rows; done += 16) {
+    const __m128i* i = reinterpret_cast<const __m128i*>(in + 8 * done);
+    __m128i p[8];
+    for (int k = 0; k < 8; ++k) p[k] = _mm_shuffle_epi8(_mm_loadu_si128(i + k), pairs);
+    const __m128i q0 = _mm_unpacklo_epi16(p[0], p[1]), q1 = _mm_unpackhi_epi16(p[0], p[1]);
+    const __m128i q2 = _mm_unpacklo_epi16(p[2], p[3]), q3 = _mm_unpackhi_epi16(p[2], p[3]);
+    const __m128i q4 = _mm_unpacklo_epi16(p[4], p[5]), q5 = _mm_unpackhi_epi16(p[4], p[5]);
+    const __m128i q6 = _mm_unpacklo_epi16(p[6], p[7]), q7 = _mm_unpackhi_epi16(p[6], p[7]);
+    const __m128i r0 = _mm_unpacklo_epi32(q0, q2), r1 = _mm_unpackhi_epi32(q0, q2);
+    const __m128i r2 = _mm_unpacklo_epi32(q1, q3), r3 = _mm_unpackhi_epi32(q1, q3);
+    const __m128i r4 = _mm_unpacklo_epi32(q4, q6), r5 = _mm_unpackhi_epi32(q4, q6);
+    const __m128i r6 = _mm_unpacklo_epi32(q5, q7), r7 = _mm_unpackhi_epi32(q5, q7);
+    const __m128i s[8] = {_mm_unpacklo_epi64(r0, r4), _mm_unpackhi_epi64(r0, r4), _mm_unpacklo_epi64(r1, r5),
+                          _mm_unpackhi_epi64(r1, r5), _mm_unpacklo_epi64(r2, r6), _mm_unpackhi_epi64(r2, r6),
+                          _mm_unpacklo_epi64(r3, r7), _mm_unpackhi_epi64(r3, r7)};
+    for (int c = 0; c < 8; ++c) {
+      if (step[c] > 0)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at[c]), s[c]);
+      else
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at[c] - 15), _mm_shuffle_epi8(s[c], reverse));
+      at[c] += 16 * step[c];
+    }
+  }
+  return done;
+}
+
+const bool HasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
 
 template <class T, bool Inverse>
 void Walk(const T* in, T* out, std::size_t n, std::size_t r) {
@@ -55,7 +137,17 @@ void Walk(const T* in, T* out, std::size_t n, std::size_t r) {
       step[c] = cursors[c].forward ? 1 : -1;
     }
     const std::size_t base = 8 * q;
-    for (std::size_t k = 0; k < run; ++k) {
+    std::size_t k = 0;
+#ifdef LUMETRA_SIMD
+    if constexpr (sizeof(T) == 1) {
+      if (HasSsse3) {
+        const auto* from = reinterpret_cast<const char*>(in);
+        auto* to = reinterpret_cast<char*>(out);
+        k = Inverse ? ScatterRows(from + base, to, run, at, step) : GatherRows(from, to + base, run, at, step);
+      }
+    }
+#endif
+    for (; k < run; ++k) {
       for (int c = 0; c < 8; ++c) {
         if constexpr (Inverse)
           out[at[c]] = in[base + 8 * k + c];

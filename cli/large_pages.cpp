@@ -1,7 +1,10 @@
 // The digit strings of a large file run to tens of megabytes, and on these
 // machines the first write to fresh memory costs far more than the work on it
 // (one page fault per 4 KB). Large buffers are therefore asked for in 2 MB
-// steps and marked for transparent huge pages: one fault per 2 MB instead.
+// steps and marked for transparent huge pages: one fault per 2 MB instead;
+// and freed buffers stay with the process, so that the next large buffer
+// (the reordering's second buffer, say) reuses memory already touched.
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdlib>
@@ -22,6 +25,14 @@ void* Allocate(std::size_t size) {
   }
   return std::malloc(size == 0 ? 1 : size);
 }
+
+// Before the first allocation: malloc serves large blocks from its heap and
+// keeps what is freed, instead of mapping fresh memory for each.
+const bool KeepFreedMemory = [] {
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();
 
 }  // namespace
 

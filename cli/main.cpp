@@ -79,7 +79,7 @@ int WriteOutput(const cli::TOptions& options, QByteArrayView bytes) {
 
 int Encrypt(const cli::TOptions& options, std::string input, const QString& code) {
   const QString text = textfile::DecodeText(input);
-  input = std::string();
+  std::string().swap(input);  // give the memory back for the next large buffer
   if (text.isEmpty()) return Fail(ExitRefused, u"nothing to encrypt: the text is empty"_qs);
   TCodeKey key;
   TCommandHooks hooks;
@@ -91,7 +91,7 @@ int Encrypt(const cli::TOptions& options, std::string input, const QString& code
 
 int Decrypt(const cli::TOptions& options, std::string input, const QString& code) {
   std::string digits = textfile::DigitsOf(input);
-  input = std::string();
+  std::string().swap(input);  // give the memory back for the next large buffer
   TCodeKey key;
   const auto outcome = DecryptDigitsCommand(std::move(digits), {{}, textfile::AsView(code), true}, key, {});
   if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);

@@ -1,6 +1,10 @@
 #include <QStringDecoder>
 #include <QtEndian>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "textfile/textfile.h"
 
 namespace lumetra::textfile {
@@ -90,13 +94,33 @@ std::string DigitsOf(QByteArrayView all) {
   // Unmarked bytes decode as UTF-8 or windows-1251: in both an ASCII byte is
   // the character itself and no other byte gives an ASCII one, and the text
   // ends at the first zero byte.
-  const qsizetype end = all.indexOf('\0');
-  const QByteArrayView kept = end < 0 ? all : all.first(end);
+  const qsizetype nul = all.indexOf('\0');
+  const QByteArrayView kept = nul < 0 ? all : all.first(nul);
   digits.resize(static_cast<std::size_t>(kept.size()));
   char* out = digits.data();
-  for (char c : kept) {
-    *out = c;  // kept only when it is a digit 1..9: no branch to mispredict
-    out += static_cast<unsigned char>(c - '1') < 9;
+  const char* in = kept.data();
+  const char* const end = in + kept.size();
+#ifdef __SSE2__
+  // A digit text is mostly runs of digits: sixteen of them are copied at once.
+  const __m128i low = _mm_set1_epi8('1' - 1), high = _mm_set1_epi8('9' + 1);
+  while (end - in >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(bytes, low), _mm_cmplt_epi8(bytes, high));
+    if (_mm_movemask_epi8(isDigit) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+      in += 16;
+      out += 16;
+      continue;
+    }
+    for (const char* stop = in + 16; in < stop; ++in) {
+      *out = *in;
+      out += static_cast<unsigned char>(*in - '1') < 9;
+    }
+  }
+#endif
+  for (; in < end; ++in) {
+    *out = *in;  // kept only when it is a digit 1..9: no branch to mispredict
+    out += static_cast<unsigned char>(*in - '1') < 9;
   }
   digits.resize(static_cast<std::size_t>(out - digits.data()));
   return digits;

@@ -17,12 +17,16 @@ TEST(Reorderings, WorkedExamples) {
 }
 
 // The one-pass form must equal three interleaves after a rotation, for every
-// length (all residues mod 8, both parities) and every rotation.
+// length (all residues mod 8, both parities) and every rotation; the longer
+// lengths take the sixteen-row blocks, with wraps at every place in a block.
 TEST(Reorderings, FusedPassEqualsTheStepsForEveryLengthAndRotation) {
-  for (std::size_t n = 1; n <= 41; ++n) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 1; n <= 41; ++n) lengths.push_back(n);
+  for (std::size_t n : {128u, 129u, 255u, 256u, 263u, 1000u, 1031u}) lengths.push_back(n);
+  for (std::size_t n : lengths) {
     std::string s;
-    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('A' + i);
-    for (std::size_t r = 0; r <= n; ++r) {
+    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>(' ' + i * 7 % 95);
+    for (std::size_t r = 0; r <= n; r += n > 41 ? 1 + n / 97 : 1) {
       const std::string expected = Interleave(Interleave(Interleave(Rotate(s, r))));
       std::string fused(n, '?'), back(n, '?');
       detail::RotateInterleave3(s.data(), fused.data(), n, r);
