@@ -69,8 +69,13 @@ std::optional<qsizetype> TSettingsFile::FindKey(const QStringList& lines, const 
   return found;
 }
 
+const QStringList& TSettingsFile::Lines() const {
+  if (!lines_) lines_ = Load().lines;
+  return *lines_;
+}
+
 QString TSettingsFile::ReadString(const QString& section, const QString& key, const QString& fallback) const {
-  const QStringList lines = Load().lines;
+  const QStringList& lines = Lines();
   const auto at = FindKey(lines, section, key, nullptr);
   return at ? ValueOf(lines[*at]) : fallback;
 }
@@ -113,6 +118,7 @@ void TSettingsFile::WriteValues(const QString& section, const std::vector<std::p
   const QByteArray bytes = (lines.join(loaded.lineBreak) + loaded.lineBreak).toUtf8();
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
     throw TUiError(u"Не удаётся записать файл настроек %1: %2"_qs.arg(path_, file.errorString()));
+  lines_ = lines;
 }
 
 }  // namespace lumetra::ui

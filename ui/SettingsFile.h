@@ -35,10 +35,12 @@ class TSettingsFile {
     QString lineBreak = u"\n"_qs;
   };
   TLines Load() const;
+  const QStringList& Lines() const;  // read once per object
   static std::optional<qsizetype> FindKey(const QStringList& lines, const QString& section, const QString& key,
                                           qsizetype* sectionEnd);
 
   QString path_;
+  mutable std::optional<QStringList> lines_;
 };
 
 }  // namespace lumetra::ui
