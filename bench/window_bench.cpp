@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -91,6 +92,29 @@ BENCHMARK(BM_KeystrokeNextToDigits)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->UseRealTime();
+
+// The same keystroke in a QPlainTextEdit as Qt sets it up, for comparison:
+// word wrapping at the widget's width (wrapped) or no wrapping.
+void BM_KeystrokePlainQtField(benchmark::State& state) {
+  TWindow window(false, false);
+  window.form.Memo1->SetText(Text50k());
+  window.form.Label7Click();
+  QPlainTextEdit field;
+  field.resize(520, 195);
+  field.setLineWrapMode(state.range(0) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  field.show();
+  field.setPlainText(window.form.Memo1->Text());
+  field.setFocus();
+  field.moveCursor(QTextCursor::End);
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, u"5"_qs);
+    QCoreApplication::sendEvent(&field, &press);
+    field.viewport()->repaint();
+  }
+}
+BENCHMARK(BM_KeystrokePlainQtField)->ArgNames({"wrapped"})->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_KeystrokePlainQtField)->ArgNames({"wrapped"})->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // Opening a 10 MB text file into the text field, and saving it back.
 void BM_OpenAndSave10MB(benchmark::State& state) {

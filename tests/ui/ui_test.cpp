@@ -299,12 +299,16 @@ class TUiTests : public QObject {
       Click(form->Label8);   // a second cipher run
       Click(form->Label7);
       Click(form->Label17);  // would empty the code
+      Type(form->memo2, u"X"_qs);  // an edit made now must not be forgotten
       form->close();         // closes once the run has ended
     });
     Click(form->Label7);
     QVERIFY(sawRun);
     QVERIFY(dialogs->messages.isEmpty());
-    QCOMPARE(form->memo2->Text(), u"code"_qs);
+    QCOMPARE(form->memo2->Text(), u"codeX"_qs);
+    QVERIFY(form->memo2->Modified());
+    form->memo2->SetText(u"code"_qs);
+    form->memo2->SetModified(true);
     const QString digits = form->Memo1->Text();
     QCOMPARE(qsizetype(ExtractDigits(textfile::AsView(digits)).size()), 8 * text.size());
     QTRY_VERIFY(!form->isVisible());
