@@ -28,6 +28,8 @@ bool HasLongUnbrokenRun(const QString& text) {
 QFont WithoutShaping(QFont font) {
   font.setStyleStrategy(QFont::PreferNoShaping);
   font.setKerning(false);
+  // Whole-pixel glyph advances: no sub-pixel positions to work out per glyph.
+  font.setHintingPreference(QFont::PreferFullHinting);
   return font;
 }
 
