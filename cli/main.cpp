@@ -90,8 +90,7 @@ int Encrypt(const cli::TOptions& options, std::string input, const QString& code
 }
 
 int Decrypt(const cli::TOptions& options, std::string input, const QString& code) {
-  std::string digits = textfile::DigitsOf(input);
-  std::string().swap(input);  // give the memory back for the next large buffer
+  std::string digits = textfile::DigitsOf(std::move(input));
   TCodeKey key;
   const auto outcome = DecryptDigitsCommand(std::move(digits), {{}, textfile::AsView(code), true}, key, {});
   if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);

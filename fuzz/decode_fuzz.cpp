@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string digits;
   for (QChar c : text)
     if (c >= u'1' && c <= u'9') digits.push_back(static_cast<char>(c.unicode()));
-  if (lumetra::textfile::DigitsOf(bytes) != digits) std::abort();
+  if (lumetra::textfile::DigitsOf(bytes.toStdString()) != digits) std::abort();
   return 0;
 }

@@ -79,12 +79,12 @@ QString DecodeText(QByteArrayView all) {
   return WithCrLf(text);
 }
 
-std::string DigitsOf(QByteArrayView all) {
+std::string DigitsOf(std::string bytes) {
+  const QByteArrayView all(bytes);
   const bool marked = all.startsWith("\xFF\xFE") || all.startsWith("\xFE\xFF") || all.startsWith("\xEF\xBB\xBF");
-  std::string digits;
   if (marked) {
     const QString text = DecodeText(all);
-    digits.resize(static_cast<std::size_t>(text.size()));
+    std::string digits(static_cast<std::size_t>(text.size()), '\0');
     char* out = digits.data();
     for (QChar c : text)
       if (c >= u'1' && c <= u'9') *out++ = static_cast<char>(c.unicode());
@@ -93,21 +93,20 @@ std::string DigitsOf(QByteArrayView all) {
   }
   // Unmarked bytes decode as UTF-8 or windows-1251: in both an ASCII byte is
   // the character itself and no other byte gives an ASCII one, and the text
-  // ends at the first zero byte.
+  // ends at the first zero byte. The digits are gathered in place, in front
+  // of the bytes still to be read, so no second buffer is needed.
   const qsizetype nul = all.indexOf('\0');
-  const QByteArrayView kept = nul < 0 ? all : all.first(nul);
-  digits.resize(static_cast<std::size_t>(kept.size()));
-  char* out = digits.data();
-  const char* in = kept.data();
-  const char* const end = in + kept.size();
+  char* out = bytes.data();
+  const char* in = bytes.data();
+  const char* const end = in + (nul < 0 ? all.size() : nul);
 #ifdef __SSE2__
-  // A digit text is mostly runs of digits: sixteen of them are copied at once.
+  // A digit text is mostly runs of digits: sixteen of them are moved at once.
   const __m128i low = _mm_set1_epi8('1' - 1), high = _mm_set1_epi8('9' + 1);
   while (end - in >= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(bytes, low), _mm_cmplt_epi8(bytes, high));
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(chunk, low), _mm_cmplt_epi8(chunk, high));
     if (_mm_movemask_epi8(isDigit) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk);
       in += 16;
       out += 16;
       continue;
@@ -122,8 +121,8 @@ std::string DigitsOf(QByteArrayView all) {
     *out = *in;  // kept only when it is a digit 1..9: no branch to mispredict
     out += static_cast<unsigned char>(*in - '1') < 9;
   }
-  digits.resize(static_cast<std::size_t>(out - digits.data()));
-  return digits;
+  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+  return bytes;
 }
 
 QByteArray EncodeText(const QString& text) {

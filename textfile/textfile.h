@@ -22,8 +22,9 @@ inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
 QString DecodeText(QByteArrayView bytes);
 // The digits 1..9 of DecodeText(bytes), in order. A file without a mark is
 // scanned as bytes (its digits are the same in UTF-8 and windows-1251), which
-// spares a digit text of many megabytes its decoding.
-std::string DigitsOf(QByteArrayView bytes);
+// spares a digit text of many megabytes its decoding; the bytes' own buffer
+// then holds the result.
+std::string DigitsOf(std::string bytes);
 // Text → bytes in the program's format: FF FE, then the UTF-16LE code units as they are.
 QByteArray EncodeText(const QString& text);
 

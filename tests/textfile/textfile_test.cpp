@@ -40,9 +40,17 @@ TEST(DigitsOf, EqualsTheDigitsOfTheDecodedText) {
     std::string expected;
     for (QChar c : DecodeText(bytes))
       if (c >= u'1' && c <= u'9') expected.push_back(static_cast<char>(c.unicode()));
-    EXPECT_EQ(DigitsOf(bytes), expected) << bytes.toHex().toStdString();
+    EXPECT_EQ(DigitsOf(bytes.toStdString()), expected) << bytes.toHex().toStdString();
   }
-  EXPECT_EQ(DigitsOf(Bytes("\xFF\xFE" "1\0" "\x31\x04" "2\0", 8)), "12");
+  EXPECT_EQ(DigitsOf(Bytes("\xFF\xFE" "1\0" "\x31\x04" "2\0", 8).toStdString()), "12");
+  // Long runs of digits, broken by other bytes at every offset of a 16-byte block.
+  std::string digitRun, expectedRun;
+  for (int i = 0; i < 200; ++i) {
+    const char c = i % 23 == 0 ? ' ' : static_cast<char>('1' + i % 9);
+    digitRun += c;
+    if (c != ' ') expectedRun += c;
+  }
+  EXPECT_EQ(DigitsOf(digitRun), expectedRun);
 }
 
 INSTANTIATE_TEST_SUITE_P(
