@@ -366,6 +366,8 @@ class TUiTests : public QObject {
     Click(form->Label13);
     Click(form->Label5);
     QCOMPARE(form->Memo1->Text(), u"line one\r\nline two\r\n"_qs);
+    QCOMPARE(form->memo2->Text(), u"alpha"_qs);  // the text's file leaves the code alone
+    QVERIFY(form->memo2->Modified());
     Click(form->Label7);
     QVERIFY(!form->memo2->Modified());
     Click(form->Label13);  // the same code again
@@ -487,6 +489,21 @@ class TUiTests : public QObject {
     QVERIFY(!written.contains("ab6=2"));
     QVERIFY(written.startsWith("; mine\n[Other]\nAB5=1\n"));
     QVERIFY(written.endsWith("[tail]\nx=1\n"));
+  }
+
+  void styleCodesOutsideTheTableLeaveTheStyle_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("0") << QByteArray("[fon1]\nab4=0\n");
+    QTest::newRow("17") << QByteArray("[fon1]\nab4=17\n");
+  }
+
+  void styleCodesOutsideTheTableLeaveTheStyle() {
+    QFETCH(QByteArray, file);
+    Start();
+    Put(u"Lumetra шрифт.ini"_qs, file);
+    Restart();
+    const QFont font = form->Memo1->font();
+    QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
   }
 
   void binaryFileStillOpensTheWindow() {
