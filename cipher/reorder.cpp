@@ -105,7 +105,12 @@ __attribute__((target("ssse3"))) std::size_t ScatterRows(const char* in, char* o
   return done;
 }
 
-const bool HasSsse3 = __builtin_cpu_supports("ssse3");
+// Worked out during static initialisation, which may come before the runtime's
+// own CPU detection: hence the explicit init.
+const bool HasSsse3 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
 #endif
 
 template <class T, bool Inverse>
