@@ -4,7 +4,7 @@
 
 // Mixed Latin and Cyrillic words, as a user's letters would be.
 inline std::u16string MixedWords(std::size_t units) {
-  static const char16_t* const words[] = {u"шифр", u"code", u"текст", u"digit", u"ключ",
+  static const char16_t* const words[] = {u"шифр",   u"code",   u"текст",  u"digit",  u"ключ",
                                           u"window", u"письмо", u"secret", u"строка", u"\r\n"};
   std::u16string out;
   out.reserve(units + 16);

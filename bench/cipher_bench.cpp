@@ -1,7 +1,6 @@
 // Engine speed: key derivation, encryption and decryption at the sizes users
 // meet, with a memcpy of the same digit count as the floor.
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <cstring>

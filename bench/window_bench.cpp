@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -11,7 +12,6 @@
 
 #include "bench_texts.h"
 #include "textfile/textfile.h"
-#include <QFile>
 #include "ui/LabelButton.h"
 #include "ui/Memo.h"
 #include "ui/Unit1.h"
@@ -113,8 +113,18 @@ void BM_KeystrokePlainQtField(benchmark::State& state) {
     field.viewport()->repaint();
   }
 }
-BENCHMARK(BM_KeystrokePlainQtField)->ArgNames({"wrapped"})->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_KeystrokePlainQtField)->ArgNames({"wrapped"})->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_KeystrokePlainQtField)
+    ->ArgNames({"wrapped"})
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
+BENCHMARK(BM_KeystrokePlainQtField)
+    ->ArgNames({"wrapped"})
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 // Opening a 10 MB text file into the text field, and saving it back.
 void BM_OpenAndSave10MB(benchmark::State& state) {
@@ -132,10 +142,17 @@ void BM_OpenAndSave10MB(benchmark::State& state) {
     const auto read = lumetra::textfile::ReadTextFile(path);
     window.form.Memo1->SetText(read.text);
     window.form.Memo1->viewport()->repaint();
-    if (state.range(0)) lumetra::textfile::WriteNewTextFile(dir.filePath(u"out%1.txt"_qs.arg(round++)), window.form.Memo1->Text());
+    if (state.range(0))
+      lumetra::textfile::WriteNewTextFile(dir.filePath(u"out%1.txt"_qs.arg(round++)), window.form.Memo1->Text());
   }
 }
-BENCHMARK(BM_OpenAndSave10MB)->ArgNames({"save"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenAndSave10MB)
+    ->ArgNames({"save"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 }  // namespace
 

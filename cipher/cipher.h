@@ -23,7 +23,8 @@ inline constexpr std::string_view MsgNoDigitText = "Нет зашифрован�
 inline constexpr std::string_view MsgTooFewDigits = "Мало символов зашифрованного текста.";
 inline constexpr std::string_view MsgWrongCode = "С этим кодом текст не дешифруется";
 // Our own: a code whose key does not fit in memory.
-inline constexpr std::string_view MsgCodeTooLong = "Код слишком длинный: для него не хватает памяти. Прежний код остаётся в силе.";
+inline constexpr std::string_view MsgCodeTooLong =
+    "Код слишком длинный: для него не хватает памяти. Прежний код остаётся в силе.";
 
 using TKeyBytes = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
 
@@ -102,19 +103,20 @@ struct TCipherRequest {
 };
 
 struct TCommandHooks {
-  std::function<void(bool)> Busy;      // true before long work, false after it, always paired
-  TBetweenChunks BetweenChunks;        // encryption only
-  std::function<bool()> LinesOption;   // read once the last chunk is coded
+  std::function<void(bool)> Busy;     // true before long work, false after it, always paired
+  TBetweenChunks BetweenChunks;       // encryption only
+  std::function<bool()> LinesOption;  // read once the last chunk is coded
   // Runs as soon as a new key is in force, before any cipher work lets events
   // through: the window clears the code's modified flag here, so that an edit
   // made during the run is not lost.
   std::function<void()> KeyDerived;
 };
 
-template <class TText> struct TCommandOutcome {
-  std::optional<TText> Text;     // the new field text; empty when the command stopped
-  std::string_view Message;      // a message to show, empty for none
-  bool KeyDerived = false;       // a new key is in force: clear the code's modified flag
+template <class TText>
+struct TCommandOutcome {
+  std::optional<TText> Text;  // the new field text; empty when the command stopped
+  std::string_view Message;   // a message to show, empty for none
+  bool KeyDerived = false;    // a new key is in force: clear the code's modified flag
 };
 using TEncryptOutcome = TCommandOutcome<std::string>;
 using TDecryptOutcome = TCommandOutcome<std::u16string>;

@@ -21,8 +21,7 @@ class TBusyScope {
 
 // Derives the key when the code was edited or none exists yet. Returns the
 // message that stops the command, or an empty view to go on.
-std::string_view EnsureKey(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks,
-                           bool& derived) {
+std::string_view EnsureKey(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks, bool& derived) {
   derived = false;
   if (!request.CodeModified && !key.Empty()) return {};
   if (!HasCountedUnit(request.Code)) {
@@ -35,8 +34,10 @@ std::string_view EnsureKey(const TCipherRequest& request, TCodeKey& key, const T
       derived = true;
       if (hooks.KeyDerived) hooks.KeyDerived();
       return {};
-    case TDerivation::NoCode: return MsgNoCode;
-    case TDerivation::TooLong: return MsgCodeTooLong;
+    case TDerivation::NoCode:
+      return MsgNoCode;
+    case TDerivation::TooLong:
+      return MsgCodeTooLong;
   }
   return MsgNoCode;
 }

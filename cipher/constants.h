@@ -10,6 +10,7 @@
 
 namespace lumetra {
 
+// clang-format off
 // Entry k (from 1) names the unit of an old 113-unit block that becomes unit k
 // of the new block.
 inline constexpr std::array<int, 113> BlockOrder = {
@@ -107,6 +108,8 @@ inline constexpr std::array<int, 2> MixStepDistances = {32193, 29731};
 // Step length used when the three digits give 0.
 inline constexpr int ZeroStepReplacement = 6;
 
+// clang-format on
+
 // Sizes fixed by the cipher's design (not free choices).
 inline constexpr int SegmentLength = 61440;        // digits of one key segment
 inline constexpr int SegmentStride = 122880;       // each segment is stored twice in a row
@@ -121,7 +124,8 @@ inline constexpr int DigitsPerLine = 70;
 
 namespace detail {
 
-template <std::size_t N> constexpr bool IsPermutation(const std::array<int, N>& values, int first) {
+template <std::size_t N>
+constexpr bool IsPermutation(const std::array<int, N>& values, int first) {
   std::array<bool, N> seen{};
   for (int v : values) {
     if (v < first || v >= first + static_cast<int>(N) || seen[v - first]) return false;

@@ -14,7 +14,8 @@ class TFnv {
       hash_ *= 0x100000001B3ULL;
     }
   }
-  template <class Range> void AddAll(const Range& range) {
+  template <class Range>
+  void AddAll(const Range& range) {
     for (const auto& v : range) Add(static_cast<long long>(v));
   }
   std::uint64_t Value() const { return hash_; }

@@ -107,10 +107,18 @@ std::array<int, 10> ReadParams(const std::uint8_t* s, std::size_t q) {
     for (int c : ParamPositions[i]) {
       std::size_t position = 0;  // counted from 1
       switch (ParamPositionKinds[i]) {
-        case ParamPositionKind::FromEnd: position = q - c; break;
-        case ParamPositionKind::Absolute: position = c; break;
-        case ParamPositionKind::AfterHalf: position = h + c; break;
-        case ParamPositionKind::BeforeHalf: position = h - c; break;
+        case ParamPositionKind::FromEnd:
+          position = q - c;
+          break;
+        case ParamPositionKind::Absolute:
+          position = c;
+          break;
+        case ParamPositionKind::AfterHalf:
+          position = h + c;
+          break;
+        case ParamPositionKind::BeforeHalf:
+          position = h - c;
+          break;
       }
       value = value * 10 + s[position - 1];
     }

@@ -33,8 +33,7 @@ TMixState StartMixState(const TCodeKey& key) {
 }
 
 int RepeatCount(std::size_t byteCount) {
-  return byteCount < static_cast<std::size_t>(ChunkBytes) ? static_cast<int>(SegmentLength / byteCount)
-                                                          : LongRunRepeat;
+  return byteCount < static_cast<std::size_t>(ChunkBytes) ? static_cast<int>(SegmentLength / byteCount) : LongRunRepeat;
 }
 
 void MixChunk(std::uint8_t* bytes, std::size_t n, TMixState& state, int repeat, const TCodeKey& key) {

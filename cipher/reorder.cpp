@@ -178,10 +178,12 @@ void Walk(const T* in, T* out, std::size_t n, std::size_t r) {
 
 }  // namespace
 
-template <class T> void RotateInterleave3(const T* in, T* out, std::size_t n, std::size_t r) {
+template <class T>
+void RotateInterleave3(const T* in, T* out, std::size_t n, std::size_t r) {
   Walk<T, false>(in, out, n, r);
 }
-template <class T> void UninterleaveUnrotate3(const T* in, T* out, std::size_t n, std::size_t r) {
+template <class T>
+void UninterleaveUnrotate3(const T* in, T* out, std::size_t n, std::size_t r) {
   Walk<T, true>(in, out, n, r);
 }
 
@@ -191,26 +193,29 @@ template void RotateInterleave3<char16_t>(const char16_t*, char16_t*, std::size_
 template void UninterleaveUnrotate3<char>(const char*, char*, std::size_t, std::size_t);
 template void UninterleaveUnrotate3<char16_t>(const char16_t*, char16_t*, std::size_t, std::size_t);
 
-}  // namespace lumetra
+}  // namespace lumetra::detail
 
 namespace lumetra {
 namespace {
 
-template <class S> S InterleaveOnce(const S& s) {
+template <class S>
+S InterleaveOnce(const S& s) {
   S out(s.size(), typename S::value_type{});
   const std::size_t n = s.size();
   for (std::size_t i = 0; i < n; ++i) out[i] = s[i % 2 == 0 ? n - 1 - i / 2 : i / 2];
   return out;
 }
 
-template <class S> S UninterleaveOnce(const S& s) {
+template <class S>
+S UninterleaveOnce(const S& s) {
   S out(s.size(), typename S::value_type{});
   const std::size_t n = s.size();
   for (std::size_t i = 0; i < n; ++i) out[i % 2 == 0 ? n - 1 - i / 2 : i / 2] = s[i];
   return out;
 }
 
-template <class S> S RotateRight(const S& s, std::size_t r) {
+template <class S>
+S RotateRight(const S& s, std::size_t r) {
   S out(s.substr(s.size() - r));
   out.append(s.substr(0, s.size() - r));
   return out;

@@ -7,8 +7,10 @@ namespace lumetra::detail {
 
 // out := Interleave³(Rotate(in, r)), in one pass. `in` and `out` hold n
 // elements and must not overlap; 0 <= r <= n.
-template <class T> void RotateInterleave3(const T* in, T* out, std::size_t n, std::size_t r);
+template <class T>
+void RotateInterleave3(const T* in, T* out, std::size_t n, std::size_t r);
 // The inverse: out := the first r elements of Uninterleave³(in) moved to the end.
-template <class T> void UninterleaveUnrotate3(const T* in, T* out, std::size_t n, std::size_t r);
+template <class T>
+void UninterleaveUnrotate3(const T* in, T* out, std::size_t n, std::size_t r);
 
 }  // namespace lumetra::detail

@@ -17,16 +17,21 @@ inline void SecureWipe(void* data, std::size_t size) {
 }
 
 // An allocator that wipes what it hands back, for buffers holding key material.
-template <class T> struct WipingAllocator {
+template <class T>
+struct WipingAllocator {
   using value_type = T;
   WipingAllocator() = default;
-  template <class U> WipingAllocator(const WipingAllocator<U>&) noexcept {}
+  template <class U>
+  WipingAllocator(const WipingAllocator<U>&) noexcept {}
   T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
   void deallocate(T* p, std::size_t n) noexcept {
     SecureWipe(p, n * sizeof(T));
     std::allocator<T>().deallocate(p, n);
   }
-  template <class U> bool operator==(const WipingAllocator<U>&) const noexcept { return true; }
+  template <class U>
+  bool operator==(const WipingAllocator<U>&) const noexcept {
+    return true;
+  }
 };
 
 }  // namespace lumetra

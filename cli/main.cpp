@@ -97,8 +97,9 @@ int Decrypt(const cli::TOptions& options, std::string input, const QString& code
   const QStringView plain(*outcome.Text);
   if (options.utf16) return WriteOutput(options, textfile::EncodeText(plain.toString()));
   if (!plain.isValidUtf16())
-    return Fail(ExitUsage,
-                u"the decrypted text holds a lone surrogate that UTF-8 cannot carry; add --utf16 to keep every code unit"_qs);
+    return Fail(
+        ExitUsage,
+        u"the decrypted text holds a lone surrogate that UTF-8 cannot carry; add --utf16 to keep every code unit"_qs);
   return WriteOutput(options, plain.toUtf8());
 }
 

@@ -73,7 +73,8 @@ TParsed ParseOptions(const QStringList& arguments) {
     } else if (arg == u"-o" || arg == u"--output") {
       if (!value(options.output)) return fail(u"-o needs a file name"_qs);
     } else if (arg == u"--code" || arg.startsWith(u"--code=")) {
-      return fail(u"the code is not taken from the command line, where others can see it; use --code-file or type it when asked"_qs);
+      return fail(
+          u"the code is not taken from the command line, where others can see it; use --code-file or type it when asked"_qs);
     } else {
       return fail(u"unknown option '%1' for %2 (try: lumetra-cli --help)"_qs.arg(arg, command));
     }

@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const lumetra::ui::TSettingsFile settings(path);
     for (const char* key : {"ab1", "ab3", "kab5", "kab6"}) settings.ReadInteger(section, QString::fromLatin1(key), 0);
   }
-  lumetra::ui::TSettingsFile(path).WriteValues(section, {{QStringLiteral("ab6"), QStringLiteral("1")},
-                                                         {QStringLiteral("kab3"), QStringLiteral("DejaVu Sans")}});
+  lumetra::ui::TSettingsFile(path).WriteValues(
+      section, {{QStringLiteral("ab6"), QStringLiteral("1")}, {QStringLiteral("kab3"), QStringLiteral("DejaVu Sans")}});
   const lumetra::ui::TSettingsFile reread(path);
   if (reread.ReadInteger(section, QStringLiteral("AB6"), -1) != 1) std::abort();
   if (reread.ReadString(section, QStringLiteral("kab3"), QString()) != QStringLiteral("DejaVu Sans")) std::abort();

@@ -12,9 +12,12 @@ QString Quoted(const QString& path) { return u"«"_qs + QDir::toNativeSeparators
 
 QString ReasonOf(const QFileDevice& file) {
   switch (file.error()) {
-    case QFileDevice::PermissionsError: return u"нет доступа"_qs;
-    case QFileDevice::ResourceError: return u"не хватает места на диске"_qs;
-    default: return file.errorString();
+    case QFileDevice::PermissionsError:
+      return u"нет доступа"_qs;
+    case QFileDevice::ResourceError:
+      return u"не хватает места на диске"_qs;
+    default:
+      return file.errorString();
   }
 }
 

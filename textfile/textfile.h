@@ -39,7 +39,7 @@ struct TReadResult {
 struct TBytesResult {
   TStatus status = TStatus::Failed;
   std::string bytes;  // plain memory of the final size, with no second copy
-  QString error;  // names the file
+  QString error;      // names the file
 };
 
 struct TWriteResult {

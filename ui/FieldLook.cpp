@@ -9,22 +9,22 @@ enum : unsigned { Bold = 1, Italic = 2, Underline = 4, StrikeOut = 8 };
 
 // Index: code − 1.
 constexpr std::array<unsigned, 16> StylesOfCode = {
-    0,                                       // 1 regular
-    Bold,                                    // 2
-    Italic,                                  // 3
-    Underline,                               // 4
-    StrikeOut,                               // 5
-    Bold | Italic | Underline | StrikeOut,   // 6
-    Bold | Italic,                           // 7
-    Bold | Underline,                        // 8
-    Bold | StrikeOut,                        // 9
-    Bold | Italic | Underline,               // 10
-    Bold | Italic | StrikeOut,               // 11
-    Italic | Underline | StrikeOut,          // 12
-    Bold | Underline | StrikeOut,            // 13
-    Italic | StrikeOut,                      // 14
-    Italic | Underline,                      // 15
-    Underline | StrikeOut,                   // 16
+    0,                                      // 1 regular
+    Bold,                                   // 2
+    Italic,                                 // 3
+    Underline,                              // 4
+    StrikeOut,                              // 5
+    Bold | Italic | Underline | StrikeOut,  // 6
+    Bold | Italic,                          // 7
+    Bold | Underline,                       // 8
+    Bold | StrikeOut,                       // 9
+    Bold | Italic | Underline,              // 10
+    Bold | Italic | StrikeOut,              // 11
+    Italic | Underline | StrikeOut,         // 12
+    Bold | Underline | StrikeOut,           // 13
+    Italic | StrikeOut,                     // 14
+    Italic | Underline,                     // 15
+    Underline | StrikeOut,                  // 16
 };
 
 unsigned StylesOf(const QFont& font) {

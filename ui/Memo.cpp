@@ -65,7 +65,8 @@ QString TMemo::Text() const {
   return text;
 }
 
-template <class F> void TMemo::AsProgram(F&& change) {
+template <class F>
+void TMemo::AsProgram(F&& change) {
   const bool outer = !settingText_;
   settingText_ = true;
   change();
@@ -103,7 +104,8 @@ QColor TMemo::TextColor() const { return palette().color(QPalette::Text); }
 QColor TMemo::BackgroundColor() const { return palette().color(QPalette::Base); }
 
 void TMemo::SelectAllText() {
-  if (!isVisibleTo(window()) || !isEnabled()) throw TUiError(u"Нельзя передать фокус скрытому или отключённому полю."_qs);
+  if (!isVisibleTo(window()) || !isEnabled())
+    throw TUiError(u"Нельзя передать фокус скрытому или отключённому полю."_qs);
   setFocus(Qt::OtherFocusReason);
   selectAll();
 }

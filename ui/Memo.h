@@ -38,7 +38,8 @@ class TMemo : public QPlainTextEdit {
 
  private:
   void OnContentsChange(int position, int removed, int added);
-  template <class F> void AsProgram(F&& change);
+  template <class F>
+  void AsProgram(F&& change);
 
   bool modified_ = false;
   bool settingText_ = false;

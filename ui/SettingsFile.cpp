@@ -22,8 +22,8 @@ QString KeyOf(const QString& line) {
 
 QString ValueOf(const QString& line) {
   QString value = line.mid(line.indexOf(u'=') + 1).trimmed();
-  if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
-                            (value.startsWith(u'\'') && value.endsWith(u'\''))))
+  if (value.size() >= 2 &&
+      ((value.startsWith(u'"') && value.endsWith(u'"')) || (value.startsWith(u'\'') && value.endsWith(u'\''))))
     value = value.mid(1, value.size() - 2);
   return value;
 }

@@ -115,8 +115,8 @@ class TForm1 : public QMainWindow {
   void OpenInto(TMemo* field, TFileDialogSpec& dialog, bool code);
   void LoadFile(const QString& path, TMemo* field, bool code);
   void SaveFrom(TMemo* field, TFileDialogSpec& dialog);
-  void SetFieldVisible(bool visible, TMemo* field, QLabel* shownCaption, QLabel* hiddenCaption,
-                       TLabelButton* hide, TLabelButton* show);
+  void SetFieldVisible(bool visible, TMemo* field, QLabel* shownCaption, QLabel* hiddenCaption, TLabelButton* hide,
+                       TLabelButton* show);
   // Display settings (Unit1Settings.cpp).
   QString SettingsPath() const;
   void LoadSettings();

@@ -87,8 +87,8 @@ void TForm1::ChooseFont(TMemo* field, const QString& prefix) {
   FontDialog1 = {field->font(), field->TextColor()};
   const auto chosen = dialogs_.ChooseFont(this, FontDialog1);
   if (!chosen) return;
-  const int points = chosen->font.pointSize() > 0 ? chosen->font.pointSize()
-                                                  : qRound(chosen->font.pixelSize() * 72.0 / logicalDpiY());
+  const int points =
+      chosen->font.pointSize() > 0 ? chosen->font.pointSize() : qRound(chosen->font.pixelSize() * 72.0 / logicalDpiY());
   TSettingsFile(SettingsPath())
       .WriteValues(Section, {{Key(prefix, 1), QString::number(points)},
                              {Key(prefix, 2), QString::number(ColorToInt(chosen->color))},

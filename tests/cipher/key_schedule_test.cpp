@@ -38,8 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 20000 × Ж: T = Q = 80004, two segments, the tail replaced by the first segment.
                       TKeyCase{"twoSegments", Repeat(u"Ж", 20000)},
                       // 4500 varied units: Q not a multiple of the group size 3.
-                      TKeyCase{"shortLastGroup", Varied(4500, 4)},
-                      TKeyCase{"threeSegments", Varied(20000, 5)}),
+                      TKeyCase{"shortLastGroup", Varied(4500, 4)}, TKeyCase{"threeSegments", Varied(20000, 5)}),
     [](const auto& info) { return info.param.name; });
 
 TEST(KeySchedule, CountsOfTheWorkedExamples) {
@@ -78,8 +77,7 @@ TEST(KeySchedule, InvariantsHoldForEveryKey) {
     EXPECT_EQ(key.DigitCount, 122880 * key.SegmentCount);
     EXPECT_EQ(key.Digits[key.DigitCount], key.Digits[key.DigitCount - 118]);
     for (int s = 0; s < key.SegmentCount; ++s)
-      for (int i = 0; i < 61440; i += 97)
-        ASSERT_EQ(key.Digits[122880 * s + i], key.Digits[122880 * s + 61440 + i]);
+      for (int i = 0; i < 61440; i += 97) ASSERT_EQ(key.Digits[122880 * s + i], key.Digits[122880 * s + 61440 + i]);
     for (auto d : key.Digits) ASSERT_LE(d, 7);
     for (int p : key.Params) {
       EXPECT_LE(p, 7777);

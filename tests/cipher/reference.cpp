@@ -3,7 +3,8 @@
 namespace lumetra::reference {
 namespace {
 
-template <class S> S Interleave1(const S& x) {
+template <class S>
+S Interleave1(const S& x) {
   S out;
   std::size_t front = 0, back = x.size();
   while (out.size() < x.size()) {
@@ -13,9 +14,13 @@ template <class S> S Interleave1(const S& x) {
   return out;
 }
 
-template <class S> S Interleave3(S x) { return Interleave1(Interleave1(Interleave1(x))); }
+template <class S>
+S Interleave3(S x) {
+  return Interleave1(Interleave1(Interleave1(x)));
+}
 
-template <class S> S Rotate1(const S& x, std::size_t r) {
+template <class S>
+S Rotate1(const S& x, std::size_t r) {
   S out(x.end() - static_cast<std::ptrdiff_t>(r), x.end());
   out.insert(out.end(), x.begin(), x.end() - static_cast<std::ptrdiff_t>(r));
   return out;

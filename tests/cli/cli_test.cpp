@@ -52,7 +52,9 @@ class Cli : public ::testing::Test {
   }
 };
 
-QByteArray Line(std::string_view message) { return QByteArray(message.data(), static_cast<qsizetype>(message.size())) + "\n"; }
+QByteArray Line(std::string_view message) {
+  return QByteArray(message.data(), static_cast<qsizetype>(message.size())) + "\n";
+}
 
 TEST_F(Cli, RoundTripThroughFiles) {
   const QByteArray text = "Первая строка\r\nsecond line\r\n";

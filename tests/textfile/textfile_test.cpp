@@ -1,3 +1,5 @@
+#include "textfile/textfile.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -7,13 +9,14 @@
 #include <QTemporaryDir>
 #include <csignal>
 
-#include "textfile/textfile.h"
-
 namespace lumetra::textfile {
 namespace {
 
 QByteArray Bytes(const char* data, std::size_t size) { return QByteArray(data, static_cast<qsizetype>(size)); }
-template <std::size_t N> QByteArray Bytes(const char (&data)[N]) { return Bytes(data, N - 1); }
+template <std::size_t N>
+QByteArray Bytes(const char (&data)[N]) {
+  return Bytes(data, N - 1);
+}
 
 struct TDecodeCase {
   const char* name;
@@ -30,11 +33,19 @@ TEST_P(Decode, GivesTheFieldText) { EXPECT_EQ(DecodeText(GetParam().bytes), GetP
 TEST(DigitsOf, EqualsTheDigitsOfTheDecodedText) {
   const QByteArray files[] = {
       Bytes("\r\n1234 5678\r\n"),
-      Bytes("\xCF\xF0\xE8 12 \xE2\x39\x31"),       // windows-1251 around digits
-      Bytes("\xD0\x96 34 \xE2\x84\x96 5"),          // UTF-8
-      Bytes("12\0" "34", 5),                           // cut at NUL
-      Bytes("\xFF\xFE" "1\0" "\x31\x04" "2\0", 8),  // UTF-16: 0x0431 is no digit
-      Bytes("\xFE\xFF" "\x00\x37\x04\x31", 6),
+      Bytes("\xCF\xF0\xE8 12 \xE2\x39\x31"),  // windows-1251 around digits
+      Bytes("\xD0\x96 34 \xE2\x84\x96 5"),    // UTF-8
+      Bytes("12\0"
+            "34",
+            5),  // cut at NUL
+      Bytes("\xFF\xFE"
+            "1\0"
+            "\x31\x04"
+            "2\0",
+            8),  // UTF-16: 0x0431 is no digit
+      Bytes("\xFE\xFF"
+            "\x00\x37\x04\x31",
+            6),
   };
   for (const QByteArray& bytes : files) {
     std::string expected;
@@ -42,7 +53,13 @@ TEST(DigitsOf, EqualsTheDigitsOfTheDecodedText) {
       if (c >= u'1' && c <= u'9') expected.push_back(static_cast<char>(c.unicode()));
     EXPECT_EQ(DigitsOf(bytes.toStdString()), expected) << bytes.toHex().toStdString();
   }
-  EXPECT_EQ(DigitsOf(Bytes("\xFF\xFE" "1\0" "\x31\x04" "2\0", 8).toStdString()), "12");
+  EXPECT_EQ(DigitsOf(Bytes("\xFF\xFE"
+                           "1\0"
+                           "\x31\x04"
+                           "2\0",
+                           8)
+                         .toStdString()),
+            "12");
   // Long runs of digits, broken by other bytes at every offset of a 16-byte block.
   std::string digitRun, expectedRun;
   for (int i = 0; i < 200; ++i) {
@@ -53,6 +70,7 @@ TEST(DigitsOf, EqualsTheDigitsOfTheDecodedText) {
   EXPECT_EQ(DigitsOf(digitRun), expectedRun);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, Decode,
     ::testing::Values(
@@ -76,9 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         TDecodeCase{"secondMarkIsContent", Bytes("\xFF\xFE" "\xFF\xFE" "A\0", 6), u"\uFEFFA"_qs},
         TDecodeCase{"badUtf8AfterMark", Bytes("\xEF\xBB\xBF" "a\xFF"), u"a\uFFFD"_qs}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Encode, MarkThenUnitsAsTheyAre) {
-  EXPECT_EQ(EncodeText(u"A\r\nЖ"_qs), Bytes("\xFF\xFE" "A\0\r\0\n\0\x16\x04", 10));
+  EXPECT_EQ(EncodeText(u"A\r\nЖ"_qs), Bytes("\xFF\xFE"
+                                            "A\0\r\0\n\0\x16\x04",
+                                            10));
   EXPECT_EQ(EncodeText(QString()), Bytes("\xFF\xFE"));
   const QString lone = QString(QChar(0xDC00)) + u"z"_qs;
   EXPECT_EQ(DecodeText(EncodeText(lone)), lone);
@@ -115,7 +136,8 @@ TEST_F(Files, NeverReplacesAFile) {
   EXPECT_EQ(WriteNewTextFile(path, u"new"_qs).status, TStatus::Exists);
   EXPECT_EQ(Contents(path), QByteArray("precious"));
   // A dangling symbolic link is not followed to create its target.
-  ASSERT_EQ(::symlink(Path(u"target.txt"_qs).toLocal8Bit().constData(), Path(u"link.txt"_qs).toLocal8Bit().constData()), 0);
+  ASSERT_EQ(::symlink(Path(u"target.txt"_qs).toLocal8Bit().constData(), Path(u"link.txt"_qs).toLocal8Bit().constData()),
+            0);
   EXPECT_NE(WriteNewTextFile(Path(u"link.txt"_qs), u"x"_qs).status, TStatus::Ok);
   EXPECT_FALSE(QFile::exists(Path(u"target.txt"_qs)));
 }

@@ -103,7 +103,7 @@ class TUiTests : public QObject {
     QVERIFY(!form->memo2->Modified());
     QVERIFY(!form->CheckBox1->isChecked());
     for (QWidget* shown : std::initializer_list<QWidget*>{form->Memo1, form->memo2, form->Label3, form->Label2,
-                                                           form->Label10, form->Label16})
+                                                          form->Label10, form->Label16})
       QVERIFY(shown->isVisible());
     for (QWidget* hidden : std::initializer_list<QWidget*>{form->Label4, form->Label1, form->Label9, form->Label15})
       QVERIFY(!hidden->isVisible());
@@ -296,11 +296,11 @@ class TUiTests : public QObject {
     // Arrives while the encryption lets events through between its chunks.
     QTimer::singleShot(0, form.get(), [&] {
       sawRun = form->CipherRunning();
-      Click(form->Label8);   // a second cipher run
+      Click(form->Label8);  // a second cipher run
       Click(form->Label7);
-      Click(form->Label17);  // would empty the code
+      Click(form->Label17);        // would empty the code
       Type(form->memo2, u"X"_qs);  // an edit made now must not be forgotten
-      form->close();         // closes once the run has ended
+      form->close();               // closes once the run has ended
     });
     Click(form->Label7);
     QVERIFY(sawRun);
