@@ -120,9 +120,11 @@ void TMemo::SetScrollBars(TScrollBars bars) {
 void TMemo::OnContentsChange(int /*position*/, int removed, int added) {
   if (settingText_ || (removed == 0 && added == 0)) return;
   modified_ = true;
-  // A long paste may bring a long digit run: wrap anywhere from then on.
-  if (added > LongestWordWrapRun && wordWrapMode() != QTextOption::WrapAnywhere && HasLongUnbrokenRun(Text()))
-    AsProgram([&] { setWordWrapMode(QTextOption::WrapAnywhere); });
+  // A long paste may bring a long digit run, a long cut may take the last one
+  // away: only then is the whole text looked at again.
+  if (added <= LongestWordWrapRun && removed <= LongestWordWrapRun) return;
+  const auto mode = HasLongUnbrokenRun(Text()) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+  if (mode != wordWrapMode()) AsProgram([&] { setWordWrapMode(mode); });
 }
 
 }  // namespace lumetra::ui

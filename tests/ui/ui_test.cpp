@@ -152,6 +152,22 @@ class TUiTests : public QObject {
     QVERIFY(!field.Modified());
   }
 
+  // Word wrapping is slow on a long unbroken digit run; such a text wraps
+  // anywhere, and ordinary text goes back to wrapping at words.
+  void wrapModeFollowsTheText() {
+    TMemo field;
+    field.SetText(u"ordinary words"_qs);
+    QCOMPARE(field.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    field.SetText(QString(5000, u'7'));
+    QCOMPARE(field.wordWrapMode(), QTextOption::WrapAnywhere);
+    field.selectAll();
+    field.insertPlainText(u"typed over"_qs);  // a user edit that removes the run
+    QCOMPARE(field.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    field.insertPlainText(QString(3000, u'5'));  // a paste that brings one
+    QCOMPARE(field.wordWrapMode(), QTextOption::WrapAnywhere);
+    QVERIFY(field.Modified());
+  }
+
   void growingWindowGrowsTheTextFieldOnly() {
     Start();
     const QRect text = form->Memo1->geometry(), code = form->memo2->geometry(), panel = form->Panel2->geometry();
