@@ -116,7 +116,7 @@ template <class TText>
 struct TCommandOutcome {
   std::optional<TText> Text;  // the new field text; empty when the command stopped
   std::string_view Message;   // a message to show, empty for none
-  bool KeyDerived = false;    // a new key is in force: clear the code's modified flag
+  bool KeyDerived = false;    // this command derived the key now in force (see TCommandHooks::KeyDerived)
 };
 using TEncryptOutcome = TCommandOutcome<std::string>;
 using TDecryptOutcome = TCommandOutcome<std::u16string>;

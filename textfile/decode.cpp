@@ -55,20 +55,24 @@ QString WithCrLf(const QString& text) {
   return out;
 }
 
-bool StartsWith(QByteArrayView bytes, QByteArrayView mark) { return bytes.startsWith(mark); }
+constexpr char Utf16LeMark[] = "\xFF\xFE", Utf16BeMark[] = "\xFE\xFF", Utf8Mark[] = "\xEF\xBB\xBF";
+
+bool HasMark(QByteArrayView bytes) {
+  return bytes.startsWith(Utf16LeMark) || bytes.startsWith(Utf16BeMark) || bytes.startsWith(Utf8Mark);
+}
 
 }  // namespace
 
 QString DecodeText(QByteArrayView all) {
   QString text;
-  if (StartsWith(all, "\xFF\xFE")) {
+  if (all.startsWith(Utf16LeMark)) {
     // An odd last byte is half a code unit and is dropped.
     const QByteArrayView body = all.sliced(2);
     text = DecodeWith(QStringConverter::Utf16LE, body.first(body.size() & ~qsizetype(1)));
-  } else if (StartsWith(all, "\xFE\xFF")) {
+  } else if (all.startsWith(Utf16BeMark)) {
     const QByteArrayView body = all.sliced(2);
     text = DecodeWith(QStringConverter::Utf16BE, body.first(body.size() & ~qsizetype(1)));
-  } else if (StartsWith(all, "\xEF\xBB\xBF")) {
+  } else if (all.startsWith(Utf8Mark)) {
     // Invalid sequences after a UTF-8 mark become U+FFFD, as the mark promised UTF-8.
     text = DecodeWith(QStringConverter::Utf8, all.sliced(3));
   } else {
@@ -81,8 +85,7 @@ QString DecodeText(QByteArrayView all) {
 
 std::string DigitsOf(std::string bytes) {
   const QByteArrayView all(bytes);
-  const bool marked = all.startsWith("\xFF\xFE") || all.startsWith("\xFE\xFF") || all.startsWith("\xEF\xBB\xBF");
-  if (marked) {
+  if (HasMark(all)) {
     const QString text = DecodeText(all);
     std::string digits(static_cast<std::size_t>(text.size()), '\0');
     char* out = digits.data();

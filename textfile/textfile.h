@@ -64,7 +64,7 @@ inline std::u16string_view AsView(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-// Our own messages (the window shows the failure in its error box).
+// What the window and lumetra-cli say when a name is taken.
 QString ExistsMessage();
 
 }  // namespace lumetra::textfile

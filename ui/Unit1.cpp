@@ -335,16 +335,12 @@ void TForm1::SaveFrom(TMemo* field, TFileDialogSpec& dialog) {
   dialog.fileName.clear();
   const auto path = dialogs_.ChooseFile(this, dialog);
   if (!path) return;
-  if (QFileInfo::exists(*path)) {
-    ShowMessage(textfile::ExistsMessage());
-    return;
-  }
   textfile::TWriteResult written;
   {
     TBusyCursor busy;
+    // Checks for an existing file and creates the new one in a single step.
     written = textfile::WriteNewTextFile(*path, field->Text());
   }
-  // Created in the meantime by someone else: still never replaced.
   if (written.status == textfile::TStatus::Exists) ShowMessage(textfile::ExistsMessage());
   if (written.status == textfile::TStatus::Failed) throw TUiError(written.error);
 }

@@ -57,8 +57,7 @@ int WrapState(const TMemo* field) { return field->ScrollBars() == TScrollBars::B
 
 QString TForm1::SettingsPath() const {
   QString dir = QDir::toNativeSeparators(StartDir);
-  while (dir.size() > 1 && dir.endsWith(QDir::separator())) dir.chop(1);
-  if (dir.endsWith(QDir::separator())) dir.chop(1);  // the root: "/" + "/" would double it
+  while (dir.endsWith(QDir::separator())) dir.chop(1);  // the root "/" too: the separator is added below
   return dir + QDir::separator() + u"Lumetra шрифт.ini"_qs;
 }
 
