@@ -23,7 +23,12 @@ install_missing() {
   fi
 }
 
+# ccache, when a developer has it, makes rebuilds in several clones cheap; CI does without.
+launcher() {
+  if command -v ccache >/dev/null; then echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"; fi
+}
+
 build() {
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release $(launcher) "$@"
   cmake --build "$BUILD"
 }
