@@ -10,7 +10,7 @@ struct TRecorder {
   int busyOn = 0, busyOff = 0, betweenChunks = 0;
   bool lines = false;
   TCommandHooks Hooks() {
-    return {[this](bool on) { ++(on ? busyOn : busyOff); }, [this] { ++betweenChunks; }, [this] { return lines; }, {}};
+    return {[this](bool on) { ++(on ? busyOn : busyOff); }, [this] { ++betweenChunks; }, [this] { return lines; }, {}, {}};
   }
 };
 
