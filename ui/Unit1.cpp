@@ -74,7 +74,9 @@ TForm1::TForm1(TDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialog
   BuildMenu();
   BuildPanels();
   BuildCommandLabels();
-  setTabOrder(CheckBox1, Memo1);
+  setTabOrder(CheckBox1, CheckBox2);
+  setTabOrder(CheckBox2, CheckBox3);
+  setTabOrder(CheckBox3, Memo1);
   setTabOrder(Memo1, memo2);
   const int menuHeight = MainMenu1->sizeHint().height();
   resize(DesignedClient.width(), DesignedClient.height() + menuHeight);
@@ -141,6 +143,13 @@ void TForm1::BuildPanels() {
   memo2->SetScrollBars(TScrollBars::Vertical);
   CheckBox1 = new QCheckBox(u"Строки"_qs, Panel1);
   CheckBox1->setFont(DesignFont(13));
+  CheckBox2 = new QCheckBox(u"Группы"_qs, Panel1);
+  CheckBox2->setFont(DesignFont(13));
+  CheckBox3 = new QCheckBox(u"Контроль"_qs, Panel1);
+  CheckBox3->setFont(DesignFont(13));
+  // Only a click by the user is remembered, not the state the settings file gives at start.
+  for (auto [box, handler] : {std::pair{CheckBox2, &TForm1::CheckBox2Click}, std::pair{CheckBox3, &TForm1::CheckBox3Click}})
+    connect(box, &QCheckBox::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
   Panel2 = new QWidget(Panel1);
   Panel2->setAutoFillBackground(true);
   Panel2->setPalette(AquaPalette(Panel2->palette()));
@@ -152,6 +161,8 @@ void TForm1::BuildPanels() {
   anchors->Place(Label1, {239, 217, 76, 16}, AnchorBottom);
   anchors->Place(memo2, {8, 235, 520, 150}, AnchorLeft | AnchorRight | AnchorBottom);
   anchors->Place(CheckBox1, {32, 390, 81, 17}, AnchorLeft | AnchorBottom);
+  anchors->Place(CheckBox2, {120, 390, 81, 17}, AnchorLeft | AnchorBottom);
+  anchors->Place(CheckBox3, {208, 390, 95, 17}, AnchorLeft | AnchorBottom);
   anchors->Place(Panel2, {528, 0, 116, 400}, AnchorTop | AnchorRight | AnchorBottom);
 }
 
@@ -252,7 +263,7 @@ void TForm1::Label7Click() {
     TRunningScope running(running_);
     TCommandHooks hooks = CipherHooks();
     hooks.BetweenChunks = [] { QCoreApplication::processEvents(); };
-    hooks.LinesOption = [this] { return CheckBox1->isChecked(); };
+    hooks.LayoutOptions = [this] { return LayoutOptions(); };
     outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), memo2->Modified()}, key_, hooks);
   }
   if (outcome.Text) {
@@ -261,6 +272,10 @@ void TForm1::Label7Click() {
   }
   if (!outcome.Message.empty()) ShowMessage(outcome.Message);
   if (closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+TLayoutOptions TForm1::LayoutOptions() const {
+  return {CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked()};
 }
 
 void TForm1::Label8Click() {

@@ -1,5 +1,5 @@
 // The main window: the text field, the code field, the column of command
-// labels, the "Строки" check box and the menu.
+// labels, the "Строки", "Группы" and "Контроль" check boxes and the menu.
 #pragma once
 
 #include <QMainWindow>
@@ -48,6 +48,8 @@ class TForm1 : public QMainWindow {
   QMenu* men3;
   QFrame* Panel1;
   QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;  // "Группы": groups of five digits
+  QCheckBox* CheckBox3;  // "Контроль": check letters after each line
   QLabel *Label1, *Label2, *Label3, *Label4;
   QWidget* Panel2;
   TLabelButton *Label18, *Label17, *Label25, *Label15, *Label16, *Label14, *Label13, *Label9, *Label23, *Label10,
@@ -85,6 +87,8 @@ class TForm1 : public QMainWindow {
   void met10Click();
   void men4Click();
   void men5Click();
+  void CheckBox2Click();
+  void CheckBox3Click();
   void FormCreate();
   void FormDestroy();
   // Dropped files: the first one, into the code field while Ctrl is held.
@@ -123,6 +127,8 @@ class TForm1 : public QMainWindow {
   void ChooseFont(TMemo* field, const QString& prefix);
   void ChooseColor(TMemo* field, const QString& prefix);
   void SwitchWrap(TMemo* field, int& state, const QString& prefix);
+  void RememberLayoutOption(const QString& key, const QCheckBox* box);
+  TLayoutOptions LayoutOptions() const;
 
   TDialogs& dialogs_;
   TForm2* Form2 = nullptr;

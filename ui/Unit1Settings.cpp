@@ -1,5 +1,6 @@
 // The font, colour and wrap commands of both fields, and the reading of the
 // settings file when the window is created.
+#include <QCheckBox>
 #include <QDir>
 
 #include "ui/FieldLook.h"
@@ -51,6 +52,10 @@ void ApplyWrap(TMemo* field, int wrap) {
   if (wrap == 0) field->SetScrollBars(TScrollBars::Vertical);
 }
 
+// The layout options of the digit text sit beside the text field's keys.
+const QString GroupsKey = u"ab7"_qs;
+const QString CheckKey = u"ab8"_qs;
+
 int WrapState(const TMemo* field) { return field->ScrollBars() == TScrollBars::Both ? 1 : 0; }
 
 }  // namespace
@@ -70,6 +75,8 @@ void TForm1::LoadSettings() {
     ApplyLook(memo2, code);
     ApplyWrap(Memo1, text.wrap);
     ApplyWrap(memo2, code.wrap);
+    CheckBox2->setChecked(file.ReadInteger(Section, GroupsKey, 0) == 1);
+    CheckBox3->setChecked(file.ReadInteger(Section, CheckKey, 0) == 1);
   }
   TextNoWrap = WrapState(Memo1);
   CodeNoWrap = WrapState(memo2);
@@ -81,6 +88,13 @@ void TForm1::met5Click() { SwitchWrap(Memo1, TextNoWrap, u"ab"_qs); }
 void TForm1::met8Click() { ChooseFont(memo2, u"kab"_qs); }
 void TForm1::met9Click() { ChooseColor(memo2, u"kab"_qs); }
 void TForm1::met10Click() { SwitchWrap(memo2, CodeNoWrap, u"kab"_qs); }
+
+void TForm1::CheckBox2Click() { RememberLayoutOption(GroupsKey, CheckBox2); }
+void TForm1::CheckBox3Click() { RememberLayoutOption(CheckKey, CheckBox3); }
+
+void TForm1::RememberLayoutOption(const QString& key, const QCheckBox* box) {
+  TSettingsFile(SettingsPath()).WriteValues(Section, {{key, box->isChecked() ? u"1"_qs : u"0"_qs}});
+}
 
 void TForm1::ChooseFont(TMemo* field, const QString& prefix) {
   FontDialog1 = {field->font(), field->TextColor()};

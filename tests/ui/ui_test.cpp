@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -51,6 +52,15 @@ class TUiTests : public QObject {
   }
 
   static void Click(QWidget* label) { QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5)); }
+
+  // A click where the user sees `target`: the point must really show it, not
+  // a neighbour drawn over it.
+  void ClickUnderPointer(QWidget* target) {
+    const QPoint inWindow = target->mapTo(form.get(), QPoint(6, target->height() / 2));
+    QWidget* under = form->childAt(inWindow);
+    QCOMPARE(under, target);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(form.get(), inWindow));
+  }
 
   static void Type(TMemo* field, const QString& text) {
     field->setFocus();
@@ -520,6 +530,84 @@ class TUiTests : public QObject {
     Restart();
     const QFont font = form->Memo1->font();
     QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
+  }
+
+  // ---- groups and check letters ----
+
+  void groupsAndCheckBoxesLookLikeLinesAndAreRemembered() {
+    Start();
+    for (QCheckBox* box : {form->CheckBox2, form->CheckBox3}) {
+      QVERIFY(!box->isChecked());
+      QVERIFY(box->isVisible());
+      QCOMPARE(box->font(), form->CheckBox1->font());
+      QCOMPARE(box->geometry().top(), form->CheckBox1->geometry().top());
+      QVERIFY(box->geometry().left() > form->CheckBox1->geometry().right());
+    }
+    QCOMPARE(form->CheckBox2->text(), u"Группы"_qs);
+    QCOMPARE(form->CheckBox3->text(), u"Контроль"_qs);
+    QVERIFY(form->CheckBox3->geometry().left() > form->CheckBox2->geometry().right());
+
+    ClickUnderPointer(form->CheckBox2);
+    QVERIFY(form->CheckBox2->isChecked());
+    QCOMPARE(Contents(Path(u"Lumetra шрифт.ini"_qs)), QByteArray("[fon1]\nab7=1\n"));
+    ClickUnderPointer(form->CheckBox3);
+    QCOMPARE(Contents(Path(u"Lumetra шрифт.ini"_qs)), QByteArray("[fon1]\nab7=1\nab8=1\n"));
+    Restart();
+    QVERIFY(form->CheckBox2->isChecked());
+    QVERIFY(form->CheckBox3->isChecked());
+    QVERIFY(!form->CheckBox1->isChecked());  // "Строки" is not remembered
+    ClickUnderPointer(form->CheckBox2);
+    QVERIFY(!form->CheckBox2->isChecked());
+    Restart();
+    QVERIFY(!form->CheckBox2->isChecked());
+    QVERIFY(form->CheckBox3->isChecked());
+    // Values other than 1, in any letter case, leave the box unchecked.
+    Put(u"Lumetra шрифт.ini"_qs, "[FON1]\nAB7=1\nab8=2\n");
+    Restart();
+    QVERIFY(form->CheckBox2->isChecked());
+    QVERIFY(!form->CheckBox3->isChecked());
+  }
+
+  void groupedCheckedDigitTextDecryptsAndNamesADamagedLine() {
+    Start();
+    Type(form->Memo1, u"Встречаемся в четверг у старого моста, в семь вечера."_qs);
+    Type(form->memo2, u"ключ"_qs);
+    const QString plain = form->Memo1->Text();
+    ClickUnderPointer(form->CheckBox2);
+    ClickUnderPointer(form->CheckBox3);
+    Click(form->Label7);
+    const QString checked = form->Memo1->Text();
+    const QStringList lines = checked.split(u"\r\n"_qs);
+    // "\r\n", then 6 lines of 70 digits in 14 groups and one shorter line, each with two letters.
+    QCOMPARE(lines.size(), 9);
+    const QRegularExpression full(u"^(\\d{5} ){14}[AEFKMRTUWX]{2}$"_qs);
+    for (int i = 1; i <= 6; ++i) QVERIFY2(full.match(lines[i]).hasMatch(), qPrintable(lines[i]));
+    const std::string lastLetters = CheckLetters(ExtractDigits(textfile::AsView(lines[7])));
+    QVERIFY(lines[7].endsWith(u' ' + QString::fromStdString(lastLetters)));
+    // Exactly the digits of the plain layout.
+    const std::string digits = ExtractDigits(textfile::AsView(checked));
+    ClickUnderPointer(form->CheckBox2);
+    ClickUnderPointer(form->CheckBox3);
+    form->Memo1->SetText(plain);
+    Click(form->Label7);
+    QCOMPARE(ExtractDigits(textfile::AsView(form->Memo1->Text())), digits);
+
+    // A misheard digit on line 4 of the field: named, and both fields stay.
+    QString damaged = checked;
+    const qsizetype at = checked.indexOf(lines[3]) + 7;
+    damaged[at] = damaged[at] == u'9' ? u'1' : QChar(damaged[at].unicode() + 1);
+    form->Memo1->SetText(damaged);
+    Click(form->Label8);
+    QCOMPARE(dialogs->messages,
+             QStringList({u"Строка 4: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки."_qs}));
+    QCOMPARE(form->Memo1->Text(), damaged);
+    QCOMPARE(form->memo2->Text(), u"ключ"_qs);
+
+    dialogs->messages.clear();
+    form->Memo1->SetText(checked);
+    Click(form->Label8);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(form->Memo1->Text(), plain);
   }
 
   void binaryFileStillOpensTheWindow() {
