@@ -50,7 +50,7 @@ TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, con
   outcome.Message = EnsureKey(request, key, hooks, outcome.KeyDerived);
   if (!outcome.Message.empty()) return outcome;
   TBusyScope busy(hooks);
-  std::string body = EncryptBody(request.FieldText, key, hooks.BetweenChunks);
+  std::string body = EncryptBody(request.FieldText, key, hooks.BetweenChunks, hooks.Progress);
   if (hooks.LayoutOptions) {
     outcome.Text = LayoutDigitText(std::move(body), hooks.LayoutOptions());
   } else {
@@ -86,7 +86,7 @@ TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& r
   outcome.Message = EnsureKey(request, key, hooks, outcome.KeyDerived);
   if (!outcome.Message.empty()) return outcome;
   TBusyScope busy(hooks);
-  outcome.Text = DecryptDigits(std::move(digits), key);
+  outcome.Text = DecryptDigits(std::move(digits), key, hooks.Progress);
   if (!outcome.Text) outcome.Message = MsgWrongCode;
   return outcome;
 }
