@@ -6,6 +6,7 @@
 #include <new>
 
 #include "cipher/cipher.h"
+#include "cli/hints.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/signals.h"
@@ -25,11 +26,13 @@ int Fail(TExit status, const QString& message, const QString& hint = {}) {
   return status;
 }
 
-int FailWith(TExit status, std::string_view message) {
+QString ToQString(std::string_view message) {
   // The window keeps the previous code after a too long one; here there is none.
-  if (message == MsgCodeTooLong) return Fail(status, u"Код слишком длинный: для него не хватает памяти."_qs);
-  return Fail(status, QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
+  if (message == MsgCodeTooLong) return u"Код слишком длинный: для него не хватает памяти."_qs;
+  return QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
 }
+
+int FailWith(TExit status, std::string_view message) { return Fail(status, ToQString(message)); }
 
 QString InputName(const QString& input) {
   return input.isEmpty() || input == u"-" ? u"стандартный ввод"_qs : textfile::Quoted(input);
@@ -102,7 +105,7 @@ int Encrypt(const cli::TOptions& options, std::string& input, const QString& cod
   if (text.isEmpty()) return Fail(ExitRefused, u"nothing to encrypt: the text is empty"_qs);
   TCodeKey key;
   TCommandHooks hooks;
-  hooks.LinesOption = [&] { return options.lines; };
+  hooks.LayoutOptions = [&] { return TLayoutOptions{options.lines, options.groups, options.check}; };
   const auto outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), true}, key, hooks);
   textfile::Wipe(text);
   if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);
@@ -129,11 +132,26 @@ int WritePlainText(const cli::TOptions& options, const std::u16string& plain) {
   return status;
 }
 
+// Check letters need the lines of the text; input of digits, spaces and line
+// breaks alone holds none and keeps the fast path that never decodes it.
+TCheckReport CheckLines(const std::string& input) {
+  if (input.find_first_not_of("0123456789 \t\r\n") == std::string::npos) return {};
+  QString text = textfile::DecodeText(input);
+  TCheckReport report = CheckDigitLines(textfile::AsView(text));
+  textfile::Wipe(text);
+  return report;
+}
+
 int Decrypt(const cli::TOptions& options, std::string& input, const QString& code) {
+  const TCheckReport check = CheckLines(input);
+  if (!check.FailedLines.empty()) return FailWith(ExitRefused, CheckFailureMessage(check.FailedLines));
   std::string digits = textfile::DigitsOf(std::move(input));
+  const std::size_t count = digits.size();
   TCodeKey key;
   auto outcome = DecryptDigitsCommand(std::move(digits), {{}, textfile::AsView(code), true}, key, {});
-  if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);
+  const QString hint = cli::DamageHint(count, outcome.Text.has_value(), check.CheckedLines > 0);
+  if (!outcome.Text) return Fail(ExitRefused, ToQString(outcome.Message), hint);
+  if (!hint.isEmpty()) Fail(ExitDone, cli::CountWarning(count), hint);  // a warning: the text is still written
   const int status = WritePlainText(options, *outcome.Text);
   textfile::Wipe(*outcome.Text);
   return status;

@@ -7,7 +7,7 @@ namespace lumetra::cli {
 QString UsageText() {
   return QStringLiteral(
       "Usage:\n"
-      "  lumetra-cli encrypt [--lines] [--code-file CODE] [-o OUT] [--force] [INPUT]\n"
+      "  lumetra-cli encrypt [--lines] [--groups] [--check] [--code-file CODE] [-o OUT] [--force] [INPUT]\n"
       "  lumetra-cli decrypt [--utf16] [--code-file CODE] [-o OUT] [--force] [INPUT]\n"
       "  lumetra-cli --help | --version\n"
       "\n"
@@ -21,6 +21,9 @@ QString UsageText() {
       "  -o OUT            write to OUT instead of standard output; an existing file is\n"
       "                    never replaced unless --force is given\n"
       "  --lines           cut the digit text into lines of 70 digits\n"
+      "  --groups          write the digits in groups of five, one space between them\n"
+      "  --check           end each line of 70 digits with two check letters, so that\n"
+      "                    decrypt names a line with a misheard or mistyped digit\n"
       "  --utf16           write the decrypted text as UTF-16LE with a byte-order mark,\n"
       "                    which keeps every code unit (default: UTF-8)\n"
       "\n"
@@ -64,6 +67,10 @@ TParsed ParseOptions(const QStringList& arguments) {
       onlyPositional = true;
     } else if (arg == u"--lines" && options.command == TCommand::Encrypt) {
       options.lines = true;
+    } else if (arg == u"--groups" && options.command == TCommand::Encrypt) {
+      options.groups = true;
+    } else if (arg == u"--check" && options.command == TCommand::Encrypt) {
+      options.check = true;
     } else if (arg == u"--utf16" && options.command == TCommand::Decrypt) {
       options.utf16 = true;
     } else if (arg == u"--force") {

@@ -10,6 +10,8 @@ enum class TCommand { Encrypt, Decrypt, Help, Version };
 struct TOptions {
   TCommand command = TCommand::Help;
   bool lines = false;
+  bool groups = false;  // groups of five digits
+  bool check = false;   // two check letters after each line; lines of 70
   bool utf16 = false;
   bool force = false;
   QString codeFile;  // empty: ask on the terminal

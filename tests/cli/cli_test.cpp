@@ -92,12 +92,13 @@ TEST_F(Cli, RefusalsWithTheirStatusAndMessage) {
     QByteArray input;
     int exit;
     QByteArray err;  // whole standard error, or its start when it ends without "\n"
+    bool hint = false;  // a second line suggests what went wrong with the digits
   };
   const Case cases[] = {
       {"noDigits", {u"decrypt"_qs, u"--code-file"_qs, Code()}, "только слова", 1, Line(MsgNoDigitText)},
-      {"sevenDigits", {u"decrypt"_qs, u"--code-file"_qs, Code()}, "1234567", 1, Line(MsgTooFewDigits)},
-      {"nineDigits", {u"decrypt"_qs, u"--code-file"_qs, Code()}, "123456789", 1, Line(MsgWrongCode)},
-      {"wrongCode", {u"decrypt"_qs, u"--code-file"_qs, Code("другой код")}, digits.out, 1, Line(MsgWrongCode)},
+      {"sevenDigits", {u"decrypt"_qs, u"--code-file"_qs, Code()}, "1234567", 1, Line(MsgTooFewDigits), true},
+      {"nineDigits", {u"decrypt"_qs, u"--code-file"_qs, Code()}, "123456789", 1, Line(MsgWrongCode), true},
+      {"wrongCode", {u"decrypt"_qs, u"--code-file"_qs, Code("другой код")}, digits.out, 1, Line(MsgWrongCode), true},
       {"emptyCode", {u"encrypt"_qs, u"--code-file"_qs, Code(" \r\n")}, "text", 1, Line(MsgNoCode)},
       {"emptyText", {u"encrypt"_qs, u"--code-file"_qs, Code()}, "", 1, "nothing to encrypt"},
       {"noCodeNoTerminal", {u"encrypt"_qs}, "text", 2, "no code"},
@@ -109,9 +110,77 @@ TEST_F(Cli, RefusalsWithTheirStatusAndMessage) {
     const TRun run = Run(c.args, c.input);
     EXPECT_EQ(run.exit, c.exit) << c.name << ": " << run.err.toStdString();
     EXPECT_TRUE(run.err.startsWith(c.err)) << c.name << ": " << run.err.toStdString();
-    EXPECT_EQ(run.err.count('\n'), 1) << c.name << ": errors are one line";
+    EXPECT_EQ(run.err.count('\n'), c.hint ? 2 : 1) << c.name << ": errors are one line, and a hint";
+    if (c.hint) {
+      EXPECT_TRUE(run.err.split('\n')[1].startsWith("подсказка: ")) << c.name;
+    }
     EXPECT_TRUE(run.out.isEmpty()) << c.name;
   }
+}
+
+// Groups and check letters with every way in and out: the digits are those of
+// the plain layout, and the text comes back from a pipe and from a file.
+TEST_F(Cli, GroupedCheckedDigitTextsRoundTrip) {
+  const QString text = u"Встречаемся в четверг у старого моста, в семь вечера.\r\nВозьми зонт."_qs;
+  TCodeKey key;
+  ASSERT_EQ(BuildCodeKey(u"тайный код", key), TDerivation::Derived);
+  const std::string body = EncryptBody(text.toStdU16String(), key);
+  struct Case {
+    QStringList options;
+    TLayoutOptions layout;
+  };
+  const Case cases[] = {
+      {{u"--groups"_qs}, {false, true, false}},
+      {{u"--groups"_qs, u"--lines"_qs}, {true, true, false}},
+      {{u"--check"_qs}, {false, false, true}},
+      {{u"--check"_qs, u"--groups"_qs, u"--lines"_qs}, {true, true, true}},
+  };
+  for (const auto& c : cases) {
+    const TRun run = Run(QStringList{u"encrypt"_qs, u"--code-file"_qs, Code()} + c.options, text.toUtf8());
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), LayoutDigitText(body, c.layout));
+    EXPECT_EQ(ExtractDigits(QString::fromLatin1(run.out).toStdU16String()), body);
+
+    const TRun piped = Run({u"decrypt"_qs, u"--code-file"_qs, Code()}, run.out);
+    ASSERT_EQ(piped.exit, 0) << piped.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(piped.out), text);
+    EXPECT_TRUE(piped.err.isEmpty());
+    // The same text saved by the window: UTF-16 with a mark, words around it.
+    const QString saved = Put(u"saved.txt"_qs, textfile::EncodeText(u"Цифры для Анны:"_qs + QString::fromLatin1(run.out) +
+                                                                       u"\r\nконец"_qs));
+    const TRun fromFile = Run({u"decrypt"_qs, u"--code-file"_qs, Code(), saved});
+    ASSERT_EQ(fromFile.exit, 0) << fromFile.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(fromFile.out), text);
+  }
+}
+
+TEST_F(Cli, DamagedCheckedLinesAreNamedAndNothingIsDecrypted) {
+  const TRun run = Run({u"encrypt"_qs, u"--check"_qs, u"--groups"_qs, u"--code-file"_qs, Code()},
+                       QByteArray("Встречаемся в четверг у старого моста, в семь вечера."));
+  ASSERT_EQ(run.exit, 0);
+  QList<QByteArray> lines = run.out.split('\n');
+  ASSERT_GE(lines.size(), 7);
+  // Line 3 loses a digit, line 6 has two neighbours swapped: "12" becomes "21".
+  lines[2].remove(0, 1);
+  qsizetype at = 0;
+  while (lines[5][at] == ' ' || lines[5][at + 1] == ' ' || lines[5][at] == lines[5][at + 1]) ++at;
+  std::swap(lines[5].data()[at], lines[5].data()[at + 1]);
+  for (const QByteArray& damaged : {lines.join('\n'), textfile::EncodeText(QString::fromLatin1(lines.join('\n')))}) {
+    const TRun refused = Run({u"decrypt"_qs, u"--code-file"_qs, Code(), Put(u"damaged.txt"_qs, damaged)});
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_EQ(refused.err, Line(CheckFailureMessage({3, 6})));
+  }
+  // Without check letters the same kind of damage only gets the hint.
+  const TRun plain = Run({u"encrypt"_qs, u"--lines"_qs, u"--code-file"_qs, Code()}, QByteArray("Встречаемся в четверг"));
+  QByteArray cut = plain.out;
+  cut.remove(cut.indexOf('1'), 1);
+  const TRun hinted = Run({u"decrypt"_qs, u"--code-file"_qs, Code()}, cut);
+  EXPECT_EQ(hinted.exit, 1);
+  const QList<QByteArray> said = hinted.err.split('\n');
+  ASSERT_EQ(said.size(), 3);
+  EXPECT_EQ(said[0], Line(MsgWrongCode).chopped(1));
+  EXPECT_TRUE(said[1].startsWith("подсказка: ") && said[1].contains("--check")) << said[1].toStdString();
 }
 
 TEST_F(Cli, OutputNeverReplacesAFileWithoutForce) {
