@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -132,10 +133,25 @@ int WritePlainText(const cli::TOptions& options, const std::u16string& plain) {
   return status;
 }
 
-// Check letters need the lines of the text; input of digits, spaces and line
-// breaks alone holds none and keeps the fast path that never decodes it.
+// Whether any byte could start a letter: ASCII letters, every byte of a
+// Cyrillic letter in UTF-8 or windows-1251, and a UTF-16 byte-order mark all
+// lie at 'A' or above. Blocks of bytes are scanned for their largest value,
+// which the compiler turns into wide vector steps.
+bool MayHoldLetters(const std::string& bytes) {
+  constexpr std::size_t Block = 4096;
+  for (std::size_t at = 0; at < bytes.size(); at += Block) {
+    const std::size_t end = std::min(bytes.size(), at + Block);
+    unsigned char largest = 0;
+    for (std::size_t i = at; i < end; ++i) largest = std::max(largest, static_cast<unsigned char>(bytes[i]));
+    if (largest >= 'A') return true;
+  }
+  return false;
+}
+
+// Check letters need the lines of the text; input without letters holds none
+// and keeps the fast path that never decodes it.
 TCheckReport CheckLines(const std::string& input) {
-  if (input.find_first_not_of("0123456789 \t\r\n") == std::string::npos) return {};
+  if (!MayHoldLetters(input)) return {};
   QString text = textfile::DecodeText(input);
   TCheckReport report = CheckDigitLines(textfile::AsView(text));
   textfile::Wipe(text);

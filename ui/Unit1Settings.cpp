@@ -103,7 +103,7 @@ void TForm1::CheckBox2Click() { RememberLayoutOption(GroupsKey, CheckBox2); }
 void TForm1::CheckBox3Click() { RememberLayoutOption(CheckKey, CheckBox3); }
 
 void TForm1::RememberLayoutOption(const QString& key, const QCheckBox* box) {
-  TSettingsFile(SettingsPath()).WriteValues(Section, {{key, box->isChecked() ? u"1"_qs : u"0"_qs}});
+  Store(SettingsPath(), {{key, box->isChecked() ? u"1"_qs : u"0"_qs}});
 }
 
 void TForm1::ChooseFont(TMemo* field, const QString& prefix) {

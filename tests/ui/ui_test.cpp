@@ -592,11 +592,17 @@ class TUiTests : public QObject {
     Click(form->Label7);
     QCOMPARE(ExtractDigits(textfile::AsView(form->Memo1->Text())), digits);
 
-    // A misheard digit on line 4 of the field: named, and both fields stay.
+    // A misheard digit on line 4, saved and opened again: named, and both fields stay.
     QString damaged = checked;
     const qsizetype at = checked.indexOf(lines[3]) + 7;
     damaged[at] = damaged[at] == u'9' ? u'1' : QChar(damaged[at].unicode() + 1);
     form->Memo1->SetText(damaged);
+    dialogs->files.push_back(Path(u"damaged.txt"_qs));
+    Click(form->Label6);
+    form->Memo1->SetText(QString());
+    dialogs->files.push_back(Path(u"damaged.txt"_qs));
+    Click(form->Label5);
+    QCOMPARE(form->Memo1->Text(), damaged);
     Click(form->Label8);
     QCOMPARE(dialogs->messages,
              QStringList({u"Строка 4: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки."_qs}));
