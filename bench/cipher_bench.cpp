@@ -75,6 +75,26 @@ void TextSizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_EncryptText)->Apply(TextSizes);
 BENCHMARK(BM_DecryptDigits)->Apply(TextSizes);
 
+// Every decryption first looks for lines with check letters; against a plain
+// digit text in lines of 70 this is the whole cost of the feature. Arg: 0
+// plain lines, 1 grouped lines with check letters.
+void BM_CheckDigitLines(benchmark::State& state) {
+  const std::string body = EncryptBody(MixedWords(1000000), KeyOf(10, false));
+  const std::string laid = LayoutDigitText(body, TLayoutOptions{true, state.range(0) != 0, state.range(0) != 0});
+  const std::u16string field(laid.begin(), laid.end());
+  for (auto _ : state) benchmark::DoNotOptimize(CheckDigitLines(field));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(field.size()) * 2);
+}
+BENCHMARK(BM_CheckDigitLines)->ArgName("checked")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Laying out 8,000,000 digits: plain lines against groups with check letters.
+void BM_LayoutDigitText(benchmark::State& state) {
+  const std::string body = EncryptBody(MixedWords(1000000), KeyOf(10, false));
+  const TLayoutOptions options{true, state.range(0) != 0, state.range(0) != 0};
+  for (auto _ : state) benchmark::DoNotOptimize(LayoutDigitText(body, options));
+}
+BENCHMARK(BM_LayoutDigitText)->ArgName("checked")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_MemcpyDigitsFloor(benchmark::State& state) {
   const std::string from(8000000, '5');
   std::string to(from.size(), '0');

@@ -1,9 +1,15 @@
 #include "cipher/check_letters.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace lumetra {
 namespace {
+
+// Horner's rule needs the remainder only now and then: 97 · 5^24 plus the
+// digits still fits in 64 bits.
+constexpr int ReductionRun = 24;
 
 bool IsSpace(char16_t u) { return u == u' ' || u == u'\t' || u == u'\u00A0'; }
 bool IsDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
@@ -36,10 +42,12 @@ char16_t ToUpper(char16_t u) {
   return u;
 }
 
-// A line that ends in check letters: its digits (0 included, which no digit
-// text holds) and the two letters.
+// What a line that ends in check letters holds: the check value of its
+// digits, whether a 0 stands among them (no digit text holds one), and the
+// two letters.
 struct TCheckedLine {
-  std::string digits;
+  int value = 0;
+  bool zero = false;
   char16_t first = 0, second = 0;
 };
 
@@ -49,32 +57,61 @@ std::optional<TCheckedLine> ParseCheckedLine(std::u16string_view line) {
   std::size_t end = line.size();
   while (end > 0 && IsSpace(line[end - 1])) --end;
   if (end < 4 || !IsLetter(line[end - 1]) || !IsLetter(line[end - 2]) || !IsSpace(line[end - 3])) return std::nullopt;
-  TCheckedLine checked{{}, line[end - 2], line[end - 1]};
+  TCheckedLine checked{0, false, line[end - 2], line[end - 1]};
+  std::uint64_t value = 0;  // reduced every ReductionRun digits, as in CheckValue
+  int sinceReduction = 0;
   bool anyCounted = false;
   for (std::size_t i = 0; i + 3 < end; ++i) {
     const char16_t u = line[i];
     if (IsSpace(u)) continue;
     if (!IsDigit(u)) return std::nullopt;
-    checked.digits.push_back(static_cast<char>(u));
-    anyCounted = anyCounted || u != u'0';
+    if (u == u'0') {
+      checked.zero = true;
+      continue;
+    }
+    anyCounted = true;
+    value = value * CheckBase + (u - u'0');
+    if (++sinceReduction == ReductionRun) {
+      value %= CheckModulus;
+      sinceReduction = 0;
+    }
   }
   if (!anyCounted) return std::nullopt;
+  checked.value = static_cast<int>(value % CheckModulus);
   return checked;
 }
 
 bool Matches(const TCheckedLine& line) {
-  if (line.digits.find('0') != std::string::npos) return false;
+  if (line.zero) return false;
   const int first = CheckLetterIndex(line.first), second = CheckLetterIndex(line.second);
   if (first < 0 || second < 0) return false;
-  return first * static_cast<int>(CheckAlphabet.size()) + second == CheckValue(line.digits);
+  return first * static_cast<int>(CheckAlphabet.size()) + second == line.value;
+}
+
+// Every letter lies at 'A' or above; a text without such a unit, like every
+// plain digit text, has no checked line. The largest unit of a block is found
+// in wide vector steps, so this costs far less than looking at each line.
+bool HasLetterUnit(std::u16string_view text) {
+  constexpr std::size_t Block = 2048;
+  for (std::size_t at = 0; at < text.size(); at += Block) {
+    const std::size_t end = std::min(text.size(), at + Block);
+    char16_t largest = 0;
+    for (std::size_t i = at; i < end; ++i) largest = std::max(largest, text[i]);
+    if (largest >= u'A') return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 int CheckValue(std::string_view digits) {
-  int value = 0;
-  for (char d : digits) value = (value * CheckBase + (d - '0')) % CheckModulus;
-  return value;
+  std::uint64_t value = 0;
+  for (std::size_t at = 0; at < digits.size(); at += ReductionRun) {
+    const std::size_t end = std::min(digits.size(), at + ReductionRun);
+    for (std::size_t i = at; i < end; ++i) value = value * CheckBase + static_cast<std::uint64_t>(digits[i] - '0');
+    value %= CheckModulus;
+  }
+  return static_cast<int>(value);
 }
 
 std::string CheckLetters(std::string_view digits) {
@@ -91,6 +128,7 @@ int CheckLetterIndex(char16_t letter) {
 
 TCheckReport CheckDigitLines(std::u16string_view text) {
   TCheckReport report;
+  if (!HasLetterUnit(text)) return report;
   int number = 1;
   std::size_t start = 0;
   while (start <= text.size()) {

@@ -1,16 +1,43 @@
 #include "cipher/digit_layout.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "cipher/check_letters.h"
 #include "cipher/cipher.h"
 
 namespace lumetra {
 namespace {
 
-void AppendGrouped(std::string& text, std::string_view digits) {
-  for (std::size_t at = 0; at < digits.size(); at += DigitsPerGroup) {
-    if (at > 0) text += ' ';
-    text.append(digits.substr(at, DigitsPerGroup));
+// Characters one line takes: its digits, the spaces between groups, a space
+// and two check letters, and its line break.
+std::size_t LineSize(std::size_t digits, const TLayoutOptions& options, bool cut) {
+  std::size_t size = digits;
+  if (options.Groups && digits > 0) size += (digits - 1) / DigitsPerGroup;
+  if (options.Check) size += 3;
+  if (cut) size += 2;
+  return size;
+}
+
+char* WriteLine(std::string_view digits, const TLayoutOptions& options, bool cut, char* out) {
+  const std::size_t step = options.Groups ? DigitsPerGroup : digits.size();
+  for (std::size_t at = 0; at < digits.size(); at += step) {
+    if (at > 0) *out++ = ' ';
+    const std::size_t count = std::min(step, digits.size() - at);
+    std::memcpy(out, digits.data() + at, count);
+    out += count;
   }
+  if (options.Check) {
+    const std::string letters = CheckLetters(digits);
+    *out++ = ' ';
+    *out++ = letters[0];
+    *out++ = letters[1];
+  }
+  if (cut) {
+    *out++ = '\r';
+    *out++ = '\n';
+  }
+  return out;
 }
 
 }  // namespace
@@ -23,19 +50,14 @@ std::string LayoutDigitText(std::string body, const TLayoutOptions& options) {
   // Like the plain layout, a body that fits on one line gets no line break after it.
   const bool cut = (options.Lines || options.Check) && n > perLine;
   const std::size_t lineLength = cut ? perLine : n;
-  std::string text;
-  text.reserve(2 + n + n / DigitsPerGroup + (n / perLine + 1) * 5);
-  text += "\r\n";
+  const std::size_t fullLines = n / lineLength, rest = n % lineLength;
+  std::string text(2 + fullLines * LineSize(lineLength, options, cut) + (rest > 0 ? LineSize(rest, options, cut) : 0),
+                   '\0');
+  char* out = text.data();
+  *out++ = '\r';
+  *out++ = '\n';
   const std::string_view digits(body);
-  for (std::size_t at = 0; at < n; at += lineLength) {
-    const std::string_view line = digits.substr(at, lineLength);
-    if (options.Groups)
-      AppendGrouped(text, line);
-    else
-      text.append(line);
-    if (options.Check) text += ' ' + CheckLetters(line);
-    if (cut) text += "\r\n";
-  }
+  for (std::size_t at = 0; at < n; at += lineLength) out = WriteLine(digits.substr(at, lineLength), options, cut, out);
   return text;
 }
 
