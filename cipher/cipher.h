@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cipher/check_letters.h"
 #include "cipher/constants.h"
+#include "cipher/digit_layout.h"
 #include "cipher/wiping_allocator.h"
 
 namespace lumetra {
@@ -116,12 +118,14 @@ struct TCommandHooks {
   // made during the run is not lost.
   std::function<void()> KeyDerived;
   TProgress Progress;  // both commands, during the cipher work
+  // Groups and check letters; when set it is read instead of LinesOption.
+  std::function<TLayoutOptions()> LayoutOptions;
 };
 
 template <class TText>
 struct TCommandOutcome {
   std::optional<TText> Text;  // the new field text; empty when the command stopped
-  std::string_view Message;   // a message to show, empty for none
+  std::string Message;        // a message to show, empty for none
   bool KeyDerived = false;    // this command derived the key now in force (see TCommandHooks::KeyDerived)
 };
 using TEncryptOutcome = TCommandOutcome<std::string>;

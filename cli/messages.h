@@ -1,13 +1,15 @@
 // How lumetra-cli speaks to its user. The rule, kept here and nowhere else:
 //
-//  - Russian, like the window; the engine's and the file layer's messages are
-//    passed on word for word, so a refusal reads the same in both programs.
+//  - Russian, like the window. The window's own messages and those of the
+//    file layer are passed on word for word, so a refusal reads the same in
+//    both programs; our own are sentences in the same manner (capital letter,
+//    full stop).
 //  - Everything goes to standard error, and every line starts with
 //    "lumetra-cli: ", so a line in a script's log still says who wrote it.
 //  - The first line says what went wrong. A hint, when there is one, follows
-//    on its own line as "lumetra-cli: подсказка: …".
-//  - Only names the user types stay in Latin letters (commands, options,
-//    encodings, file names); no English sentence.
+//    on its own line as "lumetra-cli: подсказка: …" (lower case, full stop).
+//  - Latin letters only in what the user types or reads elsewhere: commands,
+//    options, encodings, file names. No English word.
 //
 // Every message text is made by a function below, and Fail() is the one way
 // out to the user.
@@ -45,19 +47,23 @@ TMessage NotADescriptor(const QString& value);
 // Reading the code and the input.
 TMessage CodeAndTextBothOnStandardInput();
 TMessage DescriptorUnreadable(int fd);
+QString DescriptorName(int fd);
 TMessage NoCodeWithoutTerminal();
-TMessage StandardInputUnreadable();
+TMessage CodeNotTyped();
+TMessage CodesDiffer();
+TMessage NotText(const QString& name, qint64 zeroAt);
+TMessage TextTooLong(const QString& name, qsizetype units, qsizetype limit);
 TMessage NothingToEncrypt();
 
 // Writing the result.
-TMessage StandardOutputUnwritable();
 TMessage OutputExists();
-TMessage OutputIsInputOrCode();
+TMessage OutputIsInputOrCode(const QString& quotedPath);
 TMessage LoneSurrogate();
 
 // Messages made elsewhere, passed on as they are.
 TMessage FileError(const QString& message);
 TMessage CipherRefusal(std::string_view message);
+TMessage OutOfMemory();
 
 // The label of the progress line.
 QString ProgressLabel(bool encrypting);

@@ -15,7 +15,7 @@ struct TRecorder {
   std::vector<double> progress;
   TCommandHooks Hooks() {
     return {[this](bool on) { ++(on ? busyOn : busyOff); }, [this] { ++betweenChunks; }, [this] { return lines; }, {},
-            [this](double done) { progress.push_back(done); }};
+            [this](double done) { progress.push_back(done); }, {}};
   }
 };
 

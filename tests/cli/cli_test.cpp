@@ -54,8 +54,8 @@ TEST_F(Cli, RefusalsWithTheirStatusAndMessage) {
       {"nineDigits", {u"decrypt"_qs, u"--code-file"_qs, Code()}, "123456789", 1, prefix + Line(MsgWrongCode)},
       {"wrongCode", {u"decrypt"_qs, u"--code-file"_qs, Code("другой код")}, digits.out, 1, prefix + Line(MsgWrongCode)},
       {"emptyCode", {u"encrypt"_qs, u"--code-file"_qs, Code(" \r\n")}, "text", 1, prefix + Line(MsgNoCode)},
-      {"emptyText", {u"encrypt"_qs, u"--code-file"_qs, Code()}, "", 1, prefix + "нечего шифровать"},
-      {"noCodeNoTerminal", {u"encrypt"_qs}, "text", 2, prefix + "нет кода"},
+      {"emptyText", {u"encrypt"_qs, u"--code-file"_qs, Code()}, "", 1, prefix + "Нечего шифровать"},
+      {"noCodeNoTerminal", {u"encrypt"_qs}, "text", 2, prefix + "Нет кода"},
       {"missingInput", {u"encrypt"_qs, u"--code-file"_qs, Code(), Path(u"nope.txt"_qs)}, "", 2, prefix + "Файл «"},
       {"missingCodeFile", {u"encrypt"_qs, u"--code-file"_qs, Path(u"nope.txt"_qs)}, "text", 2, prefix + "Файл «"},
   };

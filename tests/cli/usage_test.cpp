@@ -54,24 +54,24 @@ TEST_F(Cli, UsageFormsRefusedWithStatusTwoAndOneVoice) {
     QByteArray err;  // the start of standard error
   };
   const Case cases[] = {
-      {"noCommand", {}, "lumetra-cli: не указана команда"},
-      {"unknownCommand", {u"frob"_qs}, "lumetra-cli: неизвестная команда «frob»"},
-      {"helpOnUnknown", {u"help"_qs, u"frob"_qs}, "lumetra-cli: неизвестная команда «frob»"},
-      {"unknownOption", {u"encrypt"_qs, u"--frobnicate"_qs}, "lumetra-cli: неизвестный параметр «--frobnicate»"},
-      {"unknownShort", {u"-x"_qs, u"encrypt"_qs}, "lumetra-cli: неизвестный параметр «-x»"},
-      {"linesOnDecrypt", {u"decrypt"_qs, u"--lines"_qs}, "lumetra-cli: параметр --lines не относится к команде decrypt"},
-      {"utf16OnEncrypt", {u"--utf16"_qs, u"encrypt"_qs}, "lumetra-cli: параметр --utf16 не относится к команде encrypt"},
-      {"lfOnEncrypt", {u"encrypt"_qs, u"--lf"_qs}, "lumetra-cli: параметр --lf не относится к команде encrypt"},
-      {"missingValue", {u"encrypt"_qs, u"--code-file"_qs}, "lumetra-cli: параметру --code-file нужно значение"},
-      {"missingShortValue", {u"encrypt"_qs, u"-o"_qs}, "lumetra-cli: параметру --output нужно значение"},
-      {"valueOnSwitch", {u"encrypt"_qs, u"--force=yes"_qs}, "lumetra-cli: параметр --force не принимает значения"},
-      {"twoInputs", {u"encrypt"_qs, in, in}, "lumetra-cli: можно указать только один входной файл"},
+      {"noCommand", {}, "lumetra-cli: Не указана команда"},
+      {"unknownCommand", {u"frob"_qs}, "lumetra-cli: Неизвестная команда «frob»"},
+      {"helpOnUnknown", {u"help"_qs, u"frob"_qs}, "lumetra-cli: Неизвестная команда «frob»"},
+      {"unknownOption", {u"encrypt"_qs, u"--frobnicate"_qs}, "lumetra-cli: Неизвестный параметр «--frobnicate»"},
+      {"unknownShort", {u"-x"_qs, u"encrypt"_qs}, "lumetra-cli: Неизвестный параметр «-x»"},
+      {"linesOnDecrypt", {u"decrypt"_qs, u"--lines"_qs}, "lumetra-cli: Параметр --lines не относится к команде decrypt"},
+      {"utf16OnEncrypt", {u"--utf16"_qs, u"encrypt"_qs}, "lumetra-cli: Параметр --utf16 не относится к команде encrypt"},
+      {"lfOnEncrypt", {u"encrypt"_qs, u"--lf"_qs}, "lumetra-cli: Параметр --lf не относится к команде encrypt"},
+      {"missingValue", {u"encrypt"_qs, u"--code-file"_qs}, "lumetra-cli: Параметру --code-file нужно значение"},
+      {"missingShortValue", {u"encrypt"_qs, u"-o"_qs}, "lumetra-cli: Параметру --output нужно значение"},
+      {"valueOnSwitch", {u"encrypt"_qs, u"--force=yes"_qs}, "lumetra-cli: Параметр --force не принимает значения"},
+      {"twoInputs", {u"encrypt"_qs, in, in}, "lumetra-cli: Можно указать только один входной файл"},
       {"notADescriptor", {u"encrypt"_qs, u"--code-fd=three"_qs}, "lumetra-cli: --code-fd ждёт номер"},
       {"negativeDescriptor", {u"encrypt"_qs, u"--code-fd"_qs, u"-1"_qs}, "lumetra-cli: --code-fd ждёт номер"},
-      {"twoCodeSources", {u"encrypt"_qs, u"--code-file"_qs, code, u"--code-fd=3"_qs}, "lumetra-cli: код берётся из одного"},
-      {"closedDescriptor", {u"encrypt"_qs, u"--code-fd=250"_qs, in}, "lumetra-cli: не удаётся прочитать код из дескриптора 250"},
-      {"writeOnlyDescriptor", {u"encrypt"_qs, u"--code-fd=1"_qs, in}, "lumetra-cli: не удаётся прочитать код из дескриптора 1"},
-      {"codeAndTextOnStdin", {u"encrypt"_qs, u"--code-fd=0"_qs}, "lumetra-cli: код и текст не могут оба"},
+      {"twoCodeSources", {u"encrypt"_qs, u"--code-file"_qs, code, u"--code-fd=3"_qs}, "lumetra-cli: Код берётся из одного"},
+      {"closedDescriptor", {u"encrypt"_qs, u"--code-fd=250"_qs, in}, "lumetra-cli: Не удаётся прочитать код из дескриптора 250"},
+      {"writeOnlyDescriptor", {u"encrypt"_qs, u"--code-fd=1"_qs, in}, "lumetra-cli: Не удаётся прочитать код из дескриптора 1"},
+      {"codeAndTextOnStdin", {u"encrypt"_qs, u"--code-fd=0"_qs}, "lumetra-cli: Код и текст не могут оба"},
   };
   for (const auto& c : cases) {
     const auto run = Run(c.args, "text");
@@ -98,7 +98,7 @@ TEST_F(Cli, ACodeOnTheCommandLineIsRefusedAndNotRepeated) {
     EXPECT_TRUE(SpeaksWithOneVoice(run.err));
     EXPECT_TRUE(run.out.isEmpty());
   }
-  EXPECT_TRUE(Run(forms[0]).err.startsWith("lumetra-cli: код не принимается из командной строки"));
+  EXPECT_TRUE(Run(forms[0]).err.startsWith("lumetra-cli: Код не принимается из командной строки"));
 }
 
 // What the manual page must keep up with: every option any help text shows.
