@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "cipher/cipher.h"
+#include "tests/support/texts.h"
 
 namespace lumetra {
 namespace {
