@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cipher/reorder.h"
-#include "test_support.h"
+#include "tests/support/keys.h"
 
 namespace lumetra {
 namespace {
