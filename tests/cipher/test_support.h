@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cipher/cipher.h"
+#include "cipher/reorder.h"
 
 namespace lumetra::test {
 
@@ -30,6 +31,22 @@ inline TCodeKey KeyFor(std::u16string_view code) {
   TCodeKey key;
   if (BuildCodeKey(code, key) != TDerivation::Derived) throw std::runtime_error("no key");
   return key;
+}
+
+// Runs what follows on one form of the reorderings, and goes back to the
+// start-up choice afterwards. `Available` is false on a processor that lacks it.
+class TReorderPathScope {
+ public:
+  explicit TReorderPathScope(detail::TReorderPath path) : Available(detail::UseReorderPath(path)) {}
+  ~TReorderPathScope() { detail::UseReorderPath(detail::BestReorderPath()); }
+  TReorderPathScope(const TReorderPathScope&) = delete;
+  TReorderPathScope& operator=(const TReorderPathScope&) = delete;
+  const bool Available;
+};
+
+inline const detail::TReorderPath BothReorderPaths[] = {detail::TReorderPath::Plain, detail::TReorderPath::Ssse3};
+inline const char* NameOf(detail::TReorderPath path) {
+  return path == detail::TReorderPath::Plain ? "plain" : "ssse3";
 }
 
 }  // namespace lumetra::test
