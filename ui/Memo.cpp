@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "ui/FieldInput.h"
 #include "ui/UiError.h"
 
 namespace lumetra::ui {
@@ -24,7 +25,8 @@ bool HasLongUnbrokenRun(const QString& text) {
 
 // A digit text is one paragraph of hundreds of thousands of characters, and
 // every keystroke lays the whole paragraph out again. Shaping (kerning and
-// the like) is cosmetic for the scripts a field holds and dominates that cost.
+// the like) is cosmetic for digits and dominates that cost. Other text keeps
+// it: Arabic and many other scripts are unreadable without it.
 QFont WithoutShaping(QFont font) {
   font.setStyleStrategy(QFont::PreferNoShaping);
   font.setKerning(false);
@@ -37,7 +39,8 @@ QFont WithoutShaping(QFont font) {
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   connect(document(), &QTextDocument::contentsChange, this, &TMemo::OnContentsChange);
-  setFont(WithoutShaping(font()));
+  UseWindowFieldInput(this);
+  fieldFont_ = font();
   // Paragraphs run left to right, as in the desktop's own edit fields. It also
   // spares every layout a scan of the whole paragraph for its direction.
   QTextOption option = document()->defaultTextOption();
@@ -76,8 +79,7 @@ void TMemo::AsProgram(F&& change) {
 void TMemo::SetText(const QString& text) {
   AsProgram([&] {
     // Wrap mode first, so the new text is laid out once, the fast way.
-    const bool longRun = HasLongUnbrokenRun(text);
-    setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    UseLongRunLayout(HasLongUnbrokenRun(text));
     setPlainText(text);
   });
   horizontalScrollBar()->setValue(0);  // show a new text from its start
@@ -85,7 +87,17 @@ void TMemo::SetText(const QString& text) {
 }
 
 void TMemo::SetFieldFont(const QFont& font) {
-  AsProgram([&] { setFont(WithoutShaping(font)); });
+  fieldFont_ = font;
+  AsProgram([&] { setFont(HoldsLongRun() ? WithoutShaping(font) : font); });
+}
+
+bool TMemo::HoldsLongRun() const { return wordWrapMode() == QTextOption::WrapAnywhere; }
+
+void TMemo::UseLongRunLayout(bool longRun) {
+  AsProgram([&] {
+    setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setFont(longRun ? WithoutShaping(fieldFont_) : fieldFont_);
+  });
 }
 
 void TMemo::SetTextColor(const QColor& color) {
@@ -123,8 +135,8 @@ void TMemo::OnContentsChange(int /*position*/, int removed, int added) {
   // A long paste may bring a long digit run, a long cut may take the last one
   // away: only then is the whole text looked at again.
   if (added <= LongestWordWrapRun && removed <= LongestWordWrapRun) return;
-  const auto mode = HasLongUnbrokenRun(Text()) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-  if (mode != wordWrapMode()) AsProgram([&] { setWordWrapMode(mode); });
+  const bool longRun = HasLongUnbrokenRun(Text());
+  if (longRun != HoldsLongRun()) UseLongRunLayout(longRun);
 }
 
 }  // namespace lumetra::ui

@@ -40,7 +40,11 @@ class TMemo : public QPlainTextEdit {
   void OnContentsChange(int position, int removed, int added);
   template <class F>
   void AsProgram(F&& change);
+  // Long unbroken runs (digit texts) wrap anywhere and are drawn unshaped, for speed.
+  bool HoldsLongRun() const;
+  void UseLongRunLayout(bool longRun);
 
+  QFont fieldFont_;
   bool modified_ = false;
   bool settingText_ = false;
   TScrollBars bars_ = TScrollBars::Vertical;
