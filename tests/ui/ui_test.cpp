@@ -1,5 +1,9 @@
 // The main window, driven through clicks and typing, offscreen.
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
@@ -155,6 +159,116 @@ class TUiTests : public QObject {
     field.insertPlainText(QString(3000, u'5'));  // a paste that brings one
     QCOMPARE(field.wordWrapMode(), QTextOption::WrapAnywhere);
     QVERIFY(field.Modified());
+  }
+
+  // A digit line of 240,000 units with words around it, as decryption would read it.
+  static QString LongDigitText() {
+    QString digits(240000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < digits.size(); ++i) digits[i] = QChar(char16_t(u'1' + (i * 7 + i / 9) % 9));
+    return u"слова до\r\n"_qs + digits + u"\r\nпосле"_qs;
+  }
+
+  static void Press(TMemo* field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(field, key, modifiers);
+  }
+
+  // Puts the cursor on the first unit of the field's third paragraph: the
+  // second piece of the digit line, just after a soft join.
+  static qsizetype CursorAfterFirstJoin(TMemo* field) {
+    QTextCursor cursor(field->document()->findBlockByNumber(2));
+    field->setTextCursor(cursor);
+    // "слова до" CR LF, then the first piece.
+    return 10 + field->document()->findBlockByNumber(1).length() - 1;
+  }
+
+  // A long line is held in pieces, yet the field reads, copies and edits as
+  // one line: in both wrap states, at the joins, through undo and redo.
+  void longLineEditsAsOneLine_data() {
+    QTest::addColumn<bool>("wrapped");
+    QTest::newRow("wrapped") << true;
+    QTest::newRow("not wrapped") << false;
+  }
+
+  void longLineEditsAsOneLine() {
+    QFETCH(bool, wrapped);
+    Start();
+    TMemo* field = form->Memo1;
+    field->SetScrollBars(wrapped ? TScrollBars::Vertical : TScrollBars::Both);
+    const QString text = LongDigitText();
+    field->SetText(text);
+    QVERIFY2(field->document()->blockCount() > 10, "the line is not cut into pieces");
+    QCOMPARE(field->Text(), text);
+
+    // Copy gives the line unbroken.
+    field->setFocus();
+    Press(field, Qt::Key_A, Qt::ControlModifier);
+    Press(field, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(text).replace(u"\r\n"_qs, u"\n"_qs));
+
+    // Deleting on either side of a join takes one unit of the text.
+    QString expected = text;
+    qsizetype at = CursorAfterFirstJoin(field);
+    Press(field, Qt::Key_Backspace);
+    expected.remove(at - 1, 1);
+    QCOMPARE(field->Text(), expected);
+    at = CursorAfterFirstJoin(field);
+    field->moveCursor(QTextCursor::PreviousCharacter);  // the other side of the join
+    Press(field, Qt::Key_Delete);
+    expected.remove(at, 1);
+    QCOMPARE(field->Text(), expected);
+    // An arrow key crosses a join in one step.
+    at = CursorAfterFirstJoin(field);
+    Press(field, Qt::Key_Left);
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_qs);
+    QCoreApplication::sendEvent(field, &x);
+    expected.insert(at - 1, u'x');
+    QCOMPARE(field->Text(), expected);
+    // A line break typed into a piece is a real one, also after undo and redo.
+    CursorAfterFirstJoin(field);
+    field->moveCursor(QTextCursor::NextCharacter);
+    at = CursorAfterFirstJoin(field) + 1;
+    field->moveCursor(QTextCursor::NextCharacter);
+    Press(field, Qt::Key_Return);
+    QString broken = expected;
+    broken.insert(at, u"\r\n"_qs);
+    QCOMPARE(field->Text(), broken);
+    Press(field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(field->Text(), expected);
+    Press(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(field->Text(), broken);
+    QVERIFY(field->Modified());
+  }
+
+  // Wrapped pieces end where the unbroken line would wrap, also after the
+  // field's width changes; a long line pasted into a field is cut as well.
+  void wrappedPiecesEndOnWholeLines() {
+    Start();
+    TMemo* field = form->memo2;
+    auto piecesEndOnWholeLines = [field] {
+      const QTextBlock last = field->document()->lastBlock().previous();
+      for (QTextBlock block = field->document()->findBlockByNumber(1); block != last; block = block.next()) {
+        field->document()->documentLayout()->blockBoundingRect(block);  // lays the piece out
+        const QTextLayout* layout = block.layout();
+        if (layout->lineCount() < 2 ||
+            layout->lineAt(layout->lineCount() - 1).textLength() != layout->lineAt(0).textLength())
+          return false;
+      }
+      return true;
+    };
+    const QString text = LongDigitText();
+    QGuiApplication::clipboard()->setText(text);
+    field->setFocus();
+    Press(field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field->Text(), text);
+    QVERIFY(field->Modified());
+    QVERIFY(field->document()->blockCount() > 10);
+    QVERIFY(piecesEndOnWholeLines());
+    const int width = field->width();
+    form->resize(form->width() + 100, form->height());
+    QTRY_COMPARE(field->width(), width + 100);
+    QTRY_VERIFY(piecesEndOnWholeLines());
+    QCOMPARE(field->Text(), text);
+    QVERIFY(field->Modified());
   }
 
   void growingWindowGrowsTheTextFieldOnly() {
