@@ -1,13 +1,16 @@
 // lumetra-cli: the window's two cipher commands for scripts and servers.
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <unistd.h>
+
 #include <QStringList>
 #include <cstdio>
+#include <new>
 
 #include "cipher/cipher.h"
 #include "cli/options.h"
+#include "cli/output.h"
+#include "cli/signals.h"
 #include "cli/terminal.h"
+#include "textfile/secrets.h"
 #include "textfile/textfile.h"
 
 namespace {
@@ -16,114 +19,170 @@ using namespace lumetra;
 
 enum TExit { ExitDone = 0, ExitRefused = 1, ExitUsage = 2 };
 
-int Fail(TExit status, const QString& message) {
+int Fail(TExit status, const QString& message, const QString& hint = {}) {
   std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+  if (!hint.isEmpty()) std::fprintf(stderr, "%s\n", hint.toUtf8().constData());
   return status;
 }
 
 int FailWith(TExit status, std::string_view message) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-  return status;
+  // The window keeps the previous code after a too long one; here there is none.
+  if (message == MsgCodeTooLong) return Fail(status, u"Код слишком длинный: для него не хватает памяти."_qs);
+  return Fail(status, QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
+}
+
+QString InputName(const QString& input) {
+  return input.isEmpty() || input == u"-" ? u"стандартный ввод"_qs : textfile::Quoted(input);
+}
+
+// The window reads a file up to its first U+0000; here a zero that hides
+// text after it means a file that is not text, and saying so beats a cut.
+std::optional<QString> CheckNoZero(const std::string& bytes, const QString& name) {
+  const qint64 at = textfile::CutOffset(bytes);
+  if (at < 0) return std::nullopt;
+  return u"%1 — не текст: в нём символ U+0000 (байт %2), а после него ещё текст."_qs.arg(name).arg(at);
 }
 
 textfile::TBytesResult ReadInput(const QString& input) {
-  if (!input.isEmpty() && input != u"-") return textfile::ReadFileBytes(input);
-  QFile in;
-  if (!in.open(stdin, QIODevice::ReadOnly)) return {textfile::TStatus::Failed, {}, u"cannot read standard input"_qs};
-  return textfile::ReadDeviceBytes(in, u"stdin"_qs);
+  if (input.isEmpty() || input == u"-") return textfile::ReadDescriptorBytes(STDIN_FILENO, InputName(input));
+  return textfile::ReadFileBytes(input);
+}
+
+std::optional<QString> ReadCodeFile(const QString& path, QString& error) {
+  auto read = textfile::ReadFileBytes(path);
+  if (read.status != textfile::TStatus::Ok) {
+    error = read.error;
+    return std::nullopt;
+  }
+  if (const auto zero = CheckNoZero(read.bytes, textfile::Quoted(path))) {
+    textfile::Wipe(read.bytes);
+    error = *zero;
+    return std::nullopt;
+  }
+  QString code = textfile::DecodeText(read.bytes);
+  textfile::Wipe(read.bytes);
+  return code;
 }
 
 std::optional<QString> ReadCode(const cli::TOptions& options, QString& error) {
-  if (!options.codeFile.isEmpty()) {
-    auto read = textfile::ReadTextFile(options.codeFile);
-    if (read.status != textfile::TStatus::Ok) {
-      error = read.error;
-      return std::nullopt;
-    }
-    return read.text;
+  if (!options.codeFile.isEmpty()) return ReadCodeFile(options.codeFile, error);
+  cli::TTypedCode typed = cli::AskCodeOnTerminal(options.command == cli::TCommand::Encrypt);
+  switch (typed.status) {
+    case cli::TAskStatus::Typed:
+      return std::move(typed.code);
+    case cli::TAskStatus::NoTerminal:
+      error = u"no code: give --code-file CODE, or run on a terminal to type it"_qs;
+      break;
+    case cli::TAskStatus::Cancelled:
+      error = u"Код не введён."_qs;
+      break;
+    case cli::TAskStatus::Mismatch:
+      error = u"Коды не совпадают: ничего не зашифровано."_qs;
+      break;
   }
-  auto typed = cli::AskCodeOnTerminal();
-  if (!typed) error = u"no code: give --code-file CODE, or run on a terminal to type it"_qs;
-  return typed;
-}
-
-bool SamePath(const QString& a, const QString& b) {
-  if (a.isEmpty() || b.isEmpty() || a == u"-" || b == u"-") return false;
-  const QFileInfo x(a), y(b);
-  return x.exists() && y.exists() && x.canonicalFilePath() == y.canonicalFilePath();
+  return std::nullopt;
 }
 
 int WriteOutput(const cli::TOptions& options, QByteArrayView bytes) {
-  if (options.output.isEmpty() || options.output == u"-") {
-    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
-            static_cast<std::size_t>(bytes.size()) ||
-        std::fflush(stdout) != 0)
-      return Fail(ExitUsage, u"cannot write to standard output"_qs);
-    return ExitDone;
-  }
-  if (!options.force) {
-    const auto written = textfile::WriteNewFile(options.output, bytes);
-    if (written.status == textfile::TStatus::Exists)
-      return Fail(ExitUsage, textfile::ExistsMessage() + u" (or add --force)"_qs);
-    if (written.status == textfile::TStatus::Failed) return Fail(ExitUsage, written.error);
-    return ExitDone;
-  }
-  if (SamePath(options.output, options.input) || SamePath(options.output, options.codeFile))
-    return Fail(ExitUsage, u"refusing to write over the input or the code file: choose another -o"_qs);
-  // Replaced in one step, so a failed write leaves the old file as it was.
-  QSaveFile file(options.output);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size() || !file.commit())
-    return Fail(ExitUsage, u"cannot write %1: %2"_qs.arg(options.output, file.errorString()));
-  return ExitDone;
+  const auto error = cli::WriteOutput(options.output, options.force, {options.input, options.codeFile}, bytes);
+  return error ? Fail(ExitUsage, error->message, error->hint) : ExitDone;
 }
 
-int Encrypt(const cli::TOptions& options, std::string input, const QString& code) {
-  const QString text = textfile::DecodeText(input);
-  std::string().swap(input);  // give the memory back for the next large buffer
+int Encrypt(const cli::TOptions& options, std::string& input, const QString& code) {
+  QString text = textfile::DecodeText(input);
+  textfile::Wipe(input);
+  if (text.size() > textfile::MaxTextUnits) {
+    const qsizetype units = text.size();
+    textfile::Wipe(text);
+    return Fail(ExitUsage, u"Текст %1 слишком длинный: %2 знаков UTF-16, а шифруется не больше %3."_qs
+                               .arg(InputName(options.input))
+                               .arg(units)
+                               .arg(textfile::MaxTextUnits));
+  }
   if (text.isEmpty()) return Fail(ExitRefused, u"nothing to encrypt: the text is empty"_qs);
   TCodeKey key;
   TCommandHooks hooks;
   hooks.LinesOption = [&] { return options.lines; };
   const auto outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), true}, key, hooks);
+  textfile::Wipe(text);
   if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);
   return WriteOutput(options, QByteArrayView(outcome.Text->data(), static_cast<qsizetype>(outcome.Text->size())));
 }
 
-int Decrypt(const cli::TOptions& options, std::string input, const QString& code) {
-  std::string digits = textfile::DigitsOf(std::move(input));
-  TCodeKey key;
-  const auto outcome = DecryptDigitsCommand(std::move(digits), {{}, textfile::AsView(code), true}, key, {});
-  if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);
-  const QStringView plain(*outcome.Text);
-  if (options.utf16) return WriteOutput(options, textfile::EncodeText(plain.toString()));
-  if (!plain.isValidUtf16())
+int WritePlainText(const cli::TOptions& options, const std::u16string& plain) {
+  const QStringView view(plain);
+  if (!options.utf16 && !view.isValidUtf16())
     return Fail(
         ExitUsage,
         u"the decrypted text holds a lone surrogate that UTF-8 cannot carry; add --utf16 to keep every code unit"_qs);
-  return WriteOutput(options, plain.toUtf8());
+  QString copy;
+  QByteArray bytes;
+  if (options.utf16) {
+    copy = view.toString();
+    bytes = textfile::EncodeText(copy);
+  } else {
+    bytes = view.toUtf8();
+  }
+  const int status = WriteOutput(options, bytes);
+  textfile::Wipe(copy);
+  textfile::Wipe(bytes);
+  return status;
+}
+
+int Decrypt(const cli::TOptions& options, std::string& input, const QString& code) {
+  std::string digits = textfile::DigitsOf(std::move(input));
+  TCodeKey key;
+  auto outcome = DecryptDigitsCommand(std::move(digits), {{}, textfile::AsView(code), true}, key, {});
+  if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);
+  const int status = WritePlainText(options, *outcome.Text);
+  textfile::Wipe(*outcome.Text);
+  return status;
+}
+
+int Run(const cli::TOptions& options) {
+  auto input = ReadInput(options.input);
+  if (input.status != textfile::TStatus::Ok) return Fail(ExitUsage, input.error);
+  if (const auto zero = CheckNoZero(input.bytes, InputName(options.input))) {
+    textfile::Wipe(input.bytes);
+    return Fail(ExitUsage, *zero);
+  }
+  QString error;
+  auto code = ReadCode(options, error);
+  if (!code) {
+    textfile::Wipe(input.bytes);
+    return Fail(ExitUsage, error);
+  }
+  const int status = options.command == cli::TCommand::Encrypt ? Encrypt(options, input.bytes, *code)
+                                                               : Decrypt(options, input.bytes, *code);
+  textfile::Wipe(*code);
+  textfile::Wipe(input.bytes);
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const auto parsed = cli::ParseOptions(arguments);
-  if (!parsed.options) return Fail(ExitUsage, u"lumetra-cli: "_qs + parsed.error);
-  const cli::TOptions& options = *parsed.options;
-  if (options.command == cli::TCommand::Help) {
-    std::fputs(cli::UsageText().toUtf8().constData(), stdout);
-    return ExitDone;
+  // Before any secret is read: no core file may hold it.
+  textfile::ForbidCoreDumps();
+  cli::InstallExitHandlers();
+  try {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const auto parsed = cli::ParseOptions(arguments);
+    if (!parsed.options) return Fail(ExitUsage, u"lumetra-cli: "_qs + parsed.error);
+    const cli::TOptions& options = *parsed.options;
+    if (options.command == cli::TCommand::Help) {
+      std::fputs(cli::UsageText().toUtf8().constData(), stdout);
+      return ExitDone;
+    }
+    if (options.command == cli::TCommand::Version) {
+      std::printf("lumetra-cli %s (cipher constants %s)\n", LUMETRA_VERSION, ConstantsFingerprint().c_str());
+      return ExitDone;
+    }
+    return Run(options);
+  } catch (const std::bad_alloc&) {
+    // Whatever was being written has gone with its unnamed file.
+    return Fail(ExitUsage, u"lumetra-cli: "_qs + QString::fromUtf8(cli::OutOfMemoryMessage.data(),
+                                                                    static_cast<qsizetype>(cli::OutOfMemoryMessage.size())));
   }
-  if (options.command == cli::TCommand::Version) {
-    std::printf("lumetra-cli %s (cipher constants %s)\n", LUMETRA_VERSION, ConstantsFingerprint().c_str());
-    return ExitDone;
-  }
-  auto input = ReadInput(options.input);
-  if (input.status != textfile::TStatus::Ok) return Fail(ExitUsage, input.error);
-  QString error;
-  const auto code = ReadCode(options, error);
-  if (!code) return Fail(ExitUsage, error);
-  return options.command == cli::TCommand::Encrypt ? Encrypt(options, std::move(input.bytes), *code)
-                                                   : Decrypt(options, std::move(input.bytes), *code);
 }
