@@ -6,6 +6,8 @@ const $ = (id) => document.getElementById(id);
 const text = $('text');
 const code = $('code');
 const lines = $('lines');
+const groups = $('groups');
+const check = $('check');
 const message = $('message');
 const progress = $('progress');
 const fileInput = $('file');
@@ -46,6 +48,7 @@ function startEngine() {
       if (event.data.type !== 'ready') return;
       URL.revokeObjectURL(url);
       document.body.dataset.ready = 'true';
+      performance.mark('engine-ready');
       resolve();
     };
   });
@@ -58,7 +61,7 @@ function askEngine(request) {
       new Promise((resolve) => {
         engine.onmessage = (event) => {
           const reply = event.data;
-          if (reply.type === 'progress') showProgress(reply.done, reply.total);
+          if (reply.type === 'progress') progress.value = reply.percent;
           else resolve(reply);
         };
         engine.onerror = (event) => resolve({ type: 'failed', error: event.message });
@@ -72,7 +75,8 @@ function askEngine(request) {
 let busy = false;
 function setBusy(on) {
   busy = on;
-  document.querySelectorAll('button:not([data-hide]):not([data-show]), #lines').forEach((control) => {
+  document.body.classList.toggle('busy', on);
+  document.querySelectorAll('button:not([data-hide]):not([data-show]), input[type=checkbox]').forEach((control) => {
     if (control.id !== 'copy') control.disabled = on;
   });
   text.readOnly = on; // the result will replace the text: nothing typed meanwhile may be lost
@@ -80,15 +84,18 @@ function setBusy(on) {
   progress.removeAttribute('value');
 }
 
-function showProgress(done, total) {
-  progress.max = total;
-  progress.value = done;
-}
-
 async function runCommand(command) {
   if (busy) return;
   message.textContent = '';
-  const request = { command, text: fieldText(text), code: fieldText(code), codeModified, lines: lines.checked };
+  const request = {
+    command,
+    text: fieldText(text),
+    code: fieldText(code),
+    codeModified,
+    lines: lines.checked,
+    groups: groups.checked,
+    check: check.checked,
+  };
   if (engineIsFresh && !codeModified && codeOfKey !== null) {
     request.code = codeOfKey;
     request.codeModified = true;

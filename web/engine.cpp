@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cipher/cipher.h"
+#include "cipher/digit_layout.h"
 
 namespace {
 
@@ -16,17 +17,23 @@ TCodeKey CurrentKey;
 
 // The outcome of the last command, read by the worker before the next one.
 struct TLastOutcome {
-  std::string Digits;        // an encryption's field text (ASCII)
-  std::u16string Text;       // a decryption's text
-  std::string_view Message;  // empty when there is none
+  std::string Digits;   // an encryption's field text (ASCII)
+  std::u16string Text;  // a decryption's text
+  std::string Message;  // UTF-8; empty when there is none
   bool KeyDerived = false;
 };
 TLastOutcome Last;
 
-// Lets the worker report progress between chunks of an encryption.
-EM_JS(void, ReportChunkDone, (), {
-  if (Module.onChunkDone) Module.onChunkDone();
+// Lets the worker show how far a run has come (a share from 0 to 1).
+EM_JS(void, ReportProgress, (double share), {
+  if (Module.onProgress) Module.onProgress(share);
 });
+
+TCommandHooks Hooks() {
+  TCommandHooks hooks;
+  hooks.Progress = [](double share) { ReportProgress(share); };
+  return hooks;
+}
 
 TCipherRequest Request(const char16_t* text, int textLength, const char16_t* code, int codeLength, int codeModified) {
   return {std::u16string_view(text, static_cast<std::size_t>(textLength)),
@@ -35,8 +42,8 @@ TCipherRequest Request(const char16_t* text, int textLength, const char16_t* cod
 
 // 1 when the command gave a new field text, 0 when it stopped.
 template <class TOutcome>
-int Keep(const TOutcome& outcome) {
-  Last.Message = outcome.Message;
+int Keep(TOutcome& outcome) {
+  Last.Message = std::move(outcome.Message);
   Last.KeyDerived = outcome.KeyDerived;
   return outcome.Text ? 1 : 0;
 }
@@ -45,12 +52,12 @@ int Keep(const TOutcome& outcome) {
 
 extern "C" {
 
+// `layout`: 1 lines of 70, 2 groups of five, 4 check letters.
 EMSCRIPTEN_KEEPALIVE int LumetraEncrypt(const char16_t* text, int textLength, const char16_t* code, int codeLength,
-                                        int codeModified, int lines) {
+                                        int codeModified, int layout) {
   Last = {};
-  TCommandHooks hooks;
-  hooks.BetweenChunks = [] { ReportChunkDone(); };
-  hooks.LinesOption = [lines] { return lines != 0; };
+  TCommandHooks hooks = Hooks();
+  hooks.LayoutOptions = [layout] { return TLayoutOptions{(layout & 1) != 0, (layout & 2) != 0, (layout & 4) != 0}; };
   auto outcome = EncryptCommand(Request(text, textLength, code, codeLength, codeModified), CurrentKey, hooks);
   if (outcome.Text) Last.Digits = std::move(*outcome.Text);
   return Keep(outcome);
@@ -59,7 +66,7 @@ EMSCRIPTEN_KEEPALIVE int LumetraEncrypt(const char16_t* text, int textLength, co
 EMSCRIPTEN_KEEPALIVE int LumetraDecrypt(const char16_t* text, int textLength, const char16_t* code, int codeLength,
                                         int codeModified) {
   Last = {};
-  auto outcome = DecryptCommand(Request(text, textLength, code, codeLength, codeModified), CurrentKey, {});
+  auto outcome = DecryptCommand(Request(text, textLength, code, codeLength, codeModified), CurrentKey, Hooks());
   if (outcome.Text) Last.Text = std::move(*outcome.Text);
   return Keep(outcome);
 }

@@ -2,15 +2,15 @@
 // so that a long derivation or encryption never freezes the page.
 'use strict';
 
-const ChunkUnits = 6144; // code units the engine encrypts between two progress reports
-
-let chunksDone = 0;
-let chunkCount = 0;
+let percentShown = 0;
 
 var Module = {
-  onChunkDone() {
-    chunksDone += 1;
-    postMessage({ type: 'progress', done: chunksDone, total: chunkCount });
+  // The engine reports after every chunk and reordering pass: the page hears of whole percents only.
+  onProgress(share) {
+    const percent = Math.floor(100 * share);
+    if (percent === percentShown) return;
+    percentShown = percent;
+    postMessage({ type: 'progress', percent });
   },
   onRuntimeInitialized() {
     postMessage({ type: 'ready' });
@@ -44,11 +44,11 @@ function runCommand(request) {
   const code = putUnits(request.code);
   try {
     const modified = request.codeModified ? 1 : 0;
+    const layout = (request.lines ? 1 : 0) | (request.groups ? 2 : 0) | (request.check ? 4 : 0);
     let result = null;
+    percentShown = 0;
     if (request.command === 'encrypt') {
-      chunksDone = 0;
-      chunkCount = Math.ceil(request.text.length / ChunkUnits);
-      if (Module._LumetraEncrypt(text, request.text.length, code, request.code.length, modified, request.lines ? 1 : 0))
+      if (Module._LumetraEncrypt(text, request.text.length, code, request.code.length, modified, layout))
         result = bytesAt(Module._LumetraDigits(), Module._LumetraDigitsLength(), 'latin1');
     } else if (Module._LumetraDecrypt(text, request.text.length, code, request.code.length, modified)) {
       result = unitsAt(Module._LumetraText(), Module._LumetraTextLength());
