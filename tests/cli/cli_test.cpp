@@ -110,6 +110,26 @@ TEST_F(Cli, GroupedCheckedDigitTextsRoundTrip) {
   }
 }
 
+// Twelve digits whose three bytes all decode: the text comes out (one unit),
+// but a count no encryption writes earns a warning and the hint.
+TEST_F(Cli, DigitCountNoEncryptionWritesIsWarnedAbout) {
+  TCodeKey key;
+  ASSERT_EQ(BuildCodeKey(u"тайный код", key), TDerivation::Derived);
+  std::string codes(12, '0');
+  int j = SelectionStart;
+  for (int b = 0; b < 3; ++b) j = EncodeByte(key, static_cast<std::uint8_t>(0x41 + b), j, codes.data() + 4 * b);
+  const std::string digits = Scatter(codes, key.Params);
+  // --utf16: the mixed unit may be anything, a lone surrogate too.
+  const auto run = Run({u"decrypt"_qs, u"--utf16"_qs, u"--code-file"_qs, Code()}, QByteArray::fromStdString(digits));
+  EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out.size(), 4);  // the byte-order mark and one unit
+  const QList<QByteArray> lines = run.err.split('\n');
+  ASSERT_EQ(lines.size(), 3) << run.err.toStdString();
+  EXPECT_TRUE(lines[0].startsWith("lumetra-cli: Цифр 12, а ")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].startsWith("lumetra-cli: подсказка: ") && lines[1].contains("--check"));
+  EXPECT_TRUE(SpeaksWithOneVoice(run.err));
+}
+
 TEST_F(Cli, DamagedCheckedLinesAreNamedAndNothingIsDecrypted) {
   const auto run = Run({u"encrypt"_qs, u"--check"_qs, u"--groups"_qs, u"--code-file"_qs, Code()},
                        QByteArray("Встречаемся в четверг у старого моста, в семь вечера."));
