@@ -15,24 +15,34 @@ bool IsSpace(char16_t u) { return u == u' ' || u == u'\t' || u == u'\u00A0'; }
 bool IsDigit(char16_t u) { return u >= u'0' && u <= u'9'; }
 
 bool IsLetter(char16_t u) {
-  return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'\u0410' && u <= u'\u044F') ||
-         u == u'\u0401' || u == u'\u0451';
+  return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'\u0410' && u <= u'\u044F') || u == u'\u0401' ||
+         u == u'\u0451';
 }
 
 // Cyrillic capitals that a listener may write for a check letter: the same
 // shape (А Е К М Т Х) or the same name read aloud (Ф "эф", Р "эр", У "у").
 char16_t LatinTwin(char16_t u) {
   switch (u) {
-    case u'А': return u'A';
-    case u'Е': return u'E';
-    case u'Ф': return u'F';
-    case u'К': return u'K';
-    case u'М': return u'M';
-    case u'Р': return u'R';
-    case u'Т': return u'T';
-    case u'У': return u'U';
-    case u'Х': return u'X';
-    default: return u;
+    case u'А':
+      return u'A';
+    case u'Е':
+      return u'E';
+    case u'Ф':
+      return u'F';
+    case u'К':
+      return u'K';
+    case u'М':
+      return u'M';
+    case u'Р':
+      return u'R';
+    case u'Т':
+      return u'T';
+    case u'У':
+      return u'U';
+    case u'Х':
+      return u'X';
+    default:
+      return u;
   }
 }
 
@@ -117,7 +127,8 @@ int CheckValue(std::string_view digits) {
 std::string CheckLetters(std::string_view digits) {
   const int value = CheckValue(digits);
   const int radix = static_cast<int>(CheckAlphabet.size());
-  return {CheckAlphabet[static_cast<std::size_t>(value / radix)], CheckAlphabet[static_cast<std::size_t>(value % radix)]};
+  return {CheckAlphabet[static_cast<std::size_t>(value / radix)],
+          CheckAlphabet[static_cast<std::size_t>(value % radix)]};
 }
 
 int CheckLetterIndex(char16_t letter) {
@@ -150,8 +161,8 @@ std::string CheckFailureMessage(const std::vector<int>& failedLines) {
   std::string message;
   for (int number : failedLines) {
     if (!message.empty()) message += '\n';
-    message += "Строка " + std::to_string(number) +
-               ": цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.";
+    message +=
+        "Строка " + std::to_string(number) + ": цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.";
   }
   return message;
 }

@@ -193,8 +193,8 @@ int Decrypt(const cli::TOptions& options, std::string& input, const QString& cod
     // Too few digits, or digits that do not decrypt, may be damaged ones;
     // no digits at all, or no code, is another matter.
     const bool damaged = outcome.Message == MsgTooFewDigits || outcome.Message == MsgWrongCode;
-    return Fail(ExitRefused, damaged ? msg::DamagedDigitsRefusal(outcome.Message, checked)
-                                     : msg::CipherRefusal(outcome.Message));
+    return Fail(ExitRefused,
+                damaged ? msg::DamagedDigitsRefusal(outcome.Message, checked) : msg::CipherRefusal(outcome.Message));
   }
   if (!CountIsWhole(count)) Fail(ExitDone, msg::DigitCountWarning(count, checked));  // a warning: the text follows
   int status = ExitDone;

@@ -137,9 +137,10 @@ TMessage DamagedDigitsRefusal(std::string_view message, bool checked) {
 }
 
 TMessage DigitCountWarning(std::size_t digitCount, bool checked) {
-  return {u"Цифр %1, а зашифрованный текст всегда содержит число цифр, кратное 8: "
-          u"расшифрованный текст, вероятно, неполон или неверен."_qs.arg(digitCount),
-          DamageHint(checked)};
+  return {
+      u"Цифр %1, а зашифрованный текст всегда содержит число цифр, кратное 8: "
+      u"расшифрованный текст, вероятно, неполон или неверен."_qs.arg(digitCount),
+      DamageHint(checked)};
 }
 
 TMessage DamagedLines(const std::vector<int>& lines) { return {FromUtf8(CheckFailureMessage(lines)), {}}; }

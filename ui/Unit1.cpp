@@ -167,7 +167,8 @@ void TForm1::BuildPanels() {
   CheckBox3 = new QCheckBox(u"Контроль"_qs, Panel1);
   CheckBox3->setFont(DesignFont(13));
   // Only a click by the user is remembered, not the state the settings file gives at start.
-  for (auto [box, handler] : {std::pair{CheckBox2, &TForm1::CheckBox2Click}, std::pair{CheckBox3, &TForm1::CheckBox3Click}})
+  for (auto [box, handler] :
+       {std::pair{CheckBox2, &TForm1::CheckBox2Click}, std::pair{CheckBox3, &TForm1::CheckBox3Click}})
     connect(box, &QCheckBox::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
   Panel2 = new QWidget(Panel1);
   Panel2->setAutoFillBackground(true);

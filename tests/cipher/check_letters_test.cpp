@@ -82,8 +82,8 @@ TEST(CheckLetters, ListenersSpellingsCountAsTheSameLetter) {
     char16_t written;
     int index;
   };
-  const Case cases[] = {{u'A', 0}, {u'a', 0}, {u'А', 0}, {u'а', 0}, {u'e', 1}, {u'Е', 1}, {u'ф', 2}, {u'К', 3},
-                        {u'м', 4}, {u'Р', 5}, {u'r', 5}, {u'т', 6}, {u'У', 7}, {u'w', 8}, {u'Х', 9}, {u'x', 9},
+  const Case cases[] = {{u'A', 0},  {u'a', 0},  {u'А', 0},  {u'а', 0},  {u'e', 1},  {u'Е', 1}, {u'ф', 2}, {u'К', 3},
+                        {u'м', 4},  {u'Р', 5},  {u'r', 5},  {u'т', 6},  {u'У', 7},  {u'w', 8}, {u'Х', 9}, {u'x', 9},
                         {u'B', -1}, {u'O', -1}, {u'Н', -1}, {u'П', -1}, {u'1', -1}, {u'Ж', -1}};
   for (const auto& c : cases) EXPECT_EQ(CheckLetterIndex(c.written), c.index) << static_cast<int>(c.written);
 }
@@ -108,8 +108,7 @@ TEST(DigitLayout, GroupedCheckedTextHoldsExactlyTheDigitsOfThePlainOne) {
 TEST(DigitLayout, LinesOfFourteenGroupsEachEndingInTwoLetters) {
   const std::string body = Body(72, 5);
   const std::string text = LayoutDigitText(body, TLayoutOptions{false, true, true});
-  const std::regex shape(
-      "\r\n((?:[1-9]{5} ){13}[1-9]{5}) ([AEFKMRTUWX]{2})\r\n([1-9]{2}) ([AEFKMRTUWX]{2})\r\n");
+  const std::regex shape("\r\n((?:[1-9]{5} ){13}[1-9]{5}) ([AEFKMRTUWX]{2})\r\n([1-9]{2}) ([AEFKMRTUWX]{2})\r\n");
   std::smatch m;
   ASSERT_TRUE(std::regex_match(text, m, shape)) << text;
   EXPECT_EQ(m[2].str(), CheckLetters(body.substr(0, 70)));

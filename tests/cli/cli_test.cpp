@@ -53,7 +53,12 @@ TEST_F(Cli, RefusalsWithTheirStatusAndMessage) {
       {"noDigits", {u"decrypt"_qs, u"--code-file"_qs, Code()}, "только слова", 1, prefix + Line(MsgNoDigitText)},
       {"sevenDigits", {u"decrypt"_qs, u"--code-file"_qs, Code()}, "1234567", 1, prefix + Line(MsgTooFewDigits), true},
       {"nineDigits", {u"decrypt"_qs, u"--code-file"_qs, Code()}, "123456789", 1, prefix + Line(MsgWrongCode), true},
-      {"wrongCode", {u"decrypt"_qs, u"--code-file"_qs, Code("другой код")}, digits.out, 1, prefix + Line(MsgWrongCode), true},
+      {"wrongCode",
+       {u"decrypt"_qs, u"--code-file"_qs, Code("другой код")},
+       digits.out,
+       1,
+       prefix + Line(MsgWrongCode),
+       true},
       {"emptyCode", {u"encrypt"_qs, u"--code-file"_qs, Code(" \r\n")}, "text", 1, prefix + Line(MsgNoCode)},
       {"emptyText", {u"encrypt"_qs, u"--code-file"_qs, Code()}, "", 1, prefix + "Нечего шифровать"},
       {"noCodeNoTerminal", {u"encrypt"_qs}, "text", 2, prefix + "Нет кода"},
@@ -102,8 +107,8 @@ TEST_F(Cli, GroupedCheckedDigitTextsRoundTrip) {
     EXPECT_EQ(QString::fromUtf8(piped.out), text);
     EXPECT_TRUE(piped.err.isEmpty());
     // The same text saved by the window: UTF-16 with a mark, words around it.
-    const QString saved = Put(u"saved.txt"_qs, textfile::EncodeText(u"Цифры для Анны:"_qs + QString::fromLatin1(run.out) +
-                                                                       u"\r\nконец"_qs));
+    const QString saved = Put(
+        u"saved.txt"_qs, textfile::EncodeText(u"Цифры для Анны:"_qs + QString::fromLatin1(run.out) + u"\r\nконец"_qs));
     const auto fromFile = Run({u"decrypt"_qs, u"--code-file"_qs, Code(), saved});
     ASSERT_EQ(fromFile.exit, 0) << fromFile.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(fromFile.out), text);
@@ -158,7 +163,6 @@ TEST_F(Cli, DamagedCheckedLinesAreNamedAndNothingIsDecrypted) {
       << wrongCode.err.toStdString();
   EXPECT_TRUE(SpeaksWithOneVoice(wrongCode.err));
 }
-
 
 TEST_F(Cli, OutputNeverReplacesAFileWithoutForce) {
   const QString out = Put(u"out.txt"_qs, "keep me");
