@@ -17,6 +17,9 @@ inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
 // in lines of 70 and even saved by the window as UTF-16 (two bytes a digit),
 // stays under MaxFileBytes, so whatever is encrypted can be read back.
 inline constexpr qsizetype MaxTextUnits = 16'000'000;
+// The digit text of the longest text: CR LF, eight digits a unit, CR LF between lines of 70.
+inline constexpr qint64 LongestDigitText = 2 + 8LL * MaxTextUnits + 2 * ((8LL * MaxTextUnits + 69) / 70 - 1);
+static_assert(2 + 2 * LongestDigitText <= MaxFileBytes, "a digit text saved as UTF-16 must read back");
 
 // Bytes → text: by byte-order mark (FF FE, FE FF, EF BB BF, in that order), or
 // without one as UTF-8 when valid and as windows-1251 otherwise; every line

@@ -96,6 +96,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+TEST(CutOffset, FindsTheZeroThatCutsTextOff) {
+  const struct {
+    QByteArray bytes;
+    qint64 offset;
+  } cases[] = {
+      {Bytes("abc"), -1},
+      {Bytes("ab\0cd", 5), 2},
+      {Bytes("ab\0\0", 4), -1},  // zeros that only pad the end cut nothing off
+      {Bytes("\0a", 2), 0},
+      {Bytes("\xEF\xBB\xBF" "a\0b", 6), 4},
+      {Bytes("\xFF\xFE" "a\0\0\0b\0", 8), 4},
+      {Bytes("\xFF\xFE" "\0\x04" "a\0", 6), -1},  // a zero byte inside a unit is no U+0000
+      {Bytes("\xFE\xFF" "\0a\0\0\0b", 8), 4},
+      {Bytes("\xFF\xFE" "a\0\0\0", 6), -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutOffset(c.bytes), c.offset) << c.bytes.toHex().toStdString();
+}
+
 TEST(Encode, MarkThenUnitsAsTheyAre) {
   EXPECT_EQ(EncodeText(u"A\r\nЖ"_qs), Bytes("\xFF\xFE"
                                             "A\0\r\0\n\0\x16\x04",
