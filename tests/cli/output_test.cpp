@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <csignal>
 
-#include "tests/cli/cli_fixture.h"
+#include "tests/cli/child_fixture.h"
 #include "textfile/textfile.h"
 
 namespace lumetra::test {

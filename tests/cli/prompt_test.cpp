@@ -7,7 +7,7 @@
 
 #include <QElapsedTimer>
 
-#include "tests/cli/cli_fixture.h"
+#include "tests/cli/child_fixture.h"
 
 namespace lumetra::test {
 namespace {
