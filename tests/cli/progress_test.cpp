@@ -16,7 +16,7 @@ extern char** environ;
 namespace lumetra {
 namespace {
 
-using test::Cli;
+using Cli = test::CliFixture;
 
 struct TTerminalRun {
   int exit = -1;
@@ -91,7 +91,7 @@ TEST_F(Cli, ProgressShowsOnATerminalOnly) {
   const QString in = Put(u"in.txt"_qs, text);
   const QString small = Put(u"small.txt"_qs, "коротко");
   const QString code = Code();
-  const auto digits = Run({u"encrypt"_qs, u"--code-file"_qs, code, in, u"-o"_qs, u"digits.txt"_qs});
+  const auto digits = Run({u"encrypt"_qs, u"--code-file"_qs, code, in, u"-o"_qs, Path(u"digits.txt"_qs)});
   ASSERT_EQ(digits.exit, 0) << digits.err.toStdString();
 
   struct Case {
@@ -116,7 +116,9 @@ TEST_F(Cli, ProgressShowsOnATerminalOnly) {
     EXPECT_EQ(run.exit, 0) << c.name << ": " << run.terminal.toStdString();
     if (c.progress.isEmpty()) {
       EXPECT_TRUE(run.terminal.isEmpty()) << c.name << ": " << run.terminal.toStdString();
-      EXPECT_TRUE(Contents(err).isEmpty()) << c.name;
+      if (c.errToFile) {
+        EXPECT_TRUE(Contents(err).isEmpty()) << c.name;
+      }
       continue;
     }
     EXPECT_TRUE(run.terminal.startsWith("\r" + c.progress)) << c.name << ": " << run.terminal.toStdString();

@@ -8,7 +8,7 @@
 namespace lumetra {
 namespace {
 
-using test::Cli;
+using Cli = test::CliFixture;
 using test::SpeaksWithOneVoice;
 
 TEST_F(Cli, UsageFormsThatWork) {
@@ -31,8 +31,8 @@ TEST_F(Cli, UsageFormsThatWork) {
       {"versionAfterCommand", {u"decrypt"_qs, u"-V"_qs}, "lumetra-cli 1"},
       {"optionsFirst", {u"--lines"_qs, u"--code-file"_qs, code, u"encrypt"_qs, in}, "\r\n"},
       {"joinedValue", {u"encrypt"_qs, u"--code-file="_qs + code, in}, "\r\n"},
-      {"outputLong", {u"encrypt"_qs, u"--code-file"_qs, code, u"--output=out1.txt"_qs, in}, ""},
-      {"outputShortJoined", {u"encrypt"_qs, u"--code-file"_qs, code, u"-oout2.txt"_qs, in}, ""},
+      {"outputLong", {u"encrypt"_qs, u"--code-file"_qs, code, u"--output="_qs + Path(u"out1.txt"_qs), in}, ""},
+      {"outputShortJoined", {u"encrypt"_qs, u"--code-file"_qs, code, u"-o"_qs + Path(u"out2.txt"_qs), in}, ""},
       {"outputDash", {u"encrypt"_qs, u"--code-file"_qs, code, u"-o"_qs, u"-"_qs, in}, "\r\n"},
   };
   for (const auto& c : cases) {
