@@ -40,8 +40,10 @@ const TOptionSpec OptionTable[] = {
     {"output", 'o', "ФАЙЛ", ByBoth, "записать результат в ФАЙЛ, а не в стандартный вывод", &TOptions::output},
     {"force", 0, nullptr, ByBoth, "разрешить -o заменить существующий файл", &TOptions::force},
     {"lines", 0, nullptr, ByEncrypt, "разбить цифровой текст на строки по 70 цифр", &TOptions::lines},
-    {"utf16", 0, nullptr, ByDecrypt, "записать текст в UTF-16LE с меткой порядка\nбайтов: так сохраняется каждая единица UTF-16\n(без него — UTF-8)", &TOptions::utf16},
-    {"lf", 0, nullptr, ByDecrypt, "писать переводы строк как LF и закончить текст\nпереводом строки, как в файлах Linux (без него —\nCR LF, как в окне)", &TOptions::lf},
+    {"utf16", 0, nullptr, ByDecrypt,
+     "записать UTF-16LE с меткой порядка байтов:\nтак сохраняется каждая единица UTF-16", &TOptions::utf16},
+    {"lf", 0, nullptr, ByDecrypt, "переводы строк LF и LF в конце, как в файлах\nLinux (без него — CR LF, как в окне)",
+     &TOptions::lf},
     {"help", 'h', nullptr, ByAll, "показать эту справку (после команды — о ней одной)", &TOptions::help},
     {"version", 'V', nullptr, ByAll, "показать версию и отпечаток констант шифра", &TOptions::version},
 };
@@ -131,8 +133,8 @@ TMessage GetoptError(int result, const char* typed, TCommand command) {
   if (spec) return msg::UnexpectedValue(LongName(*spec));
   // Only the name: whatever follows '=' may be something the user would not want in a log.
   const QString option = optopt ? u"-"_qs + QChar(optopt) : QString::fromLocal8Bit(typed).section(u'=', 0, 0);
-  const QString help = command == TCommand::None ? u"lumetra-cli --help"_qs
-                                                 : u"lumetra-cli %1 --help"_qs.arg(CommandName(command));
+  const QString help =
+      command == TCommand::None ? u"lumetra-cli --help"_qs : u"lumetra-cli %1 --help"_qs.arg(CommandName(command));
   return msg::UnknownOption(option, help);
 }
 
@@ -171,8 +173,8 @@ TParsed ParseOptions(const QStringList& arguments) {
   std::vector<const TOptionSpec*> given;
   optind = 0;  // glibc: start afresh
   opterr = 0;
-  for (int result; (result = getopt_long(argv.Count(), argv.Data(), shortOptions.c_str(), longOptions.data(),
-                                         nullptr)) != -1;) {
+  for (int result;
+       (result = getopt_long(argv.Count(), argv.Data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1;) {
     TRefusal refusal;
     if (result == 1)
       refusal = TakeWord(QString::fromLocal8Bit(optarg), options, helpWord);
@@ -196,8 +198,8 @@ constexpr qsizetype HelpColumn = 24;
 
 QString Described(QString left, const QString& help) {
   QStringList lines = help.split(u'\n');
-  QString out = left.size() < HelpColumn - 1 ? left.leftJustified(HelpColumn) + lines.takeFirst() + u'\n'
-                                             : left + u'\n';
+  QString out =
+      left.size() < HelpColumn - 1 ? left.leftJustified(HelpColumn) + lines.takeFirst() + u'\n' : left + u'\n';
   for (const QString& line : lines) out += QString(HelpColumn, u' ') + line + u'\n';
   return out;
 }
@@ -214,11 +216,10 @@ QString OptionLines(const TOptionSpec& spec, TCommand command) {
 }
 
 QString CommandSummary(TCommand command) {
-  return command == TCommand::Encrypt
-             ? u"encrypt шифрует текст в цифровой текст: цифры от 1 до 9, по восемь\n"
-               u"на каждую единицу UTF-16.\n"_qs
-             : u"decrypt превращает цифровой текст обратно в текст; всё, кроме цифр\n"
-               u"от 1 до 9, при этом пропускается.\n"_qs;
+  return command == TCommand::Encrypt ? u"encrypt шифрует текст в цифровой текст: цифры от 1 до 9, по восемь\n"
+                                        u"на каждую единицу UTF-16.\n"_qs
+                                      : u"decrypt превращает цифровой текст обратно в текст; всё, кроме цифр\n"
+                                        u"от 1 до 9, при этом пропускается.\n"_qs;
 }
 
 }  // namespace
@@ -226,28 +227,30 @@ QString CommandSummary(TCommand command) {
 QString UsageText(TCommand command) {
   QString text;
   if (command == TCommand::None) {
-    text = u"Использование:\n"
-           u"  lumetra-cli encrypt [ПАРАМЕТРЫ] [ВХОД]\n"
-           u"  lumetra-cli decrypt [ПАРАМЕТРЫ] [ВХОД]\n"
-           u"  lumetra-cli help [encrypt | decrypt]\n\n"_qs +
-           CommandSummary(TCommand::Encrypt) + CommandSummary(TCommand::Decrypt);
+    text =
+        u"Использование:\n"
+        u"  lumetra-cli encrypt [ПАРАМЕТРЫ] [ВХОД]\n"
+        u"  lumetra-cli decrypt [ПАРАМЕТРЫ] [ВХОД]\n"
+        u"  lumetra-cli help [encrypt | decrypt]\n\n"_qs +
+        CommandSummary(TCommand::Encrypt) + CommandSummary(TCommand::Decrypt);
   } else {
-    text = u"Использование: lumetra-cli %1 [ПАРАМЕТРЫ] [ВХОД]\n\n"_qs.arg(CommandName(command)) +
-           CommandSummary(command);
+    text =
+        u"Использование: lumetra-cli %1 [ПАРАМЕТРЫ] [ВХОД]\n\n"_qs.arg(CommandName(command)) + CommandSummary(command);
   }
   text += u"\nПараметры можно ставить и до команды, и после неё:\n"_qs;
   text += Described(u"  ВХОД"_qs, u"файл с текстом или цифровым текстом;\n«-» или ничего — стандартный ввод"_qs);
   for (const auto& spec : OptionTable)
     if (spec.takenBy & TakenByBit(command)) text += OptionLines(spec, command);
-  text += u"\n"
-          u"Код берётся из --code-file или --code-fd, а без них спрашивается на терминале\n"
-          u"без эха; из командной строки он не берётся никогда. Существующий файл -o\n"
-          u"заменяет только с --force, и никогда — входной файл или файл кода.\n"
-          u"\n"
-          u"Файлы читаются по метке порядка байтов (UTF-16LE, UTF-16BE, UTF-8), а без неё —\n"
-          u"как UTF-8, если байты для него верны, иначе как windows-1251.\n"
-          u"\n"
-          u"Код возврата: 0 — готово, 1 — шифр отказал, 2 — ошибка вызова или файла.\n"_qs;
+  text +=
+      u"\n"
+      u"Код берётся из --code-file или --code-fd, а без них спрашивается на терминале\n"
+      u"без эха; из командной строки он не берётся никогда. Существующий файл -o\n"
+      u"заменяет только с --force, и никогда — входной файл или файл кода.\n"
+      u"\n"
+      u"Файлы читаются по метке порядка байтов (UTF-16LE, UTF-16BE, UTF-8), а без неё —\n"
+      u"как UTF-8, если байты для него верны, иначе как windows-1251.\n"
+      u"\n"
+      u"Код возврата: 0 — готово, 1 — шифр отказал, 2 — ошибка вызова или файла.\n"_qs;
   return text;
 }
 

@@ -44,8 +44,7 @@ class CliFixture : public ::testing::Test {
   }
 
   // `inChild` runs in the child before lumetra-cli starts (limits, say).
-  static TCliRun Run(const QStringList& args, const QByteArray& input = {},
-                     const std::function<void()>& inChild = {}) {
+  static TCliRun Run(const QStringList& args, const QByteArray& input = {}, const std::function<void()>& inChild = {}) {
     QProcess process;
     // No controlling terminal, as under a script or CI: the code cannot be asked for.
     process.setChildProcessModifier([inChild] {
@@ -87,9 +86,8 @@ inline QByteArray Line(std::string_view message) {
 // types or reads off a file name: options, commands, encodings (they hold a
 // digit), file names in «», so an English word or phrase fails.
 inline ::testing::AssertionResult SpeaksWithOneVoice(const QByteArray& err) {
-  static const QRegularExpression quoted(u"«[^»]*»"_qs), cyrillic(u"[а-яё]"_qs,
-                                                                        QRegularExpression::CaseInsensitiveOption),
-      latin(u"[A-Za-z]"_qs), space(u"\\s+"_qs);
+  static const QRegularExpression quoted(u"«[^»]*»"_qs),
+      cyrillic(u"[а-яё]"_qs, QRegularExpression::CaseInsensitiveOption), latin(u"[A-Za-z]"_qs), space(u"\\s+"_qs);
   static const QStringList names{u"lumetra-cli"_qs, u"encrypt"_qs, u"decrypt"_qs, u"help"_qs};
   const QString text = QString::fromUtf8(err);
   if (!text.endsWith(u'\n')) return ::testing::AssertionFailure() << "not whole lines: " << err.toStdString();
@@ -100,11 +98,11 @@ inline ::testing::AssertionResult SpeaksWithOneVoice(const QByteArray& err) {
     for (QString word : line.split(space, Qt::SkipEmptyParts)) {
       while (!word.isEmpty() && QStringView(u",.;:()").contains(word.back())) word.chop(1);
       while (!word.isEmpty() && QStringView(u"(").contains(word.front())) word.remove(0, 1);
-      const bool typedName = word.startsWith(u'-') || word.contains(QRegularExpression(u"[0-9.]"_qs)) ||
-                             names.contains(word);
+      const bool typedName =
+          word.startsWith(u'-') || word.contains(QRegularExpression(u"[0-9.]"_qs)) || names.contains(word);
       if (word.contains(latin) && !word.contains(cyrillic) && !typedName)
-        return ::testing::AssertionFailure() << "English word \"" << word.toStdString() << "\" in: "
-                                             << line.toStdString();
+        return ::testing::AssertionFailure()
+               << "English word \"" << word.toStdString() << "\" in: " << line.toStdString();
     }
   }
   return ::testing::AssertionSuccess();

@@ -49,7 +49,8 @@ TTerminalRun RunOnTerminal(const QStringList& args, const char* delayMs, const Q
   for (char** e = environ; *e; ++e)
     if (!QByteArray(*e).startsWith("LUMETRA_PROGRESS_DELAY_MS=")) env.Add(*e);
   if (delayMs) env.Add(QByteArray("LUMETRA_PROGRESS_DELAY_MS=") + delayMs);
-  const int errFd = errFile.isEmpty() ? -1 : ::open(errFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int errFd =
+      errFile.isEmpty() ? -1 : ::open(errFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   char** childArgv = argv.Data();
   char** childEnv = env.Data();
 
@@ -80,7 +81,8 @@ TTerminalRun RunOnTerminal(const QStringList& args, const char* delayMs, const Q
 std::vector<int> PercentsShown(const QByteArray& terminal, const QByteArray& label) {
   std::vector<int> percents;
   const QRegularExpression shown(u"\r"_qs + QString::fromUtf8(label) + u"(\\d+)%"_qs);
-  for (const auto& match : shown.globalMatch(QString::fromUtf8(terminal))) percents.push_back(match.captured(1).toInt());
+  for (const auto& match : shown.globalMatch(QString::fromUtf8(terminal)))
+    percents.push_back(match.captured(1).toInt());
   return percents;
 }
 
