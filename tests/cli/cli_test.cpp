@@ -8,6 +8,7 @@ namespace {
 
 using Cli = test::CliFixture;
 using test::Line;
+using test::RunShell;
 using test::SpeaksWithOneVoice;
 
 TEST_F(Cli, RoundTripThroughFiles) {
