@@ -14,7 +14,7 @@ using TRefusal = std::optional<TMessage>;
 using TSetter = std::variant<bool TOptions::*, QString TOptions::*, TRefusal (*)(TOptions&, const QString&)>;
 
 // The commands that take an option; help and version stand above the commands.
-enum TTakenBy : unsigned { ByEncrypt = 1, ByDecrypt = 2, ByBoth = ByEncrypt | ByDecrypt, ByAll = 7 };
+enum TTakenBy : unsigned { ByEncrypt = 1, ByDecrypt = 2, ByBoth = ByEncrypt | ByDecrypt, ByAll = ~0u };
 
 struct TOptionSpec {
   const char* name;   // the long form, without "--"
@@ -82,7 +82,8 @@ TRefusal Apply(const TOptionSpec& spec, TOptions& options, const char* value) {
 }
 
 // A code given on the command line is refused before anything else is looked
-// at, also in a form getopt would take for an abbreviation.
+// at, wherever it stands: no other message may come first and be read as the
+// run's only problem.
 bool HoldsCode(const QStringList& arguments) {
   for (const QString& arg : arguments) {
     if (arg == u"--") return false;
@@ -129,7 +130,7 @@ TRefusal TakeWord(const QString& word, TOptions& options, bool& helpWord) {
 
 TMessage GetoptError(int result, const char* typed, TCommand command) {
   const TOptionSpec* spec = SpecOf(optopt);
-  if (result == ':') return msg::MissingValue(LongName(*spec), QString::fromUtf8(spec->value));
+  if (result == ':' && spec) return msg::MissingValue(LongName(*spec), QString::fromUtf8(spec->value));
   if (spec) return msg::UnexpectedValue(LongName(*spec));
   // Only the name: whatever follows '=' may be something the user would not want in a log.
   const QString option = optopt ? u"-"_qs + QChar(optopt) : QString::fromLocal8Bit(typed).section(u'=', 0, 0);
