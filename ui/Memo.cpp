@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <utility>
 
+#include "ui/FieldInput.h"
 #include "ui/LongLines.h"
 #include "ui/UiError.h"
 
@@ -30,7 +31,8 @@ bool HasLongUnbrokenRun(const QString& text) {
 
 // A digit text is one paragraph of hundreds of thousands of characters, and
 // every keystroke lays the whole paragraph out again. Shaping (kerning and
-// the like) is cosmetic for the scripts a field holds and dominates that cost.
+// the like) is cosmetic for digits and dominates that cost. Other text keeps
+// it: Arabic and many other scripts are unreadable without it.
 QFont WithoutShaping(QFont font) {
   font.setStyleStrategy(QFont::PreferNoShaping);
   font.setKerning(false);
@@ -62,7 +64,8 @@ bool MovesSideways(const QKeyEvent* event) { return event->key() == Qt::Key_Left
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   connect(document(), &QTextDocument::contentsChange, this, &TMemo::OnContentsChange);
-  setFont(WithoutShaping(font()));
+  UseWindowFieldInput(this);
+  fieldFont_ = font();
   // Paragraphs run left to right, as in the desktop's own edit fields. It also
   // spares every layout a scan of the whole paragraph for its direction.
   QTextOption option = document()->defaultTextOption();
@@ -93,7 +96,7 @@ void TMemo::SetText(const QString& text) {
   AsProgram([&] {
     // Wrap mode first, so the new text is laid out once, the fast way.
     const bool longRun = HasLongUnbrokenRun(text);
-    setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    UseLongRunLayout(longRun);
     pieceLength_ = PieceLength();
     const QList<qsizetype> cuts = longRun ? SoftCuts(text, pieceLength_) : QList<qsizetype>();
     hasPieces_ = !cuts.isEmpty();
@@ -107,7 +110,18 @@ void TMemo::SetText(const QString& text) {
 }
 
 void TMemo::SetFieldFont(const QFont& font) {
-  AsProgram([&] { setFont(WithoutShaping(font)); });
+  fieldFont_ = font;
+  AsProgram([&] { setFont(HoldsLongRun() ? WithoutShaping(font) : font); });
+  if (hasPieces_ && PieceLength() != pieceLength_) recut_.start();
+}
+
+bool TMemo::HoldsLongRun() const { return wordWrapMode() == QTextOption::WrapAnywhere; }
+
+void TMemo::UseLongRunLayout(bool longRun) {
+  AsProgram([&] {
+    setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setFont(longRun ? WithoutShaping(fieldFont_) : fieldFont_);
+  });
   if (hasPieces_ && PieceLength() != pieceLength_) recut_.start();
 }
 
@@ -156,8 +170,8 @@ void TMemo::OnContentsChange(int position, int removed, int added) {
   // A long paste may bring a long digit run, a long cut may take the last one
   // away: only then is the whole text looked at again.
   if (added <= LongestWordWrapRun && removed <= LongestWordWrapRun) return;
-  const auto mode = HasLongUnbrokenRun(Text()) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-  if (mode != wordWrapMode()) AsProgram([&] { setWordWrapMode(mode); });
+  const bool longRun = HasLongUnbrokenRun(Text());
+  if (longRun != HoldsLongRun()) UseLongRunLayout(longRun);
 }
 
 }  // namespace lumetra::ui
@@ -321,7 +335,11 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
 void TMemo::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
   const QString text = source->text();
-  const QList<qsizetype> cuts = SoftCuts(text, pieceLength_ > 0 ? pieceLength_ : PieceLength());
+  if (!hasPieces_ && !HasLongUnbrokenRun(text)) return QPlainTextEdit::insertFromMimeData(source);
+  // Pieces are cut to the font and wrapping they are shown with.
+  if (!HoldsLongRun()) UseLongRunLayout(true);
+  if (!hasPieces_) pieceLength_ = PieceLength();
+  const QList<qsizetype> cuts = SoftCuts(text, pieceLength_);
   if (cuts.isEmpty() && !hasPieces_) return QPlainTextEdit::insertFromMimeData(source);
   QTextCursor cursor = textCursor();
   InsertPieced(cursor, text, cuts);

@@ -50,6 +50,9 @@ class TMemo : public QPlainTextEdit {
   void OnContentsChange(int position, int removed, int added);
   template <class F>
   void AsProgram(F&& change);
+  // Long unbroken runs (digit texts) wrap anywhere and are drawn unshaped, for speed.
+  bool HoldsLongRun() const;
+  void UseLongRunLayout(bool longRun);
   // Runs a user's edit; paragraphs it creates are real line breaks, never soft ones.
   template <class F>
   void AsUserEdit(bool undoOrRedo, F&& edit);
@@ -65,6 +68,7 @@ class TMemo : public QPlainTextEdit {
   bool OnlyCrossedJoin(int before, int after) const;
   void Recut();
 
+  QFont fieldFont_;
   bool modified_ = false;
   bool settingText_ = false;
   TScrollBars bars_ = TScrollBars::Vertical;

@@ -11,13 +11,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
 
 #include "cipher/cipher.h"
-#include "fake_dialogs.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/temp_folder.h"
 #include "textfile/textfile.h"
 #include "ui/LabelButton.h"
 #include "ui/Memo.h"
@@ -31,17 +31,17 @@ class TUiTests : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir;
+  std::unique_ptr<test::TTempFolder> dir;
   std::unique_ptr<test::TFakeDialogs> dialogs;
   std::unique_ptr<TForm1> form;
 
-  QString Path(const QString& name) const { return dir->filePath(name); }
+  QString Path(const QString& name) const { return dir->Path(name); }
 
   // A fresh window started in a fresh folder (its settings file lives there).
   void Start() {
     form.reset();
-    dir = std::make_unique<QTemporaryDir>();
-    QDir::setCurrent(dir->path());
+    dir = std::make_unique<test::TTempFolder>();
+    QDir::setCurrent(dir->FolderPath());
     dialogs = std::make_unique<test::TFakeDialogs>();
     form = std::make_unique<TForm1>(*dialogs);
     form->show();
@@ -71,17 +71,6 @@ class TUiTests : public QObject {
       QCoreApplication::sendEvent(field, &press);
       QCoreApplication::sendEvent(field, &release);
     }
-  }
-
-  void Put(const QString& name, const QByteArray& bytes) {
-    QFile f(Path(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
-
-  static QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
   void Drop(const QStringList& paths, bool ctrl) {
@@ -117,7 +106,7 @@ class TUiTests : public QObject {
     QCOMPARE(form->memo2->ScrollBars(), TScrollBars::Vertical);
     QCOMPARE(TextNoWrap, 1);
     QCOMPARE(CodeNoWrap, 0);
-    QCOMPARE(StartDir, dir->path());
+    QCOMPARE(StartDir, dir->FolderPath());
     // Menu: three submenus in order, no shortcuts.
     const auto menus = form->MainMenu1->actions();
     QCOMPARE(menus.size(), 3);
@@ -546,8 +535,8 @@ class TUiTests : public QObject {
 
   void openingTheSameCodeDerivesAgainAndTextLeavesCodeAlone() {
     Start();
-    Put(u"code.txt"_qs, "alpha");
-    Put(u"text.txt"_qs, "line one\nline two\n");
+    dir->Put(u"code.txt"_qs, "alpha");
+    dir->Put(u"text.txt"_qs, "line one\nline two\n");
     dialogs->files = {Path(u"code.txt"_qs), Path(u"text.txt"_qs), Path(u"code.txt"_qs)};
     Click(form->Label13);
     Click(form->Label5);
@@ -563,22 +552,22 @@ class TUiTests : public QObject {
 
   void savingNeverReplacesAFile() {
     Start();
-    Put(u"text.txt"_qs, "old");
+    dir->Put(u"text.txt"_qs, "old");
     dialogs->files = {Path(u"text.txt"_qs), Path(u"text.txt"_qs), Path(u"empty.txt"_qs)};
     Click(form->Label5);  // opened ...
     Click(form->Label6);  // ... and saved under the same name: refused
     QCOMPARE(dialogs->messages, QStringList({u"Файл с таким именем  уже существует. Замените имя файла"_qs}));
-    QCOMPARE(Contents(Path(u"text.txt"_qs)), QByteArray("old"));
+    QCOMPARE(test::Contents(Path(u"text.txt"_qs)), QByteArray("old"));
     form->Memo1->Clear();
     Click(form->Label6);
-    QCOMPARE(Contents(Path(u"empty.txt"_qs)), QByteArray("\xFF\xFE"));
+    QCOMPARE(test::Contents(Path(u"empty.txt"_qs)), QByteArray("\xFF\xFE"));
   }
 
   void unreadableOrUnwritableFilesGiveTheErrorBox() {
     Start();
     Type(form->Memo1, u"keep"_qs);
     Type(form->memo2, u"code"_qs);
-    QDir(dir->path()).mkdir(u"folder.txt"_qs);
+    QDir(dir->FolderPath()).mkdir(u"folder.txt"_qs);
     dialogs->files = {Path(u"missing.txt"_qs), Path(u"folder.txt"_qs), Path(u"no/such/dir/out.txt"_qs)};
     Click(form->Label5);
     Click(form->Label13);
@@ -607,7 +596,7 @@ class TUiTests : public QObject {
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     Start();
-    Put(name, "dropped");
+    dir->Put(name, "dropped");
     Drop({Path(name)}, false);
     QCOMPARE(form->Memo1->Text(), accepted ? u"dropped"_qs : QString());
     QCOMPARE(dialogs->messages, accepted ? QStringList() : QStringList({u"Этот не текстовый файл."_qs}));
@@ -615,9 +604,9 @@ class TUiTests : public QObject {
 
   void dropWithCtrlGoesToTheCodeFieldAndTakesTheFirstFile() {
     Start();
-    Put(u"a.txt"_qs, "first");
-    Put(u"b.txt"_qs, "second");
-    Put(u"c.txt"_qs, "third");
+    dir->Put(u"a.txt"_qs, "first");
+    dir->Put(u"b.txt"_qs, "second");
+    dir->Put(u"c.txt"_qs, "third");
     Click(form->Label16);  // into a hidden field too
     Drop({Path(u"a.txt"_qs), Path(u"b.txt"_qs), Path(u"c.txt"_qs)}, true);
     QCOMPARE(form->memo2->Text(), u"first"_qs);
@@ -633,7 +622,7 @@ class TUiTests : public QObject {
     form->met5->trigger();
     QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Vertical);
     QCOMPARE(TextNoWrap, 0);
-    QCOMPARE(Contents(Path(u"Lumetra шрифт.ini"_qs)), QByteArray("[fon1]\nab6=0\n"));
+    QCOMPARE(test::Contents(Path(u"Lumetra шрифт.ini"_qs)), QByteArray("[fon1]\nab6=0\n"));
     form->met5->trigger();
     QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Both);
     form->met10->trigger();
@@ -644,7 +633,7 @@ class TUiTests : public QObject {
 
   void fileWithOnlyAb6GivesDefaultsToEverythingElse() {
     Start();
-    Put(u"Lumetra шрифт.ini"_qs, "[fon1]\r\nab6=0\r\n");
+    dir->Put(u"Lumetra шрифт.ini"_qs, "[fon1]\r\nab6=0\r\n");
     Restart();
     QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Vertical);
     QCOMPARE(form->memo2->ScrollBars(), TScrollBars::Vertical);
@@ -658,9 +647,9 @@ class TUiTests : public QObject {
 
   void handEditedFile() {
     Start();
-    Put(u"Lumetra шрифт.ini"_qs,
-        "; mine\n[Other]\nAB5=1\n[FON1]\nAB5=$FF\nkab5=0x00FF00\nab1=nonsense\nab4=7\nkab4=17\nab6=2\n"
-        "kab1=99999999999\n[tail]\nx=1\n");
+    dir->Put(u"Lumetra шрифт.ini"_qs,
+             "; mine\n[Other]\nAB5=1\n[FON1]\nAB5=$FF\nkab5=0x00FF00\nab1=nonsense\nab4=7\nkab4=17\nab6=2\n"
+             "kab1=99999999999\n[tail]\nx=1\n");
     Restart();
     QCOMPARE(form->Memo1->BackgroundColor(), QColor(255, 0, 0));
     QCOMPARE(form->memo2->BackgroundColor(), QColor(0, 255, 0));
@@ -670,7 +659,7 @@ class TUiTests : public QObject {
     QCOMPARE(TextNoWrap, 1);
     form->met5->trigger();
     QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Vertical);
-    const QByteArray written = Contents(Path(u"Lumetra шрифт.ini"_qs));
+    const QByteArray written = test::Contents(Path(u"Lumetra шрифт.ini"_qs));
     QVERIFY(written.contains("ab6=0\n"));
     QVERIFY(!written.contains("ab6=2"));
     QVERIFY(written.startsWith("; mine\n[Other]\nAB5=1\n"));
@@ -686,7 +675,7 @@ class TUiTests : public QObject {
   void styleCodesOutsideTheTableLeaveTheStyle() {
     QFETCH(QByteArray, file);
     Start();
-    Put(u"Lumetra шрифт.ini"_qs, file);
+    dir->Put(u"Lumetra шрифт.ini"_qs, file);
     Restart();
     const QFont font = form->Memo1->font();
     QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
@@ -696,7 +685,7 @@ class TUiTests : public QObject {
     Start();
     QByteArray junk;
     for (int i = 0; i < 5000; ++i) junk.append(char(i * 37 % 256));
-    Put(u"Lumetra шрифт.ini"_qs, junk);
+    dir->Put(u"Lumetra шрифт.ini"_qs, junk);
     Restart();
     QVERIFY(form->isVisible());
     QCOMPARE(form->Memo1->BackgroundColor(), QColor(Qt::white));
@@ -713,7 +702,7 @@ class TUiTests : public QObject {
     dialogs->color = QColor(0, 0, 255);
     form->met9->trigger();
     const QString ini = Path(u"Lumetra шрифт.ini"_qs);
-    const QByteArray written = Contents(ini);
+    const QByteArray written = test::Contents(ini);
     QVERIFY(written.contains("ab1=14\n"));
     QVERIFY(written.contains("ab2=255\n"));
     QVERIFY(written.contains("ab4=7\n"));
@@ -724,7 +713,7 @@ class TUiTests : public QObject {
     font.setItalic(false);
     dialogs->font = TFontChoice{font, QColor(0, 0, 0)};
     form->met3->trigger();
-    QVERIFY(Contents(ini).contains("ab4=1\n"));
+    QVERIFY(test::Contents(ini).contains("ab4=1\n"));
   }
 
   void unwritableSettingsLeaveTheFieldAsItWas() {
