@@ -1,4 +1,5 @@
 // lumetra-cli: the window's two cipher commands for scripts and servers.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QStringList>
@@ -6,8 +7,10 @@
 #include <new>
 
 #include "cipher/cipher.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/progress.h"
 #include "cli/signals.h"
 #include "cli/terminal.h"
 #include "textfile/secrets.h"
@@ -16,47 +19,40 @@
 namespace {
 
 using namespace lumetra;
+using cli::ExitDone;
+using cli::ExitRefused;
+using cli::ExitUsage;
+using cli::Fail;
+namespace msg = cli::msg;
 
-enum TExit { ExitDone = 0, ExitRefused = 1, ExitUsage = 2 };
-
-int Fail(TExit status, const QString& message, const QString& hint = {}) {
-  std::fprintf(stderr, "%s\n", message.toUtf8().constData());
-  if (!hint.isEmpty()) std::fprintf(stderr, "%s\n", hint.toUtf8().constData());
-  return status;
-}
-
-int FailWith(TExit status, std::string_view message) {
-  // The window keeps the previous code after a too long one; here there is none.
-  if (message == MsgCodeTooLong) return Fail(status, u"Код слишком длинный: для него не хватает памяти."_qs);
-  return Fail(status, QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
-}
+bool IsStandardStream(const QString& name) { return name.isEmpty() || name == u"-"; }
 
 QString InputName(const QString& input) {
-  return input.isEmpty() || input == u"-" ? u"стандартный ввод"_qs : textfile::Quoted(input);
+  return IsStandardStream(input) ? u"стандартный ввод"_qs : textfile::Quoted(input);
 }
 
 // The window reads a file up to its first U+0000; here a zero that hides
 // text after it means a file that is not text, and saying so beats a cut.
-std::optional<QString> CheckNoZero(const std::string& bytes, const QString& name) {
+std::optional<cli::TMessage> CheckNoZero(const std::string& bytes, const QString& name) {
   const qint64 at = textfile::CutOffset(bytes);
   if (at < 0) return std::nullopt;
-  return u"%1 — не текст: в нём символ U+0000 (байт %2), а после него ещё текст."_qs.arg(name).arg(at);
+  return msg::NotText(name, at);
 }
 
 textfile::TBytesResult ReadInput(const QString& input) {
-  if (input.isEmpty() || input == u"-") return textfile::ReadDescriptorBytes(STDIN_FILENO, InputName(input));
+  if (IsStandardStream(input)) return textfile::ReadDescriptorBytes(STDIN_FILENO, InputName(input));
   return textfile::ReadFileBytes(input);
 }
 
-std::optional<QString> ReadCodeFile(const QString& path, QString& error) {
-  auto read = textfile::ReadFileBytes(path);
+// The code's bytes, read the way a code file is read. `name` is for messages.
+std::optional<QString> DecodeCode(textfile::TBytesResult read, const QString& name, cli::TMessage& error) {
   if (read.status != textfile::TStatus::Ok) {
-    error = read.error;
+    error = msg::FileError(read.error);
     return std::nullopt;
   }
-  if (const auto zero = CheckNoZero(read.bytes, textfile::Quoted(path))) {
+  if (auto zero = CheckNoZero(read.bytes, name)) {
     textfile::Wipe(read.bytes);
-    error = *zero;
+    error = std::move(*zero);
     return std::nullopt;
   }
   QString code = textfile::DecodeText(read.bytes);
@@ -64,20 +60,34 @@ std::optional<QString> ReadCodeFile(const QString& path, QString& error) {
   return code;
 }
 
-std::optional<QString> ReadCode(const cli::TOptions& options, QString& error) {
-  if (!options.codeFile.isEmpty()) return ReadCodeFile(options.codeFile, error);
+// A descriptor the caller opened for us (--code-fd 3 3<code.txt, or a pipe):
+// the code need not lie in a file at all.
+std::optional<QString> ReadCodeFromDescriptor(int fd, cli::TMessage& error) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) {
+    error = msg::DescriptorUnreadable(fd);
+    return std::nullopt;
+  }
+  const QString name = msg::DescriptorName(fd);
+  return DecodeCode(textfile::ReadDescriptorBytes(fd, name), name, error);
+}
+
+std::optional<QString> ReadCode(const cli::TOptions& options, cli::TMessage& error) {
+  if (!options.codeFile.isEmpty())
+    return DecodeCode(textfile::ReadFileBytes(options.codeFile), textfile::Quoted(options.codeFile), error);
+  if (options.codeFd >= 0) return ReadCodeFromDescriptor(options.codeFd, error);
   cli::TTypedCode typed = cli::AskCodeOnTerminal(options.command == cli::TCommand::Encrypt);
   switch (typed.status) {
     case cli::TAskStatus::Typed:
       return std::move(typed.code);
     case cli::TAskStatus::NoTerminal:
-      error = u"no code: give --code-file CODE, or run on a terminal to type it"_qs;
+      error = msg::NoCodeWithoutTerminal();
       break;
     case cli::TAskStatus::Cancelled:
-      error = u"Код не введён."_qs;
+      error = msg::CodeNotTyped();
       break;
     case cli::TAskStatus::Mismatch:
-      error = u"Коды не совпадают: ничего не зашифровано."_qs;
+      error = msg::CodesDiffer();
       break;
   }
   return std::nullopt;
@@ -85,7 +95,7 @@ std::optional<QString> ReadCode(const cli::TOptions& options, QString& error) {
 
 int WriteOutput(const cli::TOptions& options, QByteArrayView bytes) {
   const auto error = cli::WriteOutput(options.output, options.force, {options.input, options.codeFile}, bytes);
-  return error ? Fail(ExitUsage, error->message, error->hint) : ExitDone;
+  return error ? Fail(ExitUsage, *error) : ExitDone;
 }
 
 int Encrypt(const cli::TOptions& options, std::string& input, const QString& code) {
@@ -94,34 +104,41 @@ int Encrypt(const cli::TOptions& options, std::string& input, const QString& cod
   if (text.size() > textfile::MaxTextUnits) {
     const qsizetype units = text.size();
     textfile::Wipe(text);
-    return Fail(ExitUsage, u"Текст %1 слишком длинный: %2 знаков UTF-16, а шифруется не больше %3."_qs
-                               .arg(InputName(options.input))
-                               .arg(units)
-                               .arg(textfile::MaxTextUnits));
+    return Fail(ExitUsage, msg::TextTooLong(InputName(options.input), units, textfile::MaxTextUnits));
   }
-  if (text.isEmpty()) return Fail(ExitRefused, u"nothing to encrypt: the text is empty"_qs);
+  if (text.isEmpty()) return Fail(ExitRefused, msg::NothingToEncrypt());
   TCodeKey key;
   TCommandHooks hooks;
   hooks.LinesOption = [&] { return options.lines; };
-  const auto outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), true}, key, hooks);
+  TEncryptOutcome outcome;
+  {
+    cli::TProgressLine progress(msg::ProgressLabel(true));
+    hooks.Progress = [&](double done) { progress.Show(done); };
+    outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), true}, key, hooks);
+  }
   textfile::Wipe(text);
-  if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);
+  if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Message));
   return WriteOutput(options, QByteArrayView(outcome.Text->data(), static_cast<qsizetype>(outcome.Text->size())));
 }
 
-int WritePlainText(const cli::TOptions& options, const std::u16string& plain) {
-  const QStringView view(plain);
-  if (!options.utf16 && !view.isValidUtf16())
-    return Fail(
-        ExitUsage,
-        u"the decrypted text holds a lone surrogate that UTF-8 cannot carry; add --utf16 to keep every code unit"_qs);
+// Linux text files end their lines with LF alone and end with one; the
+// program's own texts use CR LF, as the window does.
+QString WithLinuxLineBreaks(QStringView plain) {
+  QString text = plain.toString();
+  text.replace(u"\r\n"_qs, u"\n"_qs);
+  if (!text.endsWith(u'\n')) text += u'\n';
+  return text;
+}
+
+int WritePlainText(const cli::TOptions& options, QStringView plain) {
+  if (!options.utf16 && !plain.isValidUtf16()) return Fail(ExitUsage, msg::LoneSurrogate());
   QString copy;
   QByteArray bytes;
   if (options.utf16) {
-    copy = view.toString();
+    copy = plain.toString();
     bytes = textfile::EncodeText(copy);
   } else {
-    bytes = view.toUtf8();
+    bytes = plain.toUtf8();
   }
   const int status = WriteOutput(options, bytes);
   textfile::Wipe(copy);
@@ -132,21 +149,36 @@ int WritePlainText(const cli::TOptions& options, const std::u16string& plain) {
 int Decrypt(const cli::TOptions& options, std::string& input, const QString& code) {
   std::string digits = textfile::DigitsOf(std::move(input));
   TCodeKey key;
-  auto outcome = DecryptDigitsCommand(std::move(digits), {{}, textfile::AsView(code), true}, key, {});
-  if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);
-  const int status = WritePlainText(options, *outcome.Text);
+  TCommandHooks hooks;
+  TDecryptOutcome outcome;
+  {
+    cli::TProgressLine progress(msg::ProgressLabel(false));
+    hooks.Progress = [&](double done) { progress.Show(done); };
+    outcome = DecryptDigitsCommand(std::move(digits), {{}, textfile::AsView(code), true}, key, hooks);
+  }
+  if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Message));
+  int status = ExitDone;
+  if (options.lf) {
+    QString lf = WithLinuxLineBreaks(*outcome.Text);
+    status = WritePlainText(options, lf);
+    textfile::Wipe(lf);
+  } else {
+    status = WritePlainText(options, *outcome.Text);
+  }
   textfile::Wipe(*outcome.Text);
   return status;
 }
 
 int Run(const cli::TOptions& options) {
+  if (options.codeFd == STDIN_FILENO && IsStandardStream(options.input))
+    return Fail(ExitUsage, msg::CodeAndTextBothOnStandardInput());
   auto input = ReadInput(options.input);
-  if (input.status != textfile::TStatus::Ok) return Fail(ExitUsage, input.error);
-  if (const auto zero = CheckNoZero(input.bytes, InputName(options.input))) {
+  if (input.status != textfile::TStatus::Ok) return Fail(ExitUsage, msg::FileError(input.error));
+  if (auto zero = CheckNoZero(input.bytes, InputName(options.input))) {
     textfile::Wipe(input.bytes);
     return Fail(ExitUsage, *zero);
   }
-  QString error;
+  cli::TMessage error;
   auto code = ReadCode(options, error);
   if (!code) {
     textfile::Wipe(input.bytes);
@@ -159,6 +191,16 @@ int Run(const cli::TOptions& options) {
   return status;
 }
 
+int PrintVersion() {
+  std::printf("lumetra-cli %s (cipher constants %s)\n", LUMETRA_VERSION, ConstantsFingerprint().c_str());
+  return ExitDone;
+}
+
+int PrintUsage(cli::TCommand command) {
+  std::fputs(cli::UsageText(command).toUtf8().constData(), stdout);
+  return ExitDone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,20 +211,13 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const auto parsed = cli::ParseOptions(arguments);
-    if (!parsed.options) return Fail(ExitUsage, u"lumetra-cli: "_qs + parsed.error);
+    if (!parsed.options) return Fail(ExitUsage, parsed.error);
     const cli::TOptions& options = *parsed.options;
-    if (options.command == cli::TCommand::Help) {
-      std::fputs(cli::UsageText().toUtf8().constData(), stdout);
-      return ExitDone;
-    }
-    if (options.command == cli::TCommand::Version) {
-      std::printf("lumetra-cli %s (cipher constants %s)\n", LUMETRA_VERSION, ConstantsFingerprint().c_str());
-      return ExitDone;
-    }
+    if (options.version) return PrintVersion();
+    if (options.help) return PrintUsage(options.command);
     return Run(options);
   } catch (const std::bad_alloc&) {
     // Whatever was being written has gone with its unnamed file.
-    return Fail(ExitUsage, u"lumetra-cli: "_qs + QString::fromUtf8(cli::OutOfMemoryMessage.data(),
-                                                                    static_cast<qsizetype>(cli::OutOfMemoryMessage.size())));
+    return Fail(ExitUsage, msg::OutOfMemory());
   }
 }
