@@ -185,6 +185,67 @@ describe('the page encrypts and decrypts as lumetra-cli does', () => {
   }
 });
 
+// --- The known-answer vectors (tests/vectors/README.md), both ways.
+
+function readVector(path) {
+  const vector = {};
+  for (const line of readFileSync(path, 'utf8').split(/\r?\n/)) {
+    if (line.startsWith('#') || !line.includes(': ')) continue;
+    const at = line.indexOf(': ');
+    vector[line.slice(0, at)] = line.slice(at + 2);
+  }
+  vector.digitText = vector['digit-text'].replaceAll('\\r', '\r').replaceAll('\\n', '\n');
+  return vector;
+}
+
+// Pastes code units given in hex. The string is built inside the page, so
+// lone surrogates and U+0000 reach the field as they are.
+async function pasteUnits(page, id, hex) {
+  await page.click(`#${id}`);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('Delete');
+  await page.evaluate((h) => {
+    let s = '';
+    for (let i = 0; i < h.length; i += 4) s += String.fromCharCode(parseInt(h.slice(i, i + 4), 16));
+    document.execCommand('insertText', false, s);
+  }, hex);
+}
+
+// A field's text (line breaks CR LF) as hex code units, which no transport can alter.
+const fieldHex = (page, id) =>
+  page.$eval(`#${id}`, (area) => {
+    const s = area.value.replace(/\n/g, '\r\n');
+    let h = '';
+    for (let i = 0; i < s.length; i++) h += s.charCodeAt(i).toString(16).padStart(4, '0');
+    return h;
+  });
+
+describe('the known-answer vectors, both ways', () => {
+  const folder = join(paths.root, 'tests/vectors');
+  let page;
+  before(async () => {
+    page = await openPage();
+  });
+  after(async () => page.close());
+
+  for (const name of readdirSync(folder).filter((file) => file.endsWith('.txt')).sort()) {
+    test(name, async () => {
+      const vector = readVector(join(folder, name));
+      await pasteUnits(page, 'code', vector.code);
+      await pasteUnits(page, 'text', vector.text);
+      if ((await page.$eval('#lines', (box) => box.checked)) !== (vector.lines === 'on')) await page.click('#lines');
+      await click(page, '#encrypt');
+      assert.equal(await fieldText(page, 'text'), vector.digitText, 'digit text');
+      await setField(page, 'text', vector.digitText);
+      await click(page, '#decrypt');
+      assert.equal(await message(page), '');
+      assert.equal(await fieldHex(page, 'text'), vector.text, 'decrypted text');
+    });
+  }
+});
+
 // --- Groups of five and check letters (lumetra-cli writes the plain layout only).
 
 describe('groups and check letters', () => {
