@@ -244,13 +244,18 @@ function wireField(field, area, fileName) {
 wireField(textField, text, 'текст.txt');
 wireField(codeField, code, 'код.txt');
 
-$('copy').addEventListener('click', async () => {
+const copyButton = $('copy');
+copyButton.addEventListener('click', async () => {
   try {
     await navigator.clipboard.writeText(text.value);
   } catch {
     text.select();
     document.execCommand('copy');
   }
+  copyButton.textContent = 'скопировано';
+  setTimeout(() => {
+    copyButton.textContent = 'копировать';
+  }, 1500);
 });
 
 // On a phone the code starts hidden: the screen may be seen by others.

@@ -425,6 +425,20 @@ describe('files', () => {
   });
 });
 
+test('"копировать" puts the digit text on the clipboard', async () => {
+  const page = await openPage();
+  const digits = await encrypt(page, 'текст для буфера', 'код', true);
+  await page.click('#copy');
+  await page.waitForFunction(() => document.getElementById('copy').textContent === 'скопировано');
+  await page.click('#code');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.press('KeyV');
+  await page.keyboard.up('Control');
+  assert.equal(await fieldText(page, 'code'), digits);
+  await page.close();
+});
+
 async function waitForFile(folder, name) {
   for (let i = 0; i < 100; i++) {
     if (readdirSync(folder).includes(name)) {
