@@ -19,9 +19,7 @@ void WriteLine(const QString& text) {
   }
 }
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 const QString HelpHint = u"как вызывать программу, покажет lumetra-cli --help."_qs;
 // What a reader of damaged digits can do about it.
