@@ -47,17 +47,17 @@ struct TWriteResult {
   QString error;  // names the file; empty unless Failed
 };
 
-TReadResult ReadTextFile(const QString& path);
+[[nodiscard]] TReadResult ReadTextFile(const QString& path);
 // The raw bytes of a file, or of a device such as standard input (`name` is for messages).
-TBytesResult ReadFileBytes(const QString& path);
-TBytesResult ReadDeviceBytes(QIODevice& device, const QString& name);
+[[nodiscard]] TBytesResult ReadFileBytes(const QString& path);
+[[nodiscard]] TBytesResult ReadDeviceBytes(QIODevice& device, const QString& name);
 
 // Creates `path` and writes `text` in the program's format. Never replaces a
 // file: the existence check and the creation are one step. A write that fails
 // half-way removes the file it created.
-TWriteResult WriteNewTextFile(const QString& path, const QString& text);
+[[nodiscard]] TWriteResult WriteNewTextFile(const QString& path, const QString& text);
 // The same for bytes already in their final form.
-TWriteResult WriteNewFile(const QString& path, QByteArrayView bytes);
+[[nodiscard]] TWriteResult WriteNewFile(const QString& path, QByteArrayView bytes);
 
 // A QString's code units as the cipher engine takes them, without copying.
 inline std::u16string_view AsView(const QString& text) {
