@@ -44,8 +44,12 @@ TCodeKey* KeyNumber(int number) {
   return keys[number].get();
 }
 
+// A line whose digits do not match its check letters is named before anything else.
+bool IsCheckRefusal(std::string_view message) { return message.starts_with("Строка "); }
+
 bool IsRefusal(std::string_view message) {
-  return message == MsgNoDigitText || message == MsgTooFewDigits || message == MsgWrongCode;
+  return message == MsgNoDigitText || message == MsgTooFewDigits || message == MsgWrongCode ||
+         IsCheckRefusal(message);
 }
 
 // With the key in force (the code not modified since): the command must
@@ -67,7 +71,8 @@ void DecryptWithoutCode(const std::u16string& field, int number) {
   TCodeKey none;
   const auto outcome = DecryptCommand({field, CodeNumber(number), true}, none, {});
   if (outcome.Text ||
-      !(outcome.Message == MsgNoCode || outcome.Message == MsgNoDigitText || outcome.Message == MsgTooFewDigits))
+      !(outcome.Message == MsgNoCode || outcome.Message == MsgNoDigitText || outcome.Message == MsgTooFewDigits ||
+        IsCheckRefusal(outcome.Message)))
     std::abort();
 }
 

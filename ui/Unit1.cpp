@@ -5,11 +5,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <new>
 
 #include "textfile/textfile.h"
 #include "ui/Anchors.h"
@@ -17,8 +19,10 @@
 #include "ui/LabelButton.h"
 #include "ui/Look.h"
 #include "ui/Memo.h"
+#include "ui/RunProgress.h"
 #include "ui/UiError.h"
 #include "ui/Unit2.h"
+#include "ui/WindowShortcuts.h"
 
 namespace lumetra::ui {
 
@@ -49,6 +53,8 @@ class TRunningScope {
   bool& flag_;
 };
 
+const QString NotTextFile = u"Этот не текстовый файл."_qs;
+
 // The extension of a path's file name, from its last full stop on, ASCII letters lowered.
 QString LoweredExtension(const QString& path) {
   const QString name = QFileInfo(path).fileName();
@@ -58,6 +64,17 @@ QString LoweredExtension(const QString& path) {
   for (QChar& c : ext)
     if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
   return ext;
+}
+
+bool IsTextFileName(const QString& path) { return LoweredExtension(path) == u".txt"; }
+
+// A dropped file is read, never taken away from where it lies: the drop is a
+// copy even when the user holds Shift, which would propose a move.
+bool AcceptAsCopy(QDropEvent* event) {
+  if (!event->mimeData()->hasUrls() || !(event->possibleActions() & Qt::CopyAction)) return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
 }
 
 }  // namespace
@@ -74,7 +91,9 @@ TForm1::TForm1(TDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialog
   BuildMenu();
   BuildPanels();
   BuildCommandLabels();
-  setTabOrder(CheckBox1, Memo1);
+  BuildShortcuts();
+  setTabOrder(CheckBox1, Panel2);
+  setTabOrder(Panel2, Memo1);
   setTabOrder(Memo1, memo2);
   const int menuHeight = MainMenu1->sizeHint().height();
   resize(DesignedClient.width(), DesignedClient.height() + menuHeight);
@@ -134,9 +153,11 @@ void TForm1::BuildPanels() {
   Label4->hide();
   Label1->hide();
   Memo1 = new TMemo(Panel1);
+  Memo1->setAccessibleName(u"Текст"_qs);
   Memo1->SetFieldFont(DesignFont(13));
   Memo1->SetScrollBars(TScrollBars::Both);
   memo2 = new TMemo(Panel1);
+  memo2->setAccessibleName(u"Код"_qs);
   memo2->SetFieldFont(DesignFont(13));
   memo2->SetScrollBars(TScrollBars::Vertical);
   CheckBox1 = new QCheckBox(u"Строки"_qs, Panel1);
@@ -160,6 +181,8 @@ void TForm1::BuildCommandLabels() {
   auto make = [&](const QString& caption, QRect at, int anchor, TLabelButton*& label, void (TForm1::*handler)()) {
     label = new TLabelButton(caption, Panel2);
     label->setFont(DesignFont(16));
+    // One pixel clear of each side of the panel: the text field ends where it begins.
+    label->FitWithin(DesignedCommandPanel.width() - 2);
     anchors->Place(label, at, anchor);
     Connect(label, handler);
   };
@@ -188,6 +211,15 @@ void TForm1::BuildCommandLabels() {
   Label15->hide();
 }
 
+// The two cipher commands from the keyboard, wherever the focus is in the window.
+void TForm1::BuildShortcuts() {
+  auto* shortcuts = new TWindowShortcuts(this);
+  shortcuts->Add(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { Guarded([this] { Label7Click(); }); });
+  shortcuts->Add(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { Guarded([this] { Label8Click(); }); });
+  shortcuts->TakeFrom(Memo1);
+  shortcuts->TakeFrom(memo2);
+}
+
 void TForm1::Connect(TLabelButton* label, void (TForm1::*handler)()) {
   connect(label, &TLabelButton::Clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
 }
@@ -201,6 +233,9 @@ void TForm1::Guarded(const std::function<void()>& handler) {
     handler();
   } catch (const TUiError& error) {
     dialogs_.Error(this, error.Message());
+  } catch (const std::bad_alloc&) {
+    // Both fields are set only after a command's work succeeds, so they are as they were.
+    dialogs_.Error(this, u"Не хватает памяти: команда не выполнена."_qs);
   } catch (const std::exception& error) {
     dialogs_.Error(this, QString::fromLocal8Bit(error.what()));
   }
@@ -246,34 +281,60 @@ TCommandHooks TForm1::CipherHooks() {
 void TForm1::Label7Click() {
   if (running_) return;  // a second run must not start under the running one
   const QString text = Memo1->Text();
+  // A longer text would give a digit text too large to open again.
+  if (text.size() > textfile::MaxTextUnits)
+    throw TUiError(u"Текст слишком длинный: %1 знаков, а шифруется не больше %2."_qs.arg(text.size()).arg(
+        textfile::MaxTextUnits));
   const QString code = memo2->Text();
+  const bool codeModified = memo2->Modified();
   TEncryptOutcome outcome;
   {
     TRunningScope running(running_);
-    TCommandHooks hooks = CipherHooks();
+    TRunProgress progress(Panel2);
+    TCommandHooks hooks = StoppableHooks(progress);
     hooks.BetweenChunks = [] { QCoreApplication::processEvents(); };
     hooks.LinesOption = [this] { return CheckBox1->isChecked(); };
-    outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), memo2->Modified()}, key_, hooks);
+    outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), codeModified}, key_, hooks);
   }
   if (outcome.Text) {
     TBusyCursor busy;
     Memo1->SetText(QString::fromLatin1(outcome.Text->data(), static_cast<qsizetype>(outcome.Text->size())));
   }
-  if (!outcome.Message.empty()) ShowMessage(outcome.Message);
-  if (closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
+  AfterRun(outcome.Message, outcome.Cancelled, codeModified);
 }
 
 void TForm1::Label8Click() {
   if (running_) return;
   const QString text = Memo1->Text();
   const QString code = memo2->Text();
-  const TDecryptOutcome outcome =
-      DecryptCommand({textfile::AsView(text), textfile::AsView(code), memo2->Modified()}, key_, CipherHooks());
+  const bool codeModified = memo2->Modified();
+  TDecryptOutcome outcome;
+  {
+    // Decryption lets events through between its pieces of work, as encryption does.
+    TRunningScope running(running_);
+    TRunProgress progress(Panel2);
+    outcome = DecryptCommand({textfile::AsView(text), textfile::AsView(code), codeModified}, key_,
+                             StoppableHooks(progress));
+  }
   if (outcome.Text) {
     TBusyCursor busy;
     Memo1->SetText(QString::fromStdU16String(*outcome.Text));
   }
-  if (!outcome.Message.empty()) ShowMessage(outcome.Message);
+  AfterRun(outcome.Message, outcome.Cancelled, codeModified);
+}
+
+TCommandHooks TForm1::StoppableHooks(TRunProgress& progress) {
+  TCommandHooks hooks = CipherHooks();
+  hooks.Progress = [&progress](double share) { progress.Report(share); };
+  hooks.Cancelled = [&progress] { return progress.Stopped(); };
+  return hooks;
+}
+
+void TForm1::AfterRun(const std::string& message, bool cancelled, bool codeModified) {
+  // A stopped run dropped the key it derived: the code is derived again next time.
+  if (cancelled && codeModified) memo2->SetModified(true);
+  if (!message.empty()) ShowMessage(message);
+  if (closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
 }
 
 // ---- commands on the window alone ---------------------------------------
@@ -345,13 +406,12 @@ void TForm1::SaveFrom(TMemo* field, TFileDialogSpec& dialog) {
   if (written.status == textfile::TStatus::Failed) throw TUiError(written.error);
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(event); }
+void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(event); }
 
 void TForm1::dropEvent(QDropEvent* event) {
+  if (!AcceptAsCopy(event)) return;
   const QList<QUrl> urls = event->mimeData()->urls();
-  event->acceptProposedAction();
   Guarded([&] { DropFiles(urls); });
 }
 
@@ -360,14 +420,24 @@ void TForm1::DropFiles(const QList<QUrl>& urls) {
   if (urls.isEmpty()) return;
   // The whole path: a path cut short would name another file.
   const QString path = urls.first().toLocalFile();
-  if (LoweredExtension(path) != u".txt") {
-    ShowMessage(u"Этот не текстовый файл."_qs);
+  if (!IsTextFileName(path)) {
+    ShowMessage(NotTextFile);
     return;
   }
   QCoreApplication::processEvents();
   const bool code = KeyboardState() & Qt::ControlModifier;
   if (code && running_) return;  // the running encryption's code stays as it is
   LoadFile(path, code ? memo2 : Memo1, code);
+}
+
+void TForm1::OpenStartFile(const QString& path) {
+  Guarded([&] {
+    if (!IsTextFileName(path)) {
+      ShowMessage(NotTextFile);
+      return;
+    }
+    LoadFile(path, Memo1, false);
+  });
 }
 
 // ---- help -------------------------------------------------------------------

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "cipher/cipher.h"
+#include "tests/support/keys.h"
 #include "tests/support/texts.h"
 
 namespace lumetra {
@@ -10,8 +14,10 @@ namespace {
 struct TRecorder {
   int busyOn = 0, busyOff = 0, betweenChunks = 0;
   bool lines = false;
+  std::vector<double> progress;
   TCommandHooks Hooks() {
-    return {[this](bool on) { ++(on ? busyOn : busyOff); }, [this] { ++betweenChunks; }, [this] { return lines; }, {}};
+    return {[this](bool on) { ++(on ? busyOn : busyOff); }, [this] { ++betweenChunks; }, [this] { return lines; }, {},
+            [this](double done) { progress.push_back(done); }, {}};
   }
 };
 
@@ -114,6 +120,59 @@ TEST(EncryptCommand, LetsEventsThroughBetweenFullChunksAndReadsLinesAtTheEnd) {
     EXPECT_EQ(recorder.betweenChunks, expected);
     EXPECT_EQ(outcome.Text->find("\r\n", 2) != std::string::npos, expected > 0) << units;
   }
+}
+
+TEST(Commands, ProgressGrowsToTheEndInBothDirections) {
+  TCodeKey key;
+  TRecorder encrypting, decrypting;
+  const auto digits = EncryptCommand({test::Varied(3 * 6144 + 5), u"code", true}, key, encrypting.Hooks());
+  ASSERT_TRUE(digits.Text);
+  ASSERT_TRUE(DecryptCommand({Widen(*digits.Text), u"", false}, key, decrypting.Hooks()).Text);
+  for (const auto* recorder : {&encrypting, &decrypting}) {
+    const auto& seen = recorder->progress;
+    ASSERT_GT(seen.size(), 10u);  // every chunk and every reordering pass
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.front(), 0.0);
+    EXPECT_DOUBLE_EQ(seen.back(), 1.0);
+  }
+}
+
+// A run stopped from its progress hook, early or in the reordering at the
+// end, shows nothing and leaves in force the key it found, even when it had
+// derived a new one from an edited code.
+TEST(Commands, StoppedRunKeepsTheKeyItFound) {
+  TCodeKey key;
+  const std::u16string text = test::Varied(3 * 6144 + 5);
+  const auto withOld = EncryptCommand({text, u"old code", true}, key, {});
+  ASSERT_TRUE(withOld.Text);
+  const TCodeKey before = key;
+  const std::u16string digits = Widen(*withOld.Text);
+  for (bool encrypt : {true, false}) {
+    for (int stopAtReport : {1, 6}) {
+      SCOPED_TRACE(testing::Message() << (encrypt ? "encrypt" : "decrypt") << ", report " << stopAtReport);
+      TRecorder recorder;
+      TCommandHooks hooks = recorder.Hooks();
+      hooks.Cancelled = [&] { return static_cast<int>(recorder.progress.size()) >= stopAtReport; };
+      const TCipherRequest request{encrypt ? text : digits, u"new code", true};
+      bool stopped = false, shown = true;
+      if (encrypt) {
+        const auto outcome = EncryptCommand(request, key, hooks);
+        stopped = outcome.Cancelled, shown = outcome.Text || !outcome.Message.empty() || outcome.KeyDerived;
+      } else {
+        const auto outcome = DecryptCommand(request, key, hooks);
+        stopped = outcome.Cancelled, shown = outcome.Text || !outcome.Message.empty() || outcome.KeyDerived;
+      }
+      EXPECT_TRUE(stopped);
+      EXPECT_FALSE(shown);
+      EXPECT_EQ(static_cast<int>(recorder.progress.size()), stopAtReport);
+      EXPECT_EQ(recorder.busyOn, recorder.busyOff);
+      EXPECT_TRUE(key.Digits == before.Digits && key.Params == before.Params);
+    }
+  }
+  // Not stopped: the same request puts the new key in force.
+  const auto done = EncryptCommand({text, u"new code", true}, key, {});
+  EXPECT_TRUE(done.Text && done.KeyDerived && !done.Cancelled);
+  EXPECT_FALSE(key.Digits == before.Digits);
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // The main window, driven through clicks and typing, offscreen.
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
@@ -155,6 +161,116 @@ class TUiTests : public QObject {
     field.insertPlainText(QString(3000, u'5'));  // a paste that brings one
     QCOMPARE(field.wordWrapMode(), QTextOption::WrapAnywhere);
     QVERIFY(field.Modified());
+  }
+
+  // A digit line of 240,000 units with words around it, as decryption would read it.
+  static QString LongDigitText() {
+    QString digits(240000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < digits.size(); ++i) digits[i] = QChar(char16_t(u'1' + (i * 7 + i / 9) % 9));
+    return u"слова до\r\n"_qs + digits + u"\r\nпосле"_qs;
+  }
+
+  static void Press(TMemo* field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(field, key, modifiers);
+  }
+
+  // Puts the cursor on the first unit of the field's third paragraph: the
+  // second piece of the digit line, just after a soft join.
+  static qsizetype CursorAfterFirstJoin(TMemo* field) {
+    QTextCursor cursor(field->document()->findBlockByNumber(2));
+    field->setTextCursor(cursor);
+    // "слова до" CR LF, then the first piece.
+    return 10 + field->document()->findBlockByNumber(1).length() - 1;
+  }
+
+  // A long line is held in pieces, yet the field reads, copies and edits as
+  // one line: in both wrap states, at the joins, through undo and redo.
+  void longLineEditsAsOneLine_data() {
+    QTest::addColumn<bool>("wrapped");
+    QTest::newRow("wrapped") << true;
+    QTest::newRow("not wrapped") << false;
+  }
+
+  void longLineEditsAsOneLine() {
+    QFETCH(bool, wrapped);
+    Start();
+    TMemo* field = form->Memo1;
+    field->SetScrollBars(wrapped ? TScrollBars::Vertical : TScrollBars::Both);
+    const QString text = LongDigitText();
+    field->SetText(text);
+    QVERIFY2(field->document()->blockCount() > 10, "the line is not cut into pieces");
+    QCOMPARE(field->Text(), text);
+
+    // Copy gives the line unbroken.
+    field->setFocus();
+    Press(field, Qt::Key_A, Qt::ControlModifier);
+    Press(field, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(text).replace(u"\r\n"_qs, u"\n"_qs));
+
+    // Deleting on either side of a join takes one unit of the text.
+    QString expected = text;
+    qsizetype at = CursorAfterFirstJoin(field);
+    Press(field, Qt::Key_Backspace);
+    expected.remove(at - 1, 1);
+    QCOMPARE(field->Text(), expected);
+    at = CursorAfterFirstJoin(field);
+    field->moveCursor(QTextCursor::PreviousCharacter);  // the other side of the join
+    Press(field, Qt::Key_Delete);
+    expected.remove(at, 1);
+    QCOMPARE(field->Text(), expected);
+    // An arrow key crosses a join in one step.
+    at = CursorAfterFirstJoin(field);
+    Press(field, Qt::Key_Left);
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_qs);
+    QCoreApplication::sendEvent(field, &x);
+    expected.insert(at - 1, u'x');
+    QCOMPARE(field->Text(), expected);
+    // A line break typed into a piece is a real one, also after undo and redo.
+    CursorAfterFirstJoin(field);
+    field->moveCursor(QTextCursor::NextCharacter);
+    at = CursorAfterFirstJoin(field) + 1;
+    field->moveCursor(QTextCursor::NextCharacter);
+    Press(field, Qt::Key_Return);
+    QString broken = expected;
+    broken.insert(at, u"\r\n"_qs);
+    QCOMPARE(field->Text(), broken);
+    Press(field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(field->Text(), expected);
+    Press(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(field->Text(), broken);
+    QVERIFY(field->Modified());
+  }
+
+  // Wrapped pieces end where the unbroken line would wrap, also after the
+  // field's width changes; a long line pasted into a field is cut as well.
+  void wrappedPiecesEndOnWholeLines() {
+    Start();
+    TMemo* field = form->memo2;
+    auto piecesEndOnWholeLines = [field] {
+      const QTextBlock last = field->document()->lastBlock().previous();
+      for (QTextBlock block = field->document()->findBlockByNumber(1); block != last; block = block.next()) {
+        field->document()->documentLayout()->blockBoundingRect(block);  // lays the piece out
+        const QTextLayout* layout = block.layout();
+        if (layout->lineCount() < 2 ||
+            layout->lineAt(layout->lineCount() - 1).textLength() != layout->lineAt(0).textLength())
+          return false;
+      }
+      return true;
+    };
+    const QString text = LongDigitText();
+    QGuiApplication::clipboard()->setText(text);
+    field->setFocus();
+    Press(field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field->Text(), text);
+    QVERIFY(field->Modified());
+    QVERIFY(field->document()->blockCount() > 10);
+    QVERIFY(piecesEndOnWholeLines());
+    const int width = field->width();
+    form->resize(form->width() + 100, form->height());
+    QTRY_COMPARE(field->width(), width + 100);
+    QTRY_VERIFY(piecesEndOnWholeLines());
+    QCOMPARE(field->Text(), text);
+    QVERIFY(field->Modified());
   }
 
   void growingWindowGrowsTheTextFieldOnly() {
@@ -320,6 +436,61 @@ class TUiTests : public QObject {
     form->show();
     Click(form->Label8);
     QCOMPARE(form->Memo1->Text(), text);
+  }
+
+  // Esc pressed while a long run shows its progress stops it: both fields,
+  // the code's modified flag and the key stay as they were.
+  void escapeStopsALongRun_data() {
+    QTest::addColumn<bool>("encrypt");
+    QTest::newRow("encryption") << true;
+    QTest::newRow("decryption") << false;
+  }
+
+  void escapeStopsALongRun() {
+    QFETCH(bool, encrypt);
+    Start();
+    const QString text(3 * 6144 + 5, u'ж');
+    form->Memo1->SetText(text);
+    Type(form->memo2, u"code"_qs);
+    if (!encrypt) {
+      Click(form->Label7);
+      Type(form->memo2, u"2"_qs);  // a new code the stopped run must not leave in force
+    }
+    const QString field = form->Memo1->Text(), code = form->memo2->Text();
+    const TCodeKey key = form->CurrentKey();
+    bool sawBar = false, sawBusy = false;
+    int reports = 0;
+    QTimer during;
+    during.setInterval(0);
+    connect(&during, &QTimer::timeout, form.get(), [&] {
+      if (!form->CipherRunning()) return;
+      sawBusy = QGuiApplication::overrideCursor() != nullptr;
+      if (reports++ == 0) {
+        QTest::qSleep(600);  // the run has now taken longer than half a second
+        return;
+      }
+      const auto* bar = form->Panel2->findChild<QProgressBar*>();
+      if (!bar || !bar->isVisible()) return;
+      sawBar = true;
+      QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+      during.stop();
+    });
+    during.start();
+    Click(encrypt ? form->Label7 : form->Label8);
+    QVERIFY(sawBar);
+    QVERIFY(sawBusy);
+    QCOMPARE(form->Memo1->Text(), field);
+    QCOMPARE(form->memo2->Text(), code);
+    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->CurrentKey().Digits == key.Digits && form->CurrentKey().Params == key.Params);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(form->Panel2->findChild<QProgressBar*>(), nullptr);
+    // Run again without Esc: it completes.
+    if (!encrypt) QTest::keyClick(form->memo2, Qt::Key_Backspace);  // back to the code it was made with
+    Click(encrypt ? form->Label7 : form->Label8);
+    QVERIFY(dialogs->messages.isEmpty());
+    QVERIFY(form->Memo1->Text() != field);
   }
 
   void closeEndsTheWindow() {
@@ -546,14 +717,36 @@ class TUiTests : public QObject {
     QVERIFY(test::Contents(ini).contains("ab4=1\n"));
   }
 
+  void unwritableSettingsLeaveTheFieldAsItWas_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing folder") << u"folder"_qs;
+    QTest::newRow("symlink") << u"symlink"_qs;
+    QTest::newRow("read-only file") << u"readonly"_qs;
+  }
+
+  // The file, or the link and what it points to, stay exactly as they were.
   void unwritableSettingsLeaveTheFieldAsItWas() {
+    QFETCH(QString, kind);
     Start();
-    StartDir = Path(u"gone"_qs);  // a folder that does not exist
+    const QString ini = Path(u"Lumetra шрифт.ini"_qs);
+    const QString outside = dir->Put(u"elsewhere.ini"_qs, "[fon1]\r\nab5=1\r\n");
+    if (kind == u"folder") StartDir = Path(u"gone"_qs);
+    if (kind == u"symlink") QVERIFY(QFile::link(outside, ini));
+    if (kind == u"readonly") {
+      dir->Put(u"Lumetra шрифт.ini"_qs, "[fon1]\nab5=1\n");
+      QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    }
+    const QByteArray iniBefore = test::Contents(ini);
     dialogs->color = QColor(0, 0, 255);
     const QColor before = form->Memo1->BackgroundColor();
     form->met4->trigger();
     QCOMPARE(dialogs->errors.size(), 1);
+    QVERIFY2(dialogs->errors[0].contains(u"Lumetra шрифт.ini"_qs), qPrintable(dialogs->errors[0]));
     QCOMPARE(form->Memo1->BackgroundColor(), before);
+    QCOMPARE(test::Contents(ini), iniBefore);
+    QCOMPARE(test::Contents(outside), QByteArray("[fon1]\r\nab5=1\r\n"));
+    QCOMPARE(QFileInfo(ini).isSymLink(), kind == u"symlink");
+    if (kind == u"readonly") QVERIFY(!(QFileInfo(ini).permissions() & QFileDevice::WriteOwner));
   }
 
   // ---- help ----
