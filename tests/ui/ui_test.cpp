@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
@@ -263,6 +265,12 @@ class TUiTests : public QObject {
     QCOMPARE(field->Text(), text);
     QVERIFY(field->Modified());
     QVERIFY(field->document()->blockCount() > 10);
+    // The scroll bar spans every wrapped line of the digit line before any piece is laid out.
+    const QTextBlock firstPiece = field->document()->findBlockByNumber(1);
+    const int laidOutLines = field->document()->documentLayout()->blockBoundingRect(firstPiece).isValid() ? 1 : 0;
+    const int perLine = qMax(1, firstPiece.layout()->lineAt(0).textLength());
+    QVERIFY2(field->verticalScrollBar()->maximum() > 240000 / perLine - 20 * laidOutLines,
+             qPrintable(QString::number(field->verticalScrollBar()->maximum())));
     QVERIFY(piecesEndOnWholeLines());
     const int width = field->width();
     form->resize(form->width() + 100, form->height());
@@ -435,6 +443,61 @@ class TUiTests : public QObject {
     form->show();
     Click(form->Label8);
     QCOMPARE(form->Memo1->Text(), text);
+  }
+
+  // Esc pressed while a long run shows its progress stops it: both fields,
+  // the code's modified flag and the key stay as they were.
+  void escapeStopsALongRun_data() {
+    QTest::addColumn<bool>("encrypt");
+    QTest::newRow("encryption") << true;
+    QTest::newRow("decryption") << false;
+  }
+
+  void escapeStopsALongRun() {
+    QFETCH(bool, encrypt);
+    Start();
+    const QString text(3 * 6144 + 5, u'ж');
+    form->Memo1->SetText(text);
+    Type(form->memo2, u"code"_qs);
+    if (!encrypt) {
+      Click(form->Label7);
+      Type(form->memo2, u"2"_qs);  // a new code the stopped run must not leave in force
+    }
+    const QString field = form->Memo1->Text(), code = form->memo2->Text();
+    const TCodeKey key = form->CurrentKey();
+    bool sawBar = false, sawBusy = false;
+    int reports = 0;
+    QTimer during;
+    during.setInterval(0);
+    connect(&during, &QTimer::timeout, form.get(), [&] {
+      if (!form->CipherRunning()) return;
+      sawBusy = QGuiApplication::overrideCursor() != nullptr;
+      if (reports++ == 0) {
+        QTest::qSleep(600);  // the run has now taken longer than half a second
+        return;
+      }
+      const auto* bar = form->Panel2->findChild<QProgressBar*>();
+      if (!bar || !bar->isVisible()) return;
+      sawBar = true;
+      QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+      during.stop();
+    });
+    during.start();
+    Click(encrypt ? form->Label7 : form->Label8);
+    QVERIFY(sawBar);
+    QVERIFY(sawBusy);
+    QCOMPARE(form->Memo1->Text(), field);
+    QCOMPARE(form->memo2->Text(), code);
+    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->CurrentKey().Digits == key.Digits && form->CurrentKey().Params == key.Params);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(form->Panel2->findChild<QProgressBar*>(), nullptr);
+    // Run again without Esc: it completes.
+    if (!encrypt) QTest::keyClick(form->memo2, Qt::Key_Backspace);  // back to the code it was made with
+    Click(encrypt ? form->Label7 : form->Label8);
+    QVERIFY(dialogs->messages.isEmpty());
+    QVERIFY(form->Memo1->Text() != field);
   }
 
   void closeEndsTheWindow() {
