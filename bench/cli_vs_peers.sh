@@ -2,8 +2,15 @@
 # lumetra-cli against what a user would pick instead, whole processes, one run:
 #   bench/cli_vs_peers.sh [build-dir]
 set -euo pipefail
-BUILD=${1:-build}
+# The peers and the timing tools come from apt when missing (through sudo when not root).
+source "$(dirname "$0")/../scripts/lib.sh"
+install_missing hyperfine gnupg openssl time python3
+BUILD=${1:-$BUILD}
 CLI="$BUILD/cli/lumetra-cli"
+if [ ! -x "$CLI" ]; then
+  echo "No $CLI: build it first (cmake --build $BUILD --target lumetra-cli)" >&2
+  exit 1
+fi
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 

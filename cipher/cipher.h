@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cipher/check_letters.h"
 #include "cipher/constants.h"
+#include "cipher/digit_layout.h"
 #include "cipher/wiping_allocator.h"
 
 namespace lumetra {
@@ -81,10 +83,15 @@ int RepeatCount(std::size_t byteCount);
 void MixChunk(std::uint8_t* bytes, std::size_t n, TMixState& state, int repeat, const TCodeKey& key);
 
 using TBetweenChunks = std::function<void()>;
+// The share of a run's work done so far, from 0 to 1, reported as it grows
+// (after every chunk and every reordering pass), so a caller can show how far
+// a long run has come.
+using TProgress = std::function<void(double)>;
 
 // The code sequence after Scatter, without layout. `betweenChunks` runs after
 // every full chunk but the last.
-std::string EncryptBody(std::u16string_view text, const TCodeKey& key, const TBetweenChunks& betweenChunks = {});
+std::string EncryptBody(std::u16string_view text, const TCodeKey& key, const TBetweenChunks& betweenChunks = {},
+                        const TProgress& progress = {});
 // The whole field text of the digit text. `text` must not be empty.
 std::string EncryptText(std::u16string_view text, const TCodeKey& key, bool lines,
                         const TBetweenChunks& betweenChunks = {});
@@ -92,7 +99,7 @@ std::string EncryptText(std::u16string_view text, const TCodeKey& key, bool line
 // The digits 1..9 of a field text, in order.
 std::string ExtractDigits(std::u16string_view fieldText);
 // The text, or nothing when the digits do not decrypt with this key.
-std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& key);
+std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& key, const TProgress& progress = {});
 
 // The two commands as a user gives them: checks in their order, key derivation
 // when needed, the cipher work. Shared by the window and the command line.
@@ -110,12 +117,15 @@ struct TCommandHooks {
   // through: the window clears the code's modified flag here, so that an edit
   // made during the run is not lost.
   std::function<void()> KeyDerived;
+  TProgress Progress;  // both commands, during the cipher work
+  // Groups and check letters; when set it is read instead of LinesOption.
+  std::function<TLayoutOptions()> LayoutOptions;
 };
 
 template <class TText>
 struct TCommandOutcome {
   std::optional<TText> Text;  // the new field text; empty when the command stopped
-  std::string_view Message;   // a message to show, empty for none
+  std::string Message;        // a message to show, empty for none
   bool KeyDerived = false;    // this command derived the key now in force (see TCommandHooks::KeyDerived)
 };
 using TEncryptOutcome = TCommandOutcome<std::string>;

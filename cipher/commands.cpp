@@ -50,13 +50,25 @@ TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, con
   outcome.Message = EnsureKey(request, key, hooks, outcome.KeyDerived);
   if (!outcome.Message.empty()) return outcome;
   TBusyScope busy(hooks);
-  std::string body = EncryptBody(request.FieldText, key, hooks.BetweenChunks);
-  const bool lines = hooks.LinesOption && hooks.LinesOption();
-  outcome.Text = LayoutDigitText(std::move(body), lines);
+  std::string body = EncryptBody(request.FieldText, key, hooks.BetweenChunks, hooks.Progress);
+  if (hooks.LayoutOptions) {
+    outcome.Text = LayoutDigitText(std::move(body), hooks.LayoutOptions());
+  } else {
+    const bool lines = hooks.LinesOption && hooks.LinesOption();
+    outcome.Text = LayoutDigitText(std::move(body), lines);
+  }
   return outcome;
 }
 
 TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks) {
+  // A damaged line is named before anything else happens: the reader can then
+  // ask for that line again instead of doubting the code.
+  const TCheckReport check = CheckDigitLines(request.FieldText);
+  if (!check.FailedLines.empty()) {
+    TDecryptOutcome outcome;
+    outcome.Message = CheckFailureMessage(check.FailedLines);
+    return outcome;
+  }
   return DecryptDigitsCommand(ExtractDigits(request.FieldText), request, key, hooks);
 }
 
@@ -74,7 +86,7 @@ TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& r
   outcome.Message = EnsureKey(request, key, hooks, outcome.KeyDerived);
   if (!outcome.Message.empty()) return outcome;
   TBusyScope busy(hooks);
-  outcome.Text = DecryptDigits(std::move(digits), key);
+  outcome.Text = DecryptDigits(std::move(digits), key, hooks.Progress);
   if (!outcome.Text) outcome.Message = MsgWrongCode;
   return outcome;
 }

@@ -94,28 +94,37 @@ std::size_t RotationFor(int param, std::size_t m) {
 }
 }  // namespace
 
-void ScatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params) {
+void ScatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params,
+                    const TProgressSpan& span) {
   const std::size_t n = data.size();
   const std::size_t m = n - n / 5;
+  const std::size_t passes = params.size() + 1;
   scratch.resize(n);
   RotateInterleave3(data.data(), scratch.data(), n, 0);
   data.swap(scratch);
-  for (int param : params) {
+  span.Report(1, passes);
+  for (std::size_t pass = 2; int param : params) {
     RotateInterleave3(data.data(), scratch.data(), n, RotationFor(param, m));
     data.swap(scratch);
+    span.Report(pass++, passes);
   }
 }
 
-void UnscatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params) {
+void UnscatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params,
+                      const TProgressSpan& span) {
   const std::size_t n = data.size();
   const std::size_t m = n - n / 5;
+  const std::size_t passes = params.size() + 1;
   scratch.resize(n);
+  std::size_t pass = 1;
   for (auto it = params.rbegin(); it != params.rend(); ++it) {
     UninterleaveUnrotate3(data.data(), scratch.data(), n, RotationFor(*it, m));
     data.swap(scratch);
+    span.Report(pass++, passes);
   }
   UninterleaveUnrotate3(data.data(), scratch.data(), n, 0);
   data.swap(scratch);
+  span.Report(passes, passes);
 }
 
 }  // namespace detail

@@ -2,8 +2,13 @@
 #include "cipher/run_parts.h"
 
 namespace lumetra {
+namespace {
+// About the share of an encryption's time spent coding the chunks; Scatter takes the rest.
+constexpr double CodingShare = 0.45;
+}  // namespace
 
-std::string EncryptBody(std::u16string_view text, const TCodeKey& key, const TBetweenChunks& betweenChunks) {
+std::string EncryptBody(std::u16string_view text, const TCodeKey& key, const TBetweenChunks& betweenChunks,
+                        const TProgress& progress) {
   const std::size_t units = text.size();
   std::string digits;
   // Two spare characters let the layout put "\r\n" in front without moving to a new buffer.
@@ -13,6 +18,7 @@ std::string EncryptBody(std::u16string_view text, const TCodeKey& key, const TBe
   std::array<std::uint8_t, ChunkBytes> chunk{};
   int j = SelectionStart;
   char* out = digits.data();
+  const detail::TProgressSpan coding{&progress, 0, CodingShare};
   for (std::size_t first = 0; first < units; first += ChunkUnits) {
     const std::size_t count = std::min<std::size_t>(ChunkUnits, units - first);
     for (std::size_t u = 0; u < count; ++u) {
@@ -23,12 +29,13 @@ std::string EncryptBody(std::u16string_view text, const TCodeKey& key, const TBe
     mixer.Mix(chunk.data(), n);
     j = detail::EncodeChunk(key, chunk.data(), n, detail::ReflectSelection(key, j), out);
     out += 4 * n;
+    coding.Report(first + count, units);
     if (first + count < units && betweenChunks) betweenChunks();
   }
   SecureWipe(chunk.data(), chunk.size());
   std::string scratch;
   scratch.reserve(digits.capacity());
-  detail::ScatterInPlace(digits, scratch, key.Params);
+  detail::ScatterInPlace(digits, scratch, key.Params, {&progress, CodingShare, 1});
   return digits;
 }
 

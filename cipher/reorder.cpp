@@ -32,41 +32,103 @@ struct TCursor {
 };
 
 #ifdef LUMETRA_SIMD
-// Sixteen rows at a time for byte sequences: each cursor's 16 bytes are loaded
-// (reversed for a backward cursor) and the 8 × 16 block is transposed with
-// byte shuffles. Returns the rows done; `at` moves on past them.
+// Small named steps of the SSSE3 transposes, so that each reads as what it does.
+using TBytes16 = __m128i;
+
+struct TZipped {
+  TBytes16 low, high;
+};
+
+// Zips two registers in units of 1, 2, 4 or 8 bytes: low takes the first
+// halves of a and b alternately, high the second halves.
+__attribute__((target("ssse3"))) TZipped ZipBytes(TBytes16 a, TBytes16 b) {
+  return {_mm_unpacklo_epi8(a, b), _mm_unpackhi_epi8(a, b)};
+}
+__attribute__((target("ssse3"))) TZipped ZipPairs(TBytes16 a, TBytes16 b) {
+  return {_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)};
+}
+__attribute__((target("ssse3"))) TZipped ZipQuads(TBytes16 a, TBytes16 b) {
+  return {_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b)};
+}
+__attribute__((target("ssse3"))) TZipped ZipHalves(TBytes16 a, TBytes16 b) {
+  return {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)};
+}
+
+__attribute__((target("ssse3"))) TBytes16 Load16(const char* at) {
+  return _mm_loadu_si128(reinterpret_cast<const TBytes16*>(at));
+}
+__attribute__((target("ssse3"))) void Store16(char* at, TBytes16 v) {
+  _mm_storeu_si128(reinterpret_cast<TBytes16*>(at), v);
+}
+__attribute__((target("ssse3"))) TBytes16 Reversed(TBytes16 v) {
+  return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
+}
+// Sixteen bytes of a cursor: from `at` on, or for a backward cursor from `at` down.
+__attribute__((target("ssse3"))) TBytes16 LoadRun(const char* at, bool forward) {
+  return forward ? Load16(at) : Reversed(Load16(at - 15));
+}
+__attribute__((target("ssse3"))) void StoreRun(char* at, bool forward, TBytes16 v) {
+  if (forward)
+    Store16(at, v);
+  else
+    Store16(at - 15, Reversed(v));
+}
+
+// Eight runs of sixteen bytes → sixteen rows of eight (one byte of each run
+// per row), as eight registers of two rows each.
+__attribute__((target("ssse3"))) void RunsToRows(const TBytes16 run[8], TBytes16 rows[8]) {
+  TZipped a[4], b[4];
+  for (int k = 0; k < 4; ++k) a[k] = ZipBytes(run[2 * k], run[2 * k + 1]);
+  b[0] = ZipPairs(a[0].low, a[1].low);
+  b[1] = ZipPairs(a[0].high, a[1].high);
+  b[2] = ZipPairs(a[2].low, a[3].low);
+  b[3] = ZipPairs(a[2].high, a[3].high);
+  for (int k = 0; k < 2; ++k) {
+    const TZipped front = ZipQuads(b[k].low, b[k + 2].low);
+    const TZipped back = ZipQuads(b[k].high, b[k + 2].high);
+    rows[4 * k + 0] = front.low;
+    rows[4 * k + 1] = front.high;
+    rows[4 * k + 2] = back.low;
+    rows[4 * k + 3] = back.high;
+  }
+}
+
+// The inverse: sixteen rows of eight bytes (two per register) → eight runs.
+__attribute__((target("ssse3"))) void RowsToRuns(const TBytes16 rows[8], TBytes16 run[8]) {
+  // Each register's two rows become byte pairs (row 2k, row 2k+1) of one run after another.
+  const TBytes16 pairs = _mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+  TBytes16 p[8];
+  for (int k = 0; k < 8; ++k) p[k] = _mm_shuffle_epi8(rows[k], pairs);
+  TZipped q[4], r[4];
+  for (int k = 0; k < 4; ++k) q[k] = ZipPairs(p[2 * k], p[2 * k + 1]);
+  r[0] = ZipQuads(q[0].low, q[1].low);
+  r[1] = ZipQuads(q[0].high, q[1].high);
+  r[2] = ZipQuads(q[2].low, q[3].low);
+  r[3] = ZipQuads(q[2].high, q[3].high);
+  for (int k = 0; k < 2; ++k) {
+    const TZipped front = ZipHalves(r[k].low, r[k + 2].low);
+    const TZipped back = ZipHalves(r[k].high, r[k + 2].high);
+    run[4 * k + 0] = front.low;
+    run[4 * k + 1] = front.high;
+    run[4 * k + 2] = back.low;
+    run[4 * k + 3] = back.high;
+  }
+}
+
+// Sixteen rows at a time for byte sequences: each cursor's sixteen bytes are
+// loaded and turned into rows. Returns the rows done; `at` moves on past them.
 __attribute__((target("ssse3"))) std::size_t GatherRows(const char* in, char* out, std::size_t rows,
                                                         std::array<std::ptrdiff_t, 8>& at,
                                                         const std::array<std::ptrdiff_t, 8>& step) {
-  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   std::size_t done = 0;
   for (; done + 16 <= rows; done += 16) {
-    __m128i s[8];
+    TBytes16 run[8], row[8];
     for (int c = 0; c < 8; ++c) {
-      if (step[c] > 0) {
-        s[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at[c]));
-      } else {
-        s[c] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at[c] - 15)), reverse);
-      }
+      run[c] = LoadRun(in + at[c], step[c] > 0);
       at[c] += 16 * step[c];
     }
-    const __m128i a0 = _mm_unpacklo_epi8(s[0], s[1]), a1 = _mm_unpackhi_epi8(s[0], s[1]);
-    const __m128i a2 = _mm_unpacklo_epi8(s[2], s[3]), a3 = _mm_unpackhi_epi8(s[2], s[3]);
-    const __m128i a4 = _mm_unpacklo_epi8(s[4], s[5]), a5 = _mm_unpackhi_epi8(s[4], s[5]);
-    const __m128i a6 = _mm_unpacklo_epi8(s[6], s[7]), a7 = _mm_unpackhi_epi8(s[6], s[7]);
-    const __m128i b0 = _mm_unpacklo_epi16(a0, a2), b1 = _mm_unpackhi_epi16(a0, a2);
-    const __m128i b2 = _mm_unpacklo_epi16(a1, a3), b3 = _mm_unpackhi_epi16(a1, a3);
-    const __m128i b4 = _mm_unpacklo_epi16(a4, a6), b5 = _mm_unpackhi_epi16(a4, a6);
-    const __m128i b6 = _mm_unpacklo_epi16(a5, a7), b7 = _mm_unpackhi_epi16(a5, a7);
-    __m128i* o = reinterpret_cast<__m128i*>(out + 8 * done);
-    _mm_storeu_si128(o + 0, _mm_unpacklo_epi32(b0, b4));
-    _mm_storeu_si128(o + 1, _mm_unpackhi_epi32(b0, b4));
-    _mm_storeu_si128(o + 2, _mm_unpacklo_epi32(b1, b5));
-    _mm_storeu_si128(o + 3, _mm_unpackhi_epi32(b1, b5));
-    _mm_storeu_si128(o + 4, _mm_unpacklo_epi32(b2, b6));
-    _mm_storeu_si128(o + 5, _mm_unpackhi_epi32(b2, b6));
-    _mm_storeu_si128(o + 6, _mm_unpacklo_epi32(b3, b7));
-    _mm_storeu_si128(o + 7, _mm_unpackhi_epi32(b3, b7));
+    RunsToRows(run, row);
+    for (int k = 0; k < 8; ++k) Store16(out + 8 * done + 16 * k, row[k]);
   }
   return done;
 }
@@ -75,29 +137,13 @@ __attribute__((target("ssse3"))) std::size_t GatherRows(const char* in, char* ou
 __attribute__((target("ssse3"))) std::size_t ScatterRows(const char* in, char* out, std::size_t rows,
                                                          std::array<std::ptrdiff_t, 8>& at,
                                                          const std::array<std::ptrdiff_t, 8>& step) {
-  const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  const __m128i pairs = _mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
   std::size_t done = 0;
   for (; done + 16 <= rows; done += 16) {
-    const __m128i* i = reinterpret_cast<const __m128i*>(in + 8 * done);
-    __m128i p[8];
-    for (int k = 0; k < 8; ++k) p[k] = _mm_shuffle_epi8(_mm_loadu_si128(i + k), pairs);
-    const __m128i q0 = _mm_unpacklo_epi16(p[0], p[1]), q1 = _mm_unpackhi_epi16(p[0], p[1]);
-    const __m128i q2 = _mm_unpacklo_epi16(p[2], p[3]), q3 = _mm_unpackhi_epi16(p[2], p[3]);
-    const __m128i q4 = _mm_unpacklo_epi16(p[4], p[5]), q5 = _mm_unpackhi_epi16(p[4], p[5]);
-    const __m128i q6 = _mm_unpacklo_epi16(p[6], p[7]), q7 = _mm_unpackhi_epi16(p[6], p[7]);
-    const __m128i r0 = _mm_unpacklo_epi32(q0, q2), r1 = _mm_unpackhi_epi32(q0, q2);
-    const __m128i r2 = _mm_unpacklo_epi32(q1, q3), r3 = _mm_unpackhi_epi32(q1, q3);
-    const __m128i r4 = _mm_unpacklo_epi32(q4, q6), r5 = _mm_unpackhi_epi32(q4, q6);
-    const __m128i r6 = _mm_unpacklo_epi32(q5, q7), r7 = _mm_unpackhi_epi32(q5, q7);
-    const __m128i s[8] = {_mm_unpacklo_epi64(r0, r4), _mm_unpackhi_epi64(r0, r4), _mm_unpacklo_epi64(r1, r5),
-                          _mm_unpackhi_epi64(r1, r5), _mm_unpacklo_epi64(r2, r6), _mm_unpackhi_epi64(r2, r6),
-                          _mm_unpacklo_epi64(r3, r7), _mm_unpackhi_epi64(r3, r7)};
+    TBytes16 row[8], run[8];
+    for (int k = 0; k < 8; ++k) row[k] = Load16(in + 8 * done + 16 * k);
+    RowsToRuns(row, run);
     for (int c = 0; c < 8; ++c) {
-      if (step[c] > 0)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at[c]), s[c]);
-      else
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at[c] - 15), _mm_shuffle_epi8(s[c], reverse));
+      StoreRun(out + at[c], step[c] > 0, run[c]);
       at[c] += 16 * step[c];
     }
   }
@@ -110,7 +156,12 @@ const bool HasSsse3 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("ssse3") != 0;
 }();
+#else
+constexpr bool HasSsse3 = false;
 #endif
+
+// Chosen once at start-up; tests switch it to run the plain path as well.
+bool UseSsse3 = HasSsse3;
 
 template <class T, bool Inverse>
 void Walk(const T* in, T* out, std::size_t n, std::size_t r) {
@@ -144,7 +195,7 @@ void Walk(const T* in, T* out, std::size_t n, std::size_t r) {
     std::size_t k = 0;
 #ifdef LUMETRA_SIMD
     if constexpr (sizeof(T) == 1) {
-      if (HasSsse3) {
+      if (UseSsse3) {
         const auto* from = reinterpret_cast<const char*>(in);
         auto* to = reinterpret_cast<char*>(out);
         k = Inverse ? ScatterRows(from + base, to, run, at, step) : GatherRows(from, to + base, run, at, step);
@@ -176,6 +227,14 @@ void Walk(const T* in, T* out, std::size_t n, std::size_t r) {
 }
 
 }  // namespace
+
+TReorderPath BestReorderPath() { return HasSsse3 ? TReorderPath::Ssse3 : TReorderPath::Plain; }
+TReorderPath CurrentReorderPath() { return UseSsse3 ? TReorderPath::Ssse3 : TReorderPath::Plain; }
+bool UseReorderPath(TReorderPath path) {
+  if (path == TReorderPath::Ssse3 && !HasSsse3) return false;
+  UseSsse3 = path == TReorderPath::Ssse3;
+  return true;
+}
 
 template <class T>
 void RotateInterleave3(const T* in, T* out, std::size_t n, std::size_t r) {

@@ -13,4 +13,12 @@ void RotateInterleave3(const T* in, T* out, std::size_t n, std::size_t r);
 template <class T>
 void UninterleaveUnrotate3(const T* in, T* out, std::size_t n, std::size_t r);
 
+// Which form the byte reorderings take: SSSE3 shuffles when the processor has
+// them, plain loops otherwise. Both give the same bytes; tests run each.
+enum class TReorderPath { Plain, Ssse3 };
+TReorderPath BestReorderPath();
+TReorderPath CurrentReorderPath();
+// Switches the form for what follows; false (and no change) when the processor lacks it.
+bool UseReorderPath(TReorderPath path);
+
 }  // namespace lumetra::detail

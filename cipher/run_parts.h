@@ -20,10 +20,22 @@ inline int ReflectSelection(const TCodeKey& key, int j) {
   return key.DigitCount - j < ReflectionLimit ? key.DigitCount - j : j;
 }
 
+// The stretch [from, to] of a run's progress that one part of the run covers.
+struct TProgressSpan {
+  const TProgress* progress = nullptr;
+  double from = 0, to = 1;
+
+  void Report(std::size_t done, std::size_t total) const {
+    if (progress && *progress) (*progress)(from + (to - from) * static_cast<double>(done) / static_cast<double>(total));
+  }
+};
+
 // Scatter and Unscatter of `data` (n digits), with `scratch` (n or more) as
-// the second buffer; the result ends up in `data`.
-void ScatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params);
-void UnscatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params);
+// the second buffer; the result ends up in `data`. Each pass is reported to `span`.
+void ScatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params,
+                    const TProgressSpan& span = {});
+void UnscatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params,
+                      const TProgressSpan& span = {});
 
 // Mixes chunk after chunk. With several segments every chunk after the first
 // starts from the same mixing state, so its toggles are worked out once as a

@@ -1,129 +1,223 @@
 // lumetra-cli: the window's two cipher commands for scripts and servers.
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QStringList>
 #include <cstdio>
+#include <new>
 
 #include "cipher/cipher.h"
+#include "cli/messages.h"
 #include "cli/options.h"
+#include "cli/output.h"
+#include "cli/progress.h"
+#include "cli/signals.h"
 #include "cli/terminal.h"
+#include "textfile/secrets.h"
 #include "textfile/textfile.h"
 
 namespace {
 
 using namespace lumetra;
+using cli::ExitDone;
+using cli::ExitRefused;
+using cli::ExitUsage;
+using cli::Fail;
+namespace msg = cli::msg;
 
-enum TExit { ExitDone = 0, ExitRefused = 1, ExitUsage = 2 };
+bool IsStandardStream(const QString& name) { return name.isEmpty() || name == u"-"; }
 
-int Fail(TExit status, const QString& message) {
-  std::fprintf(stderr, "%s\n", message.toUtf8().constData());
-  return status;
+QString InputName(const QString& input) {
+  return IsStandardStream(input) ? u"стандартный ввод"_qs : textfile::Quoted(input);
 }
 
-int FailWith(TExit status, std::string_view message) {
-  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-  return status;
+// The window reads a file up to its first U+0000; here a zero that hides
+// text after it means a file that is not text, and saying so beats a cut.
+std::optional<cli::TMessage> CheckNoZero(const std::string& bytes, const QString& name) {
+  const qint64 at = textfile::CutOffset(bytes);
+  if (at < 0) return std::nullopt;
+  return msg::NotText(name, at);
 }
 
 textfile::TBytesResult ReadInput(const QString& input) {
-  if (!input.isEmpty() && input != u"-") return textfile::ReadFileBytes(input);
-  QFile in;
-  if (!in.open(stdin, QIODevice::ReadOnly)) return {textfile::TStatus::Failed, {}, u"cannot read standard input"_qs};
-  return textfile::ReadDeviceBytes(in, u"stdin"_qs);
+  if (IsStandardStream(input)) return textfile::ReadDescriptorBytes(STDIN_FILENO, InputName(input));
+  return textfile::ReadFileBytes(input);
 }
 
-std::optional<QString> ReadCode(const cli::TOptions& options, QString& error) {
-  if (!options.codeFile.isEmpty()) {
-    auto read = textfile::ReadTextFile(options.codeFile);
-    if (read.status != textfile::TStatus::Ok) {
-      error = read.error;
-      return std::nullopt;
-    }
-    return read.text;
+// The code's bytes, read the way a code file is read. `name` is for messages.
+std::optional<QString> DecodeCode(textfile::TBytesResult read, const QString& name, cli::TMessage& error) {
+  if (read.status != textfile::TStatus::Ok) {
+    error = msg::FileError(read.error);
+    return std::nullopt;
   }
-  auto typed = cli::AskCodeOnTerminal();
-  if (!typed) error = u"no code: give --code-file CODE, or run on a terminal to type it"_qs;
-  return typed;
+  if (auto zero = CheckNoZero(read.bytes, name)) {
+    textfile::Wipe(read.bytes);
+    error = std::move(*zero);
+    return std::nullopt;
+  }
+  QString code = textfile::DecodeText(read.bytes);
+  textfile::Wipe(read.bytes);
+  return code;
 }
 
-bool SamePath(const QString& a, const QString& b) {
-  if (a.isEmpty() || b.isEmpty() || a == u"-" || b == u"-") return false;
-  const QFileInfo x(a), y(b);
-  return x.exists() && y.exists() && x.canonicalFilePath() == y.canonicalFilePath();
+// A descriptor the caller opened for us (--code-fd 3 3<code.txt, or a pipe):
+// the code need not lie in a file at all.
+std::optional<QString> ReadCodeFromDescriptor(int fd, cli::TMessage& error) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) {
+    error = msg::DescriptorUnreadable(fd);
+    return std::nullopt;
+  }
+  const QString name = msg::DescriptorName(fd);
+  return DecodeCode(textfile::ReadDescriptorBytes(fd, name), name, error);
+}
+
+std::optional<QString> ReadCode(const cli::TOptions& options, cli::TMessage& error) {
+  if (!options.codeFile.isEmpty())
+    return DecodeCode(textfile::ReadFileBytes(options.codeFile), textfile::Quoted(options.codeFile), error);
+  if (options.codeFd >= 0) return ReadCodeFromDescriptor(options.codeFd, error);
+  cli::TTypedCode typed = cli::AskCodeOnTerminal(options.command == cli::TCommand::Encrypt);
+  switch (typed.status) {
+    case cli::TAskStatus::Typed:
+      return std::move(typed.code);
+    case cli::TAskStatus::NoTerminal:
+      error = msg::NoCodeWithoutTerminal();
+      break;
+    case cli::TAskStatus::Cancelled:
+      error = msg::CodeNotTyped();
+      break;
+    case cli::TAskStatus::Mismatch:
+      error = msg::CodesDiffer();
+      break;
+  }
+  return std::nullopt;
 }
 
 int WriteOutput(const cli::TOptions& options, QByteArrayView bytes) {
-  if (options.output.isEmpty() || options.output == u"-") {
-    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
-            static_cast<std::size_t>(bytes.size()) ||
-        std::fflush(stdout) != 0)
-      return Fail(ExitUsage, u"cannot write to standard output"_qs);
-    return ExitDone;
-  }
-  if (!options.force) {
-    const auto written = textfile::WriteNewFile(options.output, bytes);
-    if (written.status == textfile::TStatus::Exists)
-      return Fail(ExitUsage, textfile::ExistsMessage() + u" (or add --force)"_qs);
-    if (written.status == textfile::TStatus::Failed) return Fail(ExitUsage, written.error);
-    return ExitDone;
-  }
-  if (SamePath(options.output, options.input) || SamePath(options.output, options.codeFile))
-    return Fail(ExitUsage, u"refusing to write over the input or the code file: choose another -o"_qs);
-  // Replaced in one step, so a failed write leaves the old file as it was.
-  QSaveFile file(options.output);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size() || !file.commit())
-    return Fail(ExitUsage, u"cannot write %1: %2"_qs.arg(options.output, file.errorString()));
-  return ExitDone;
+  const auto error = cli::WriteOutput(options.output, options.force, {options.input, options.codeFile}, bytes);
+  return error ? Fail(ExitUsage, *error) : ExitDone;
 }
 
-int Encrypt(const cli::TOptions& options, std::string input, const QString& code) {
-  const QString text = textfile::DecodeText(input);
-  std::string().swap(input);  // give the memory back for the next large buffer
-  if (text.isEmpty()) return Fail(ExitRefused, u"nothing to encrypt: the text is empty"_qs);
+int Encrypt(const cli::TOptions& options, std::string& input, const QString& code) {
+  QString text = textfile::DecodeText(input);
+  textfile::Wipe(input);
+  if (text.size() > textfile::MaxTextUnits) {
+    const qsizetype units = text.size();
+    textfile::Wipe(text);
+    return Fail(ExitUsage, msg::TextTooLong(InputName(options.input), units, textfile::MaxTextUnits));
+  }
+  if (text.isEmpty()) return Fail(ExitRefused, msg::NothingToEncrypt());
   TCodeKey key;
   TCommandHooks hooks;
   hooks.LinesOption = [&] { return options.lines; };
-  const auto outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), true}, key, hooks);
-  if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);
+  TEncryptOutcome outcome;
+  {
+    cli::TProgressLine progress(msg::ProgressLabel(true));
+    hooks.Progress = [&](double done) { progress.Show(done); };
+    outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), true}, key, hooks);
+  }
+  textfile::Wipe(text);
+  if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Message));
   return WriteOutput(options, QByteArrayView(outcome.Text->data(), static_cast<qsizetype>(outcome.Text->size())));
 }
 
-int Decrypt(const cli::TOptions& options, std::string input, const QString& code) {
+// Linux text files end their lines with LF alone and end with one; the
+// program's own texts use CR LF, as the window does.
+QString WithLinuxLineBreaks(QStringView plain) {
+  QString text = plain.toString();
+  text.replace(u"\r\n"_qs, u"\n"_qs);
+  if (!text.endsWith(u'\n')) text += u'\n';
+  return text;
+}
+
+int WritePlainText(const cli::TOptions& options, QStringView plain) {
+  if (!options.utf16 && !plain.isValidUtf16()) return Fail(ExitUsage, msg::LoneSurrogate());
+  QString copy;
+  QByteArray bytes;
+  if (options.utf16) {
+    copy = plain.toString();
+    bytes = textfile::EncodeText(copy);
+  } else {
+    bytes = plain.toUtf8();
+  }
+  const int status = WriteOutput(options, bytes);
+  textfile::Wipe(copy);
+  textfile::Wipe(bytes);
+  return status;
+}
+
+int Decrypt(const cli::TOptions& options, std::string& input, const QString& code) {
   std::string digits = textfile::DigitsOf(std::move(input));
   TCodeKey key;
-  const auto outcome = DecryptDigitsCommand(std::move(digits), {{}, textfile::AsView(code), true}, key, {});
-  if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);
-  const QStringView plain(*outcome.Text);
-  if (options.utf16) return WriteOutput(options, textfile::EncodeText(plain.toString()));
-  if (!plain.isValidUtf16())
-    return Fail(
-        ExitUsage,
-        u"the decrypted text holds a lone surrogate that UTF-8 cannot carry; add --utf16 to keep every code unit"_qs);
-  return WriteOutput(options, plain.toUtf8());
+  TCommandHooks hooks;
+  TDecryptOutcome outcome;
+  {
+    cli::TProgressLine progress(msg::ProgressLabel(false));
+    hooks.Progress = [&](double done) { progress.Show(done); };
+    outcome = DecryptDigitsCommand(std::move(digits), {{}, textfile::AsView(code), true}, key, hooks);
+  }
+  if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Message));
+  int status = ExitDone;
+  if (options.lf) {
+    QString lf = WithLinuxLineBreaks(*outcome.Text);
+    status = WritePlainText(options, lf);
+    textfile::Wipe(lf);
+  } else {
+    status = WritePlainText(options, *outcome.Text);
+  }
+  textfile::Wipe(*outcome.Text);
+  return status;
+}
+
+int Run(const cli::TOptions& options) {
+  if (options.codeFd == STDIN_FILENO && IsStandardStream(options.input))
+    return Fail(ExitUsage, msg::CodeAndTextBothOnStandardInput());
+  auto input = ReadInput(options.input);
+  if (input.status != textfile::TStatus::Ok) return Fail(ExitUsage, msg::FileError(input.error));
+  if (auto zero = CheckNoZero(input.bytes, InputName(options.input))) {
+    textfile::Wipe(input.bytes);
+    return Fail(ExitUsage, *zero);
+  }
+  cli::TMessage error;
+  auto code = ReadCode(options, error);
+  if (!code) {
+    textfile::Wipe(input.bytes);
+    return Fail(ExitUsage, error);
+  }
+  const int status = options.command == cli::TCommand::Encrypt ? Encrypt(options, input.bytes, *code)
+                                                               : Decrypt(options, input.bytes, *code);
+  textfile::Wipe(*code);
+  textfile::Wipe(input.bytes);
+  return status;
+}
+
+int PrintVersion() {
+  std::printf("lumetra-cli %s (cipher constants %s)\n", LUMETRA_VERSION, ConstantsFingerprint().c_str());
+  return ExitDone;
+}
+
+int PrintUsage(cli::TCommand command) {
+  std::fputs(cli::UsageText(command).toUtf8().constData(), stdout);
+  return ExitDone;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const auto parsed = cli::ParseOptions(arguments);
-  if (!parsed.options) return Fail(ExitUsage, u"lumetra-cli: "_qs + parsed.error);
-  const cli::TOptions& options = *parsed.options;
-  if (options.command == cli::TCommand::Help) {
-    std::fputs(cli::UsageText().toUtf8().constData(), stdout);
-    return ExitDone;
+  // Before any secret is read: no core file may hold it.
+  textfile::ForbidCoreDumps();
+  cli::InstallExitHandlers();
+  try {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const auto parsed = cli::ParseOptions(arguments);
+    if (!parsed.options) return Fail(ExitUsage, parsed.error);
+    const cli::TOptions& options = *parsed.options;
+    if (options.version) return PrintVersion();
+    if (options.help) return PrintUsage(options.command);
+    return Run(options);
+  } catch (const std::bad_alloc&) {
+    // Whatever was being written has gone with its unnamed file.
+    return Fail(ExitUsage, msg::OutOfMemory());
   }
-  if (options.command == cli::TCommand::Version) {
-    std::printf("lumetra-cli %s (cipher constants %s)\n", LUMETRA_VERSION, ConstantsFingerprint().c_str());
-    return ExitDone;
-  }
-  auto input = ReadInput(options.input);
-  if (input.status != textfile::TStatus::Ok) return Fail(ExitUsage, input.error);
-  QString error;
-  const auto code = ReadCode(options, error);
-  if (!code) return Fail(ExitUsage, error);
-  return options.command == cli::TCommand::Encrypt ? Encrypt(options, std::move(input.bytes), *code)
-                                                   : Decrypt(options, std::move(input.bytes), *code);
 }

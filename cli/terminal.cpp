@@ -4,33 +4,153 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <string>
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "cipher/wiping_allocator.h"
+#include "textfile/textfile.h"
 
 namespace lumetra::cli {
+namespace {
 
-std::optional<QString> AskCodeOnTerminal() {
-  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY);
-  if (tty < 0) return std::nullopt;
-  termios saved{};
-  const bool canHide = ::tcgetattr(tty, &saved) == 0;
-  if (canHide) {
+// Growing it wipes the buffer it leaves, so no copy of the code stays behind.
+using TSecretLine = std::vector<char, WipingAllocator<char>>;
+
+// The terminal as the prompt found it, for RestoreTerminal.
+int PromptFd = -1;
+termios Saved{};
+volatile std::sig_atomic_t Quiet = 0;
+
+void Say(int fd, std::string_view text) { (void)!::write(fd, text.data(), text.size()); }
+
+// Echo off, and the line read byte by byte instead of by the terminal, whose
+// line buffer silently cuts a line at 4095 bytes. Ctrl-C still interrupts.
+class TQuietTerminal {
+ public:
+  TQuietTerminal(int fd, const termios& saved) {
     termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    ::tcsetattr(tty, TCSAFLUSH, &quiet);
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    quiet.c_cc[VMIN] = 1;
+    quiet.c_cc[VTIME] = 0;
+    PromptFd = fd;
+    Saved = saved;
+    Quiet = 1;
+    ::tcsetattr(fd, TCSAFLUSH, &quiet);
   }
-  const char prompt[] = "Код: ";
-  (void)!::write(tty, prompt, sizeof prompt - 1);
-  std::string line;
-  char c = 0;
-  while (::read(tty, &c, 1) == 1 && c != '\n') line.push_back(c);
-  if (canHide) ::tcsetattr(tty, TCSAFLUSH, &saved);
-  (void)!::write(tty, "\n", 1);
-  ::close(tty);
-  QString code = QString::fromUtf8(line);
-  SecureWipe(line.data(), line.size());
-  return code;
+  ~TQuietTerminal() {
+    if (Quiet) {
+      Quiet = 0;
+      ::tcsetattr(PromptFd, TCSAFLUSH, &Saved);
+    }
+  }
+  TQuietTerminal(const TQuietTerminal&) = delete;
+  TQuietTerminal& operator=(const TQuietTerminal&) = delete;
+};
+
+// Lines from the terminal, with the erase, kill and end-of-file keys the
+// terminal was set up with. Bytes typed ahead (a pasted code and its repeat)
+// wait for the next line.
+class TLineReader {
+ public:
+  TLineReader(int fd, const termios& keys) : fd_(fd), keys_(keys) {}
+  ~TLineReader() { WipeMemory(chunk_, sizeof chunk_); }
+  TLineReader(const TLineReader&) = delete;
+  TLineReader& operator=(const TLineReader&) = delete;
+
+  // Empty when the input ends (Ctrl-D, hang-up) before a line was typed.
+  std::optional<TSecretLine> ReadLine() {
+    TSecretLine line;
+    for (;;) {
+      if (next_ == end_ && !Fill()) {
+        if (line.empty()) return std::nullopt;
+        return line;
+      }
+      const char c = chunk_[next_++];
+      if (c == '\n' || c == '\r') return line;
+      if (c == static_cast<char>(keys_.c_cc[VERASE]) || c == '\b') {
+        EraseLastCharacter(line);
+      } else if (c == static_cast<char>(keys_.c_cc[VKILL])) {
+        line.clear();
+      } else if (c == static_cast<char>(keys_.c_cc[VEOF])) {
+        if (line.empty()) return std::nullopt;
+      } else {
+        line.push_back(c);
+      }
+    }
+  }
+
+ private:
+  bool Fill() {
+    for (;;) {
+      const ssize_t got = ::read(fd_, chunk_, sizeof chunk_);
+      if (got < 0 && errno == EINTR) continue;
+      next_ = 0;
+      end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+      return got > 0;
+    }
+  }
+
+  // One UTF-8 character: its continuation bytes and its first byte.
+  static void EraseLastCharacter(TSecretLine& line) {
+    while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+    if (!line.empty()) line.pop_back();
+  }
+
+  static void WipeMemory(void* data, std::size_t size) { SecureWipe(data, size); }
+
+  int fd_;
+  termios keys_;
+  char chunk_[256] = {};
+  std::size_t next_ = 0, end_ = 0;
+};
+
+std::optional<TSecretLine> Ask(int tty, TLineReader& reader, std::string_view prompt) {
+  Say(tty, prompt);
+  auto line = reader.ReadLine();
+  Say(tty, "\n");  // the Enter the user typed was not echoed
+  return line;
+}
+
+class TClosing {
+ public:
+  explicit TClosing(int fd) : fd_(fd) {}
+  ~TClosing() { ::close(fd_); }
+  TClosing(const TClosing&) = delete;
+  TClosing& operator=(const TClosing&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+TTypedCode AskCodeOnTerminal(bool confirm) {
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return {TAskStatus::NoTerminal, {}};
+  TClosing closing(tty);
+  termios saved{};
+  if (::tcgetattr(tty, &saved) != 0) return {TAskStatus::NoTerminal, {}};
+  TQuietTerminal quiet(tty, saved);
+  TLineReader reader(tty, saved);
+  const auto first = Ask(tty, reader, "Код: ");
+  if (!first) return {TAskStatus::Cancelled, {}};
+  if (confirm) {
+    const auto second = Ask(tty, reader, "Повторите код: ");
+    if (!second) return {TAskStatus::Cancelled, {}};
+    if (*second != *first) return {TAskStatus::Mismatch, {}};
+  }
+  return {TAskStatus::Typed,
+          textfile::DecodeUtf8Else1251(QByteArrayView(first->data(), static_cast<qsizetype>(first->size())))};
+}
+
+void RestoreTerminal() noexcept {
+  if (!Quiet) return;
+  Quiet = 0;
+  ::tcsetattr(PromptFd, TCSAFLUSH, &Saved);
+  (void)!::write(PromptFd, "\n", 1);
 }
 
 }  // namespace lumetra::cli

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lumetra::TCodeKey key = Key();
   const auto outcome = lumetra::DecryptCommand({field, u"", false}, key, {});
   const bool refused = outcome.Message == lumetra::MsgNoDigitText || outcome.Message == lumetra::MsgTooFewDigits ||
-                       outcome.Message == lumetra::MsgWrongCode;
+                       outcome.Message == lumetra::MsgWrongCode || outcome.Message.starts_with("Строка ");
   if (outcome.Text.has_value() == refused) std::abort();
   if (outcome.Text && outcome.Text->size() != lumetra::ExtractDigits(field).size() / 8) std::abort();
   return 0;

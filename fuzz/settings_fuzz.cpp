@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "ui/SettingsFile.h"
+#include "settings/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static QTemporaryDir dir;
@@ -16,12 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const QString section = QStringLiteral("fon1");
   {
-    const lumetra::ui::TSettingsFile settings(path);
+    const lumetra::settings::TSettingsFile settings(path);
     for (const char* key : {"ab1", "ab3", "kab5", "kab6"}) settings.ReadInteger(section, QString::fromLatin1(key), 0);
   }
-  lumetra::ui::TSettingsFile(path).WriteValues(
+  const auto written = lumetra::settings::TSettingsFile(path).WriteValues(
       section, {{QStringLiteral("ab6"), QStringLiteral("1")}, {QStringLiteral("kab3"), QStringLiteral("DejaVu Sans")}});
-  const lumetra::ui::TSettingsFile reread(path);
+  if (written.status != lumetra::textfile::TStatus::Ok) std::abort();
+  const lumetra::settings::TSettingsFile reread(path);
   if (reread.ReadInteger(section, QStringLiteral("AB6"), -1) != 1) std::abort();
   if (reread.ReadString(section, QStringLiteral("kab3"), QString()) != QStringLiteral("DejaVu Sans")) std::abort();
   return 0;

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "textfile/secrets.h"
 #include "textfile/textfile.h"
 
 namespace lumetra::textfile {
@@ -16,16 +17,6 @@ constexpr auto KeepContent = QStringConverter::Flag::Stateless | QStringConverte
 QString DecodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes) {
   QStringDecoder decoder(encoding, KeepContent);
   return decoder.decode(bytes);
-}
-
-// Without a mark: UTF-8 when the bytes are valid UTF-8 (ASCII included), else
-// the legacy Cyrillic code page a Russian user's older files are in.
-QString DecodeUnmarked(QByteArrayView bytes) {
-  QStringDecoder utf8(QStringConverter::Utf8, KeepContent);
-  QString text = utf8.decode(bytes);
-  if (!utf8.hasError()) return text;
-  QStringDecoder legacy("windows-1251");
-  return legacy.decode(bytes);
 }
 
 // CR LF stays; every other CR and every other LF becomes CR LF by itself.
@@ -61,7 +52,44 @@ bool HasMark(QByteArrayView bytes) {
   return bytes.startsWith(Utf16LeMark) || bytes.startsWith(Utf16BeMark) || bytes.startsWith(Utf8Mark);
 }
 
+// The offset of the first zero unit that has a non-zero unit after it, or -1.
+qint64 FirstZeroUnitBefore(QByteArrayView body, int unitBytes) {
+  if (unitBytes == 1) {
+    const qsizetype first = body.indexOf('\0');
+    if (first < 0) return -1;
+    for (qsizetype i = first + 1; i < body.size(); ++i)
+      if (body[i] != 0) return first;
+    return -1;
+  }
+  const qsizetype units = body.size() / unitBytes;
+  auto isZero = [&](qsizetype i) {
+    for (int b = 0; b < unitBytes; ++b)
+      if (body[i * unitBytes + b] != 0) return false;
+    return true;
+  };
+  qsizetype first = 0;
+  while (first < units && !isZero(first)) ++first;
+  for (qsizetype i = first + 1; i < units; ++i)
+    if (!isZero(i)) return first * unitBytes;
+  return -1;
+}
+
 }  // namespace
+
+QString DecodeUtf8Else1251(QByteArrayView bytes) {
+  QStringDecoder utf8(QStringConverter::Utf8, KeepContent);
+  QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) return text;
+  Wipe(text);  // the text may be a secret: no copy of it is left in freed memory
+  QStringDecoder legacy("windows-1251");
+  return legacy.decode(bytes);
+}
+
+qint64 CutOffset(QByteArrayView all) {
+  const qint64 mark = all.startsWith(Utf16LeMark) || all.startsWith(Utf16BeMark) ? 2 : all.startsWith(Utf8Mark) ? 3 : 0;
+  const qint64 at = FirstZeroUnitBefore(all.sliced(mark), mark == 2 ? 2 : 1);
+  return at < 0 ? -1 : mark + at;
+}
 
 QString DecodeText(QByteArrayView all) {
   QString text;
@@ -76,11 +104,16 @@ QString DecodeText(QByteArrayView all) {
     // Invalid sequences after a UTF-8 mark become U+FFFD, as the mark promised UTF-8.
     text = DecodeWith(QStringConverter::Utf8, all.sliced(3));
   } else {
-    text = DecodeUnmarked(all);
+    text = DecodeUtf8Else1251(all);
   }
   const qsizetype nul = text.indexOf(QChar(u'\0'));
-  if (nul >= 0) text.truncate(nul);
-  return WithCrLf(text);
+  if (nul >= 0) {
+    WipeMemory(text.data() + nul, static_cast<std::size_t>(text.size() - nul) * sizeof(QChar));
+    text.truncate(nul);
+  }
+  QString withCrLf = WithCrLf(text);
+  if (withCrLf.constData() != text.constData()) Wipe(text);
+  return withCrLf;
 }
 
 std::string DigitsOf(std::string bytes) {

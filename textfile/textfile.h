@@ -8,25 +8,33 @@
 #include <string>
 #include <string_view>
 
-class QIODevice;
-
 namespace lumetra::textfile {
 
 // Files above this size are refused instead of filling memory: their digit
 // text alone would take eight bytes per character.
 inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+// The longest text that is encrypted, in UTF-16 code units. Its digit text,
+// in lines of 70 and even saved by the window as UTF-16 (two bytes a digit),
+// stays under MaxFileBytes, so whatever is encrypted can be read back.
+inline constexpr qsizetype MaxTextUnits = 16'000'000;
 
 // Bytes → text: by byte-order mark (FF FE, FE FF, EF BB BF, in that order), or
 // without one as UTF-8 when valid and as windows-1251 otherwise; every line
 // break made CR LF; cut at the first U+0000.
-QString DecodeText(QByteArrayView bytes);
+[[nodiscard]] QString DecodeText(QByteArrayView bytes);
+// Bytes without a mark: UTF-8 when they are valid UTF-8 (ASCII included),
+// else windows-1251, the code page a Russian user's older files are in.
+[[nodiscard]] QString DecodeUtf8Else1251(QByteArrayView bytes);
+// The byte offset of the first U+0000 that DecodeText would cut more text
+// off at, or -1. Zeros that only pad the end cut nothing off.
+[[nodiscard]] qint64 CutOffset(QByteArrayView bytes);
 // The digits 1..9 of DecodeText(bytes), in order. A file without a mark is
 // scanned as bytes (its digits are the same in UTF-8 and windows-1251), which
 // spares a digit text of many megabytes its decoding; the bytes' own buffer
 // then holds the result.
-std::string DigitsOf(std::string bytes);
+[[nodiscard]] std::string DigitsOf(std::string bytes);
 // Text → bytes in the program's format: FF FE, then the UTF-16LE code units as they are.
-QByteArray EncodeText(const QString& text);
+[[nodiscard]] QByteArray EncodeText(const QString& text);
 
 enum class TStatus { Ok, Exists, Failed };
 
@@ -47,17 +55,27 @@ struct TWriteResult {
   QString error;  // names the file; empty unless Failed
 };
 
-TReadResult ReadTextFile(const QString& path);
-// The raw bytes of a file, or of a device such as standard input (`name` is for messages).
-TBytesResult ReadFileBytes(const QString& path);
-TBytesResult ReadDeviceBytes(QIODevice& device, const QString& name);
+[[nodiscard]] TReadResult ReadTextFile(const QString& path);
+// The raw bytes of a file, or of an open descriptor such as standard input
+// (`name` is for messages). Buffers the bytes passed through are wiped.
+[[nodiscard]] TBytesResult ReadFileBytes(const QString& path);
+[[nodiscard]] TBytesResult ReadDescriptorBytes(int fd, const QString& name);
 
-// Creates `path` and writes `text` in the program's format. Never replaces a
-// file: the existence check and the creation are one step. A write that fails
-// half-way removes the file it created.
-TWriteResult WriteNewTextFile(const QString& path, const QString& text);
+// Writes `text` in the program's format to a new file `path`. The name
+// appears only once the content is complete and on disk, and only if no file
+// of that name exists then: "never replace" and "never partial" are one
+// step. Nothing is left behind when the write fails or the process dies.
+[[nodiscard]] TWriteResult WriteNewTextFile(const QString& path, const QString& text);
 // The same for bytes already in their final form.
-TWriteResult WriteNewFile(const QString& path, QByteArrayView bytes);
+[[nodiscard]] TWriteResult WriteNewFile(const QString& path, QByteArrayView bytes);
+// Puts `bytes` in place of the regular file `path` (or creates it) in one
+// rename, keeping its permissions: readers see the old or the new content,
+// never a mix. Refuses a symbolic link (it is neither followed nor replaced),
+// a read-only file and anything that is not a regular file.
+[[nodiscard]] TWriteResult ReplaceFile(const QString& path, QByteArrayView bytes);
+// Removes the temporary name of a write in progress, if there is one. Safe
+// to call from a signal handler, which is where it is meant to be called.
+void RemoveUnfinishedFile() noexcept;
 
 // A QString's code units as the cipher engine takes them, without copying.
 inline std::u16string_view AsView(const QString& text) {
@@ -65,6 +83,10 @@ inline std::u16string_view AsView(const QString& text) {
 }
 
 // What the window and lumetra-cli say when a name is taken.
-QString ExistsMessage();
+[[nodiscard]] QString ExistsMessage();
+// «path», as every message names a file.
+[[nodiscard]] QString Quoted(const QString& path);
+// What went wrong, in a few Russian words, for an errno value.
+[[nodiscard]] QString ReasonOf(int error);
 
 }  // namespace lumetra::textfile

@@ -2,14 +2,18 @@
 // settings file when the window is created.
 #include <QDir>
 
+#include "settings/settings_file.h"
+
 #include "ui/FieldLook.h"
 #include "ui/Look.h"
 #include "ui/Memo.h"
-#include "ui/SettingsFile.h"
+#include "ui/UiError.h"
 #include "ui/Unit1.h"
 
 namespace lumetra::ui {
 namespace {
+
+using settings::TSettingsFile;
 
 const QString Section = u"fon1"_qs;
 constexpr int White = 16777215;
@@ -53,6 +57,12 @@ void ApplyWrap(TMemo* field, int wrap) {
 
 int WrapState(const TMemo* field) { return field->ScrollBars() == TScrollBars::Both ? 1 : 0; }
 
+// A settings file that cannot be written is reported in the error box.
+void Store(const QString& path, const std::vector<std::pair<QString, QString>>& values) {
+  const textfile::TWriteResult written = TSettingsFile(path).WriteValues(Section, values);
+  if (written.status != textfile::TStatus::Ok) throw TUiError(written.error);
+}
+
 }  // namespace
 
 QString TForm1::SettingsPath() const {
@@ -88,11 +98,10 @@ void TForm1::ChooseFont(TMemo* field, const QString& prefix) {
   if (!chosen) return;
   const int points =
       chosen->font.pointSize() > 0 ? chosen->font.pointSize() : qRound(chosen->font.pixelSize() * 72.0 / logicalDpiY());
-  TSettingsFile(SettingsPath())
-      .WriteValues(Section, {{Key(prefix, 1), QString::number(points)},
-                             {Key(prefix, 2), QString::number(ColorToInt(chosen->color))},
-                             {Key(prefix, 4), QString::number(StyleCode(chosen->font))},
-                             {Key(prefix, 3), chosen->font.family()}});
+  Store(SettingsPath(), {{Key(prefix, 1), QString::number(points)},
+                         {Key(prefix, 2), QString::number(ColorToInt(chosen->color))},
+                         {Key(prefix, 4), QString::number(StyleCode(chosen->font))},
+                         {Key(prefix, 3), chosen->font.family()}});
   field->SetFieldFont(chosen->font);
   field->SetTextColor(chosen->color);
 }
@@ -101,14 +110,14 @@ void TForm1::ChooseColor(TMemo* field, const QString& prefix) {
   ColorDialog1 = field->BackgroundColor();
   const auto chosen = dialogs_.ChooseColor(this, ColorDialog1);
   if (!chosen) return;
-  TSettingsFile(SettingsPath()).WriteValues(Section, {{Key(prefix, 5), QString::number(ColorToInt(*chosen))}});
+  Store(SettingsPath(), {{Key(prefix, 5), QString::number(ColorToInt(*chosen))}});
   field->SetBackgroundColor(*chosen);
 }
 
 void TForm1::SwitchWrap(TMemo* field, int& state, const QString& prefix) {
   field->SetScrollBars(state == 1 ? TScrollBars::Vertical : TScrollBars::Both);
   state = WrapState(field);
-  TSettingsFile(SettingsPath()).WriteValues(Section, {{Key(prefix, 6), QString::number(state)}});
+  Store(SettingsPath(), {{Key(prefix, 6), QString::number(state)}});
 }
 
 }  // namespace lumetra::ui

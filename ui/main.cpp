@@ -2,12 +2,15 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "textfile/secrets.h"
 #include "ui/Dialogs.h"
 #include "ui/QtRussian.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 int main(int argc, char** argv) {
+  // The fields hold the text and the code: no core file may keep them.
+  lumetra::textfile::ForbidCoreDumps();
   QApplication application(argc, argv);
   // Message boxes carry the executable's name as their title.
   QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());

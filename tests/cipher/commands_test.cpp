@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include <algorithm>
+#include <vector>
+
+#include "cipher/cipher.h"
+#include "tests/support/keys.h"
+#include "tests/support/texts.h"
 
 namespace lumetra {
 namespace {
@@ -9,8 +14,10 @@ namespace {
 struct TRecorder {
   int busyOn = 0, busyOff = 0, betweenChunks = 0;
   bool lines = false;
+  std::vector<double> progress;
   TCommandHooks Hooks() {
-    return {[this](bool on) { ++(on ? busyOn : busyOff); }, [this] { ++betweenChunks; }, [this] { return lines; }, {}};
+    return {[this](bool on) { ++(on ? busyOn : busyOff); }, [this] { ++betweenChunks; }, [this] { return lines; }, {},
+            [this](double done) { progress.push_back(done); }, {}};
   }
 };
 
@@ -112,6 +119,21 @@ TEST(EncryptCommand, LetsEventsThroughBetweenFullChunksAndReadsLinesAtTheEnd) {
     ASSERT_TRUE(outcome.Text);
     EXPECT_EQ(recorder.betweenChunks, expected);
     EXPECT_EQ(outcome.Text->find("\r\n", 2) != std::string::npos, expected > 0) << units;
+  }
+}
+
+TEST(Commands, ProgressGrowsToTheEndInBothDirections) {
+  TCodeKey key;
+  TRecorder encrypting, decrypting;
+  const auto digits = EncryptCommand({test::Varied(3 * 6144 + 5), u"code", true}, key, encrypting.Hooks());
+  ASSERT_TRUE(digits.Text);
+  ASSERT_TRUE(DecryptCommand({Widen(*digits.Text), u"", false}, key, decrypting.Hooks()).Text);
+  for (const auto* recorder : {&encrypting, &decrypting}) {
+    const auto& seen = recorder->progress;
+    ASSERT_GT(seen.size(), 10u);  // every chunk and every reordering pass
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.front(), 0.0);
+    EXPECT_DOUBLE_EQ(seen.back(), 1.0);
   }
 }
 

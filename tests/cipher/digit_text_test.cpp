@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "cipher/reorder.h"
-#include "test_support.h"
+#include "tests/support/keys.h"
+#include "tests/support/reorder_paths.h"
 
 namespace lumetra {
 namespace {
@@ -16,10 +17,14 @@ TEST(Reorderings, WorkedExamples) {
   EXPECT_EQ(Rotate(std::string("123456"), 6), "123456");
 }
 
+class OnEachPath : public ::testing::TestWithParam<detail::TReorderPath> {};
+
 // The one-pass form must equal three interleaves after a rotation, for every
 // length (all residues mod 8, both parities) and every rotation; the longer
 // lengths take the sixteen-row blocks, with wraps at every place in a block.
-TEST(Reorderings, FusedPassEqualsTheStepsForEveryLengthAndRotation) {
+TEST_P(OnEachPath, FusedPassEqualsTheStepsForEveryLengthAndRotation) {
+  test::TReorderPathScope path(GetParam());
+  if (!path.Available) GTEST_SKIP() << "the processor lacks this path";
   std::vector<std::size_t> lengths;
   for (std::size_t n = 1; n <= 41; ++n) lengths.push_back(n);
   for (std::size_t n : {128u, 129u, 255u, 256u, 263u, 1000u, 1031u}) lengths.push_back(n);
@@ -36,6 +41,9 @@ TEST(Reorderings, FusedPassEqualsTheStepsForEveryLengthAndRotation) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reorderings, OnEachPath, ::testing::ValuesIn(test::BothReorderPaths),
+                         [](const auto& info) { return std::string(test::NameOf(info.param)); });
 
 TEST(Scatter, WorkedExamples) {
   const std::array<int, 10> zeros{};

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "reference.h"
-#include "test_support.h"
+#include "tests/support/keys.h"
+#include "tests/support/reorder_paths.h"
+#include "tests/support/texts.h"
 
 namespace lumetra {
 namespace {
@@ -42,12 +44,17 @@ const TCodeCase CodeCases[] = {
     {"twoSegments", Repeat(u"Ж", 20000)},
 };
 
-class RoundTrip : public ::testing::TestWithParam<std::tuple<TTextCase, TCodeCase, bool>> {};
+class RoundTrip
+    : public ::testing::TestWithParam<std::tuple<TTextCase, TCodeCase, bool, detail::TReorderPath>> {};
 
+// On each form of the reorderings: the byte transposes run in the key
+// schedule, encryption and decryption alike.
 TEST_P(RoundTrip, MatchesLiteralStepsAndDecryptsBack) {
-  const auto& [textCase, codeCase, lines] = GetParam();
+  const auto& [textCase, codeCase, lines, reorderPath] = GetParam();
+  test::TReorderPathScope path(reorderPath);
+  if (!path.Available) GTEST_SKIP() << "the processor lacks this path";
   static std::map<std::string, std::pair<TCodeKey, reference::TKey>> keys;
-  auto& [key, literal] = keys[codeCase.name];
+  auto& [key, literal] = keys[std::string(codeCase.name) + test::NameOf(reorderPath)];
   if (key.Empty()) {
     key = test::KeyFor(codeCase.code);
     literal = reference::BuildKey(codeCase.code);
@@ -62,10 +69,11 @@ TEST_P(RoundTrip, MatchesLiteralStepsAndDecryptsBack) {
 
 INSTANTIATE_TEST_SUITE_P(TextsCodesLayouts, RoundTrip,
                          ::testing::Combine(::testing::ValuesIn(TextCases), ::testing::ValuesIn(CodeCases),
-                                            ::testing::Bool()),
+                                            ::testing::Bool(), ::testing::ValuesIn(test::BothReorderPaths)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
-                                  (std::get<2>(info.param) ? "_lines" : "_run");
+                                  (std::get<2>(info.param) ? "_lines_" : "_run_") +
+                                  test::NameOf(std::get<3>(info.param));
                          });
 
 TEST(Encryption, IsDeterministicAndCanBeAppliedTwice) {

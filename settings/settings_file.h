@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
-namespace lumetra::ui {
+#include "textfile/textfile.h"
+
+namespace lumetra::settings {
 
 class TSettingsFile {
  public:
@@ -23,9 +25,10 @@ class TSettingsFile {
   // Decimal with a sign, or hexadecimal after "$" or "0x"; anything else gives `fallback`.
   int ReadInteger(const QString& section, const QString& key, int fallback) const;
 
-  // Writes the keys in one replacement of the file (never half-written).
-  // Throws TUiError when the file cannot be written.
-  void WriteValues(const QString& section, const std::vector<std::pair<QString, QString>>& values);
+  // Writes the keys in one replacement of the file (never half-written). A
+  // symbolic link or a read-only file is left as it is, and so reported.
+  [[nodiscard]] textfile::TWriteResult WriteValues(const QString& section,
+                                                   const std::vector<std::pair<QString, QString>>& values);
 
   static std::optional<int> ParseInteger(const QString& text);
 
@@ -43,4 +46,4 @@ class TSettingsFile {
   mutable std::optional<QStringList> lines_;
 };
 
-}  // namespace lumetra::ui
+}  // namespace lumetra::settings

@@ -1,8 +1,9 @@
+// Texts and codes for tests and benchmarks: repeatable, so a failure or a
+// timing can be reproduced.
 #pragma once
 
 #include <string>
-
-#include "cipher/cipher.h"
+#include <string_view>
 
 namespace lumetra::test {
 
@@ -26,10 +27,20 @@ inline std::u16string Varied(std::size_t units, unsigned seed = 1) {
   return out;
 }
 
-inline TCodeKey KeyFor(std::u16string_view code) {
-  TCodeKey key;
-  if (BuildCodeKey(code, key) != TDerivation::Derived) throw std::runtime_error("no key");
-  return key;
+// Mixed Latin and Cyrillic words, as a user's letters would be.
+inline std::u16string MixedWords(std::size_t units) {
+  static const char16_t* const words[] = {u"шифр",   u"code",   u"текст",  u"digit",  u"ключ",
+                                          u"window", u"письмо", u"secret", u"строка", u"\r\n"};
+  std::u16string out;
+  out.reserve(units + 16);
+  unsigned x = 7;
+  while (out.size() < units) {
+    x = x * 1103515245u + 12345u;
+    out += words[(x >> 16) % 10];
+    out += u' ';
+  }
+  out.resize(units);
+  return out;
 }
 
 }  // namespace lumetra::test

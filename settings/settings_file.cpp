@@ -1,13 +1,9 @@
-#include "ui/SettingsFile.h"
+#include "settings/settings_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 
-#include "ui/UiError.h"
-
-namespace lumetra::ui {
+namespace lumetra::settings {
 namespace {
 
 bool IsSectionLine(const QString& trimmed) { return trimmed.startsWith(u'[') && trimmed.endsWith(u']'); }
@@ -38,11 +34,10 @@ TSettingsFile::TLines TSettingsFile::Load() const {
   TLines loaded;
   QFile file(path_);
   if (!file.open(QIODevice::ReadOnly)) return loaded;
-  const QByteArray bytes = file.read(MaxBytes);
+  QByteArray bytes = file.read(MaxBytes);
   // UTF-8 as we write it; a file that is not valid UTF-8 is an older one in windows-1251.
-  QStringDecoder utf8(QStringConverter::Utf8);
-  QString text = utf8.decode(bytes);
-  if (utf8.hasError()) text = QStringDecoder("windows-1251").decode(bytes);
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  QString text = textfile::DecodeUtf8Else1251(bytes);
   if (text.contains(u"\r\n"_qs)) loaded.lineBreak = u"\r\n"_qs;
   text.replace(u"\r\n"_qs, u"\n"_qs);
   loaded.lines = text.split(u'\n');
@@ -97,9 +92,11 @@ int TSettingsFile::ReadInteger(const QString& section, const QString& key, int f
   return ParseInteger(ReadString(section, key, QString())).value_or(fallback);
 }
 
-void TSettingsFile::WriteValues(const QString& section, const std::vector<std::pair<QString, QString>>& values) {
+textfile::TWriteResult TSettingsFile::WriteValues(const QString& section,
+                                                 const std::vector<std::pair<QString, QString>>& values) {
   if (QFileInfo(path_).size() > MaxBytes)
-    throw TUiError(u"Файл настроек %1 слишком большой, он не будет перезаписан."_qs.arg(path_));
+    return {textfile::TStatus::Failed,
+            u"Файл настроек %1 слишком большой, он не будет перезаписан."_qs.arg(textfile::Quoted(path_))};
   TLines loaded = Load();
   QStringList& lines = loaded.lines;
   for (const auto& [key, value] : values) {
@@ -114,11 +111,10 @@ void TSettingsFile::WriteValues(const QString& section, const std::vector<std::p
       lines << u'[' + section + u']' << line;
     }
   }
-  QSaveFile file(path_);
   const QByteArray bytes = (lines.join(loaded.lineBreak) + loaded.lineBreak).toUtf8();
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw TUiError(u"Не удаётся записать файл настроек %1: %2"_qs.arg(path_, file.errorString()));
-  lines_ = lines;
+  const textfile::TWriteResult written = textfile::ReplaceFile(path_, bytes);
+  if (written.status == textfile::TStatus::Ok) lines_ = lines;
+  return written;
 }
 
-}  // namespace lumetra::ui
+}  // namespace lumetra::settings
