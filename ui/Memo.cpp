@@ -185,14 +185,11 @@ namespace lumetra::ui {
 qsizetype TMemo::PieceLength() const {
   QTextOption option = document()->defaultTextOption();
   option.setWrapMode(QTextOption::WrapAnywhere);
-  // As the field's document layout measures a line, in the font of a field
-  // holding a long run: a paste may bring the run (and that font) only after
-  // the pieces have been cut.
-  const QFont font = WithoutShaping(fieldFont_);
+  // As the field's document layout measures a line.
   qreal width = viewport()->width() - 2 * document()->documentMargin();
   if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
-    width -= QFontMetrics(font).horizontalAdvance(QChar(0x21B5));
-  QTextLayout layout(QString(1024, u'5'), font);
+    width -= QFontMetrics(document()->defaultFont()).horizontalAdvance(QChar(0x21B5));
+  QTextLayout layout(QString(1024, u'5'), document()->defaultFont());
   layout.setTextOption(option);
   layout.beginLayout();
   QTextLine line = layout.createLine();
