@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -396,6 +397,12 @@ class TUiTests : public QObject {
     QCOMPARE(field->Text(), text);
     QVERIFY(field->Modified());
     QVERIFY(field->document()->blockCount() > 10);
+    // The scroll bar spans every wrapped line of the digit line before any piece is laid out.
+    const QTextBlock firstPiece = field->document()->findBlockByNumber(1);
+    const int laidOutLines = field->document()->documentLayout()->blockBoundingRect(firstPiece).isValid() ? 1 : 0;
+    const int perLine = qMax(1, firstPiece.layout()->lineAt(0).textLength());
+    QVERIFY2(field->verticalScrollBar()->maximum() > 240000 / perLine - 20 * laidOutLines,
+             qPrintable(QString::number(field->verticalScrollBar()->maximum())));
     QVERIFY(piecesEndOnWholeLines());
     const int width = field->width();
     form->resize(form->width() + 100, form->height());
