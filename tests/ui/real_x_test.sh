@@ -61,7 +61,8 @@ printf 'dropped code' >code-file.txt
 # ---- the window ----------------------------------------------------------------------
 "$LUMETRA" "$WORK/START.TXT" >lumetra.log 2>&1 &
 STARTED+=($!)
-WINDOW=$(xdotool search --sync --onlyvisible --name '^Lumetra$' | head -n 1)
+WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumetra$' | head -n 1) || true
+[ -n "$WINDOW" ] || fail "the window did not appear: $(cat lumetra.log)"
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 TOP=$((Y + HEIGHT - 412)) # the client area below the menu bar, as designed: 644 x 412
 TEXT_FIELD="$((X + 268)) $((TOP + 117))"
@@ -121,7 +122,8 @@ drag_onto() {
   "$DRAG_SOURCE" "$@" >drag.out 2>drag.log &
   local source=$!
   STARTED+=($source)
-  xdotool search --sync --onlyvisible --name '^drag-source$' >/dev/null
+  timeout 20 xdotool search --sync --onlyvisible --name '^drag-source$' >/dev/null ||
+    fail "the drag source did not appear: $(cat drag.log)"
   xdotool windowfocus --sync "$WINDOW" keydown "$modifier"
   xdotool mousemove 80 40 mousedown 1
   for step in 1 2 3 4 5; do xdotool mousemove $((80 + (x - 80) * step / 5)) $((40 + (y - 40) * step / 5)); done
