@@ -13,7 +13,7 @@ namespace lumetra::detail {
 // EncodeByte over n bytes; returns the selection position after them.
 int EncodeChunk(const TCodeKey& key, const std::uint8_t* bytes, std::size_t n, int j, char* out);
 // DecodeByte over n bytes (4 n digits); false at the first code not found.
-bool DecodeChunk(const TCodeKey& key, const char* digits, std::size_t n, int& j, std::uint8_t* bytes);
+[[nodiscard]] bool DecodeChunk(const TCodeKey& key, const char* digits, std::size_t n, int& j, std::uint8_t* bytes);
 
 // The selection position at the start of a chunk: reflected when few key digits remain.
 inline int ReflectSelection(const TCodeKey& key, int j) {

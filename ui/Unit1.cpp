@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <new>
 
 #include "textfile/textfile.h"
 #include "ui/Anchors.h"
@@ -232,6 +233,9 @@ void TForm1::Guarded(const std::function<void()>& handler) {
     handler();
   } catch (const TUiError& error) {
     dialogs_.Error(this, error.Message());
+  } catch (const std::bad_alloc&) {
+    // Both fields are set only after a command's work succeeds, so they are as they were.
+    dialogs_.Error(this, u"Не хватает памяти: команда не выполнена."_qs);
   } catch (const std::exception& error) {
     dialogs_.Error(this, QString::fromLocal8Bit(error.what()));
   }
@@ -277,6 +281,10 @@ TCommandHooks TForm1::CipherHooks() {
 void TForm1::Label7Click() {
   if (running_) return;  // a second run must not start under the running one
   const QString text = Memo1->Text();
+  // A longer text would give a digit text too large to open again.
+  if (text.size() > textfile::MaxTextUnits)
+    throw TUiError(u"Текст слишком длинный: %1 знаков, а шифруется не больше %2."_qs.arg(text.size()).arg(
+        textfile::MaxTextUnits));
   const QString code = memo2->Text();
   const bool codeModified = memo2->Modified();
   TEncryptOutcome outcome;

@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -723,14 +724,36 @@ class TUiTests : public QObject {
     QVERIFY(test::Contents(ini).contains("ab4=1\n"));
   }
 
+  void unwritableSettingsLeaveTheFieldAsItWas_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing folder") << u"folder"_qs;
+    QTest::newRow("symlink") << u"symlink"_qs;
+    QTest::newRow("read-only file") << u"readonly"_qs;
+  }
+
+  // The file, or the link and what it points to, stay exactly as they were.
   void unwritableSettingsLeaveTheFieldAsItWas() {
+    QFETCH(QString, kind);
     Start();
-    StartDir = Path(u"gone"_qs);  // a folder that does not exist
+    const QString ini = Path(u"Lumetra шрифт.ini"_qs);
+    const QString outside = dir->Put(u"elsewhere.ini"_qs, "[fon1]\r\nab5=1\r\n");
+    if (kind == u"folder") StartDir = Path(u"gone"_qs);
+    if (kind == u"symlink") QVERIFY(QFile::link(outside, ini));
+    if (kind == u"readonly") {
+      dir->Put(u"Lumetra шрифт.ini"_qs, "[fon1]\nab5=1\n");
+      QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    }
+    const QByteArray iniBefore = test::Contents(ini);
     dialogs->color = QColor(0, 0, 255);
     const QColor before = form->Memo1->BackgroundColor();
     form->met4->trigger();
     QCOMPARE(dialogs->errors.size(), 1);
+    QVERIFY2(dialogs->errors[0].contains(u"Lumetra шрифт.ini"_qs), qPrintable(dialogs->errors[0]));
     QCOMPARE(form->Memo1->BackgroundColor(), before);
+    QCOMPARE(test::Contents(ini), iniBefore);
+    QCOMPARE(test::Contents(outside), QByteArray("[fon1]\r\nab5=1\r\n"));
+    QCOMPARE(QFileInfo(ini).isSymLink(), kind == u"symlink");
+    if (kind == u"readonly") QVERIFY(!(QFileInfo(ini).permissions() & QFileDevice::WriteOwner));
   }
 
   // ---- help ----
