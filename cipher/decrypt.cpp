@@ -8,10 +8,7 @@ constexpr double UnscatterShare = 0.2;
 }  // namespace
 
 std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& key, const TProgress& progress) {
-  {
-    std::string scratch;
-    detail::UnscatterInPlace(digits, scratch, key.Params, {&progress, 0, UnscatterShare});
-  }
+  detail::UnscatterInPlace(digits, key.Params, {&progress, 0, UnscatterShare});
   // Checked after unscrambling: a count that encryption cannot give reads as a wrong code.
   if (digits.size() % 4 != 0) return std::nullopt;
   const std::size_t byteCount = digits.size() / 4;
