@@ -100,6 +100,10 @@ std::string EncryptText(std::u16string_view text, const TCodeKey& key, bool line
 std::string ExtractDigits(std::u16string_view fieldText);
 // The text, or nothing when the digits do not decrypt with this key.
 std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& key, const TProgress& progress = {});
+// The same, leaving the text in the memory of `digits` (the view points into
+// it), so that a long digit text needs no second buffer for its text.
+std::optional<std::u16string_view> DecryptDigitsInPlace(std::string& digits, const TCodeKey& key,
+                                                       const TProgress& progress = {});
 
 // The two commands as a user gives them: checks in their order, key derivation
 // when needed, the cipher work. Shared by the window and the command line.
@@ -137,6 +141,9 @@ TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, con
 // (request.FieldText is not read).
 TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& request, TCodeKey& key,
                                      const TCommandHooks& hooks);
+// The same with DecryptDigitsInPlace: the text is a view into `digits`.
+TCommandOutcome<std::u16string_view> DecryptDigitsCommandInPlace(std::string& digits, const TCipherRequest& request,
+                                                                 TCodeKey& key, const TCommandHooks& hooks);
 
 // A short fingerprint of every cipher constant: digit texts move only between
 // builds that print the same one.

@@ -74,7 +74,17 @@ TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, con
 
 TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& request, TCodeKey& key,
                                      const TCommandHooks& hooks) {
+  auto inPlace = DecryptDigitsCommandInPlace(digits, request, key, hooks);
   TDecryptOutcome outcome;
+  if (inPlace.Text) outcome.Text.emplace(*inPlace.Text);
+  outcome.Message = std::move(inPlace.Message);
+  outcome.KeyDerived = inPlace.KeyDerived;
+  return outcome;
+}
+
+TCommandOutcome<std::u16string_view> DecryptDigitsCommandInPlace(std::string& digits, const TCipherRequest& request,
+                                                                 TCodeKey& key, const TCommandHooks& hooks) {
+  TCommandOutcome<std::u16string_view> outcome;
   if (digits.empty()) {
     outcome.Message = MsgNoDigitText;
     return outcome;
@@ -86,7 +96,7 @@ TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& r
   outcome.Message = EnsureKey(request, key, hooks, outcome.KeyDerived);
   if (!outcome.Message.empty()) return outcome;
   TBusyScope busy(hooks);
-  outcome.Text = DecryptDigits(std::move(digits), key, hooks.Progress);
+  outcome.Text = DecryptDigitsInPlace(digits, key, hooks.Progress);
   if (!outcome.Text) outcome.Message = MsgWrongCode;
   return outcome;
 }

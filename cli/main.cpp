@@ -1,7 +1,9 @@
 // lumetra-cli: the window's two cipher commands for scripts and servers.
 #include <unistd.h>
 
+#include <QStringEncoder>
 #include <QStringList>
+#include <QtEndian>
 #include <cstdio>
 #include <new>
 
@@ -109,33 +111,35 @@ int Encrypt(const cli::TOptions& options, std::string& input, const QString& cod
   return WriteOutput(options, QByteArrayView(outcome.Text->data(), static_cast<qsizetype>(outcome.Text->size())));
 }
 
-int WritePlainText(const cli::TOptions& options, const std::u16string& plain) {
-  const QStringView view(plain);
+// The text's bytes in the output encoding go after the text, in the same
+// buffer: its digits took four bytes per byte of text, and UTF-8 needs at
+// most three per two bytes, so no buffer of the text's size is added.
+int WritePlainText(const cli::TOptions& options, std::u16string_view plain, std::string& buffer) {
+  const QStringView view(plain.data(), static_cast<qsizetype>(plain.size()));
   if (!options.utf16 && !view.isValidUtf16())
     return Fail(
         ExitUsage,
         u"the decrypted text holds a lone surrogate that UTF-8 cannot carry; add --utf16 to keep every code unit"_qs);
-  QString copy;
-  QByteArray bytes;
+  char* const start = buffer.data() + 2 * plain.size();
+  char* end = start;
   if (options.utf16) {
-    copy = view.toString();
-    bytes = textfile::EncodeText(copy);
+    *end++ = '\xFF';
+    *end++ = '\xFE';
+    qToLittleEndian<char16_t>(plain.data(), view.size(), end);
+    end += 2 * plain.size();
   } else {
-    bytes = view.toUtf8();
+    QStringEncoder utf8(QStringConverter::Utf8);
+    end = utf8.appendToBuffer(start, view);
   }
-  const int status = WriteOutput(options, bytes);
-  textfile::Wipe(copy);
-  textfile::Wipe(bytes);
-  return status;
+  return WriteOutput(options, QByteArrayView(start, end - start));
 }
 
 int Decrypt(const cli::TOptions& options, std::string& input, const QString& code) {
   std::string digits = textfile::DigitsOf(std::move(input));
   TCodeKey key;
-  auto outcome = DecryptDigitsCommand(std::move(digits), {{}, textfile::AsView(code), true}, key, {});
-  if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);
-  const int status = WritePlainText(options, *outcome.Text);
-  textfile::Wipe(*outcome.Text);
+  const auto outcome = DecryptDigitsCommandInPlace(digits, {{}, textfile::AsView(code), true}, key, {});
+  const int status = outcome.Text ? WritePlainText(options, *outcome.Text, digits) : FailWith(ExitRefused, outcome.Message);
+  textfile::Wipe(digits);
   return status;
 }
 
