@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "cli/large_pages.h"
+
 namespace {
 
 constexpr std::size_t HugePage = std::size_t{2} << 20;
@@ -35,6 +37,8 @@ const bool KeepFreedMemory = [] {
 }();
 
 }  // namespace
+
+void lumetra::cli::GiveBackFreedMemory() { malloc_trim(0); }
 
 void* operator new(std::size_t size) {
   if (void* p = Allocate(size)) return p;

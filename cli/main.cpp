@@ -8,6 +8,7 @@
 #include <new>
 
 #include "cipher/cipher.h"
+#include "cli/large_pages.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/signals.h"
@@ -93,6 +94,10 @@ int WriteOutput(const cli::TOptions& options, QByteArrayView bytes) {
 int Encrypt(const cli::TOptions& options, std::string& input, const QString& code) {
   QString text = textfile::DecodeText(input);
   textfile::Wipe(input);
+  std::string().swap(input);
+  // The file's bytes and the decoder's buffers are not reused by the digit
+  // string, which is larger than all of them: they go back now.
+  cli::GiveBackFreedMemory();
   if (text.size() > textfile::MaxTextUnits) {
     const qsizetype units = text.size();
     textfile::Wipe(text);
