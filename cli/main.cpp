@@ -1,4 +1,6 @@
 // lumetra-cli: the window's two cipher commands for scripts and servers.
+// Memory: large_pages.cpp replaces operator new for the whole program, so
+// that the big buffers come in huge pages (why, and the measured gain: there).
 #include <unistd.h>
 
 #include <QStringEncoder>
