@@ -6,12 +6,14 @@
 #include <cstring>
 #include <map>
 
-#include "bench_texts.h"
 #include "cipher/cipher.h"
+#include "tests/support/keys.h"
+#include "tests/support/texts.h"
 
 namespace {
 
 using namespace lumetra;
+using test::MixedWords;
 
 // A code of random units: about eight set bits each, so a 1,200,000-unit
 // code gives some 160 segments (words give about 66).
@@ -30,7 +32,7 @@ std::u16string CodeOf(std::size_t units, bool dense) { return dense ? DenseCode(
 const TCodeKey& KeyOf(std::size_t units, bool dense) {
   static std::map<std::pair<std::size_t, bool>, TCodeKey> keys;
   TCodeKey& key = keys[{units, dense}];
-  if (key.Empty()) BuildCodeKey(CodeOf(units, dense), key);
+  if (key.Empty()) key = test::KeyFor(CodeOf(units, dense));
   return key;
 }
 

@@ -5,24 +5,21 @@
 # (other builds, such as the last release's, join the same run under their label).
 # Prints one table: median wall time (hyperfine), the ratio to age, and the
 # peak resident memory (/usr/bin/time -f %M, median of the same number of runs)
-# with bytes per input byte. Takes about two minutes.
+# with bytes per input byte. Takes about three minutes.
 set -euo pipefail
-BUILD=${1:-build}
+# The peers and the timing tools come from apt when missing (through sudo when not root).
+source "$(dirname "$0")/../scripts/lib.sh"
+install_missing hyperfine age gnupg openssl time python3
+BUILD=${1:-$BUILD}
 shift || true
 CLI="$BUILD/cli/lumetra-cli"
+if [ ! -x "$CLI" ]; then
+  echo "No $CLI: build it first (cmake --build $BUILD --target lumetra-cli)" >&2
+  exit 1
+fi
 RUNS=${RUNS:-9}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
-need=()
-for tool in hyperfine:hyperfine age:age /usr/bin/time:time gpg:gnupg openssl:openssl python3:python3; do
-  command -v "${tool%%:*}" >/dev/null || need+=("${tool##*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
 
 # 10 MB of mixed Latin and Cyrillic words.
 python3 - "$WORK/text.txt" <<'PY'

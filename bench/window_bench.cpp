@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <memory>
 
-#include "bench_texts.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/texts.h"
 #include "textfile/textfile.h"
 #include "ui/LabelButton.h"
 #include "ui/Memo.h"
@@ -19,20 +19,10 @@
 namespace {
 
 using namespace lumetra::ui;
-
-class TSilentDialogs : public TDialogs {
- public:
-  void Message(QWidget*, const QString&) override {}
-  void Error(QWidget*, const QString&) override {}
-  std::optional<QString> ChooseFile(QWidget*, TFileDialogSpec&) override { return std::nullopt; }
-  std::optional<TFontChoice> ChooseFont(QWidget*, const TFontChoice&) override { return std::nullopt; }
-  std::optional<QColor> ChooseColor(QWidget*, const QColor&) override { return std::nullopt; }
-  void ShowModal(QDialog&) override {}
-  void OpenUrl(const QUrl&) override {}
-};
+using lumetra::test::MixedWords;
 
 struct TWindow {
-  TSilentDialogs dialogs;
+  lumetra::test::TFakeDialogs dialogs;  // cancels every dialog
   TForm1 form{dialogs};
   TWindow(bool wrapped, bool lines) {
     form.show();
@@ -129,21 +119,17 @@ BENCHMARK(BM_KeystrokePlainQtField)
 // Opening a 10 MB text file into the text field, and saving it back.
 void BM_OpenAndSave10MB(benchmark::State& state) {
   TWindow window(false, false);
-  QTemporaryDir dir;
-  const QString path = dir.filePath(u"big.txt"_qs);
-  {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    const QByteArray text = QString::fromStdU16String(MixedWords(6'000'000)).toUtf8();
-    f.write(text);
-  }
+  const lumetra::test::TTempFolder dir;
+  const QString path = dir.Put(u"big.txt"_qs, QString::fromStdU16String(MixedWords(6'000'000)).toUtf8());
   int round = 0;
   for (auto _ : state) {
     const auto read = lumetra::textfile::ReadTextFile(path);
     window.form.Memo1->SetText(read.text);
     window.form.Memo1->viewport()->repaint();
-    if (state.range(0))
-      lumetra::textfile::WriteNewTextFile(dir.filePath(u"out%1.txt"_qs.arg(round++)), window.form.Memo1->Text());
+    if (state.range(0) &&
+        lumetra::textfile::WriteNewTextFile(dir.Path(u"out%1.txt"_qs.arg(round++)), window.form.Memo1->Text()).status !=
+            lumetra::textfile::TStatus::Ok)
+      state.SkipWithError("the text could not be saved");
   }
 }
 BENCHMARK(BM_OpenAndSave10MB)

@@ -1,6 +1,7 @@
 // lumetra-cli: the window's two cipher commands for scripts and servers.
 // Memory: large_pages.cpp replaces operator new for the whole program, so
 // that the big buffers come in huge pages (why, and the measured gain: there).
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QStringEncoder>
@@ -11,8 +12,10 @@
 
 #include "cipher/cipher.h"
 #include "cli/large_pages.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/progress.h"
 #include "cli/signals.h"
 #include "cli/terminal.h"
 #include "textfile/secrets.h"
@@ -21,47 +24,40 @@
 namespace {
 
 using namespace lumetra;
+using cli::ExitDone;
+using cli::ExitRefused;
+using cli::ExitUsage;
+using cli::Fail;
+namespace msg = cli::msg;
 
-enum TExit { ExitDone = 0, ExitRefused = 1, ExitUsage = 2 };
-
-int Fail(TExit status, const QString& message, const QString& hint = {}) {
-  std::fprintf(stderr, "%s\n", message.toUtf8().constData());
-  if (!hint.isEmpty()) std::fprintf(stderr, "%s\n", hint.toUtf8().constData());
-  return status;
-}
-
-int FailWith(TExit status, std::string_view message) {
-  // The window keeps the previous code after a too long one; here there is none.
-  if (message == MsgCodeTooLong) return Fail(status, u"Код слишком длинный: для него не хватает памяти."_qs);
-  return Fail(status, QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
-}
+bool IsStandardStream(const QString& name) { return name.isEmpty() || name == u"-"; }
 
 QString InputName(const QString& input) {
-  return input.isEmpty() || input == u"-" ? u"стандартный ввод"_qs : textfile::Quoted(input);
+  return IsStandardStream(input) ? u"стандартный ввод"_qs : textfile::Quoted(input);
 }
 
 // The window reads a file up to its first U+0000; here a zero that hides
 // text after it means a file that is not text, and saying so beats a cut.
-std::optional<QString> CheckNoZero(const std::string& bytes, const QString& name) {
+std::optional<cli::TMessage> CheckNoZero(const std::string& bytes, const QString& name) {
   const qint64 at = textfile::CutOffset(bytes);
   if (at < 0) return std::nullopt;
-  return u"%1 — не текст: в нём символ U+0000 (байт %2), а после него ещё текст."_qs.arg(name).arg(at);
+  return msg::NotText(name, at);
 }
 
 textfile::TBytesResult ReadInput(const QString& input) {
-  if (input.isEmpty() || input == u"-") return textfile::ReadDescriptorBytes(STDIN_FILENO, InputName(input));
+  if (IsStandardStream(input)) return textfile::ReadDescriptorBytes(STDIN_FILENO, InputName(input));
   return textfile::ReadFileBytes(input);
 }
 
-std::optional<QString> ReadCodeFile(const QString& path, QString& error) {
-  auto read = textfile::ReadFileBytes(path);
+// The code's bytes, read the way a code file is read. `name` is for messages.
+std::optional<QString> DecodeCode(textfile::TBytesResult read, const QString& name, cli::TMessage& error) {
   if (read.status != textfile::TStatus::Ok) {
-    error = read.error;
+    error = msg::FileError(read.error);
     return std::nullopt;
   }
-  if (const auto zero = CheckNoZero(read.bytes, textfile::Quoted(path))) {
+  if (auto zero = CheckNoZero(read.bytes, name)) {
     textfile::Wipe(read.bytes);
-    error = *zero;
+    error = std::move(*zero);
     return std::nullopt;
   }
   QString code = textfile::DecodeText(read.bytes);
@@ -69,20 +65,34 @@ std::optional<QString> ReadCodeFile(const QString& path, QString& error) {
   return code;
 }
 
-std::optional<QString> ReadCode(const cli::TOptions& options, QString& error) {
-  if (!options.codeFile.isEmpty()) return ReadCodeFile(options.codeFile, error);
+// A descriptor the caller opened for us (--code-fd 3 3<code.txt, or a pipe):
+// the code need not lie in a file at all.
+std::optional<QString> ReadCodeFromDescriptor(int fd, cli::TMessage& error) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) {
+    error = msg::DescriptorUnreadable(fd);
+    return std::nullopt;
+  }
+  const QString name = msg::DescriptorName(fd);
+  return DecodeCode(textfile::ReadDescriptorBytes(fd, name), name, error);
+}
+
+std::optional<QString> ReadCode(const cli::TOptions& options, cli::TMessage& error) {
+  if (!options.codeFile.isEmpty())
+    return DecodeCode(textfile::ReadFileBytes(options.codeFile), textfile::Quoted(options.codeFile), error);
+  if (options.codeFd >= 0) return ReadCodeFromDescriptor(options.codeFd, error);
   cli::TTypedCode typed = cli::AskCodeOnTerminal(options.command == cli::TCommand::Encrypt);
   switch (typed.status) {
     case cli::TAskStatus::Typed:
       return std::move(typed.code);
     case cli::TAskStatus::NoTerminal:
-      error = u"no code: give --code-file CODE, or run on a terminal to type it"_qs;
+      error = msg::NoCodeWithoutTerminal();
       break;
     case cli::TAskStatus::Cancelled:
-      error = u"Код не введён."_qs;
+      error = msg::CodeNotTyped();
       break;
     case cli::TAskStatus::Mismatch:
-      error = u"Коды не совпадают: ничего не зашифровано."_qs;
+      error = msg::CodesDiffer();
       break;
   }
   return std::nullopt;
@@ -90,7 +100,7 @@ std::optional<QString> ReadCode(const cli::TOptions& options, QString& error) {
 
 int WriteOutput(const cli::TOptions& options, QByteArrayView bytes) {
   const auto error = cli::WriteOutput(options.output, options.force, {options.input, options.codeFile}, bytes);
-  return error ? Fail(ExitUsage, error->message, error->hint) : ExitDone;
+  return error ? Fail(ExitUsage, *error) : ExitDone;
 }
 
 int Encrypt(const cli::TOptions& options, std::string& input, const QString& code) {
@@ -103,37 +113,54 @@ int Encrypt(const cli::TOptions& options, std::string& input, const QString& cod
   if (text.size() > textfile::MaxTextUnits) {
     const qsizetype units = text.size();
     textfile::Wipe(text);
-    return Fail(ExitUsage, u"Текст %1 слишком длинный: %2 знаков UTF-16, а шифруется не больше %3."_qs
-                               .arg(InputName(options.input))
-                               .arg(units)
-                               .arg(textfile::MaxTextUnits));
+    return Fail(ExitUsage, msg::TextTooLong(InputName(options.input), units, textfile::MaxTextUnits));
   }
-  if (text.isEmpty()) return Fail(ExitRefused, u"nothing to encrypt: the text is empty"_qs);
+  if (text.isEmpty()) return Fail(ExitRefused, msg::NothingToEncrypt());
   TCodeKey key;
   TCommandHooks hooks;
   hooks.LinesOption = [&] { return options.lines; };
-  const auto outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), true}, key, hooks);
+  TEncryptOutcome outcome;
+  {
+    cli::TProgressLine progress(msg::ProgressLabel(true));
+    hooks.Progress = [&](double done) { progress.Show(done); };
+    outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), true}, key, hooks);
+  }
   textfile::Wipe(text);
-  if (!outcome.Text) return FailWith(ExitRefused, outcome.Message);
+  if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Message));
   return WriteOutput(options, QByteArrayView(outcome.Text->data(), static_cast<qsizetype>(outcome.Text->size())));
 }
 
+// Linux text files end their lines with LF alone and end with one; the
+// program's own texts use CR LF, as the window does. Done where the text lies:
+// it only gets shorter, but for the one final LF.
+std::u16string_view WithLinuxLineBreaks(std::u16string_view plain, std::string& buffer) {
+  if (buffer.size() < 2 * (plain.size() + 1)) buffer.resize(2 * (plain.size() + 1));
+  auto* units = reinterpret_cast<char16_t*>(buffer.data());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit == u'\r' && i + 1 < plain.size() && units[i + 1] == u'\n') continue;
+    units[kept++] = unit;
+  }
+  if (kept == 0 || units[kept - 1] != u'\n') units[kept++] = u'\n';
+  return {units, kept};
+}
+
 // The text's bytes in the output encoding go after the text, in the same
-// buffer: its digits took four bytes per byte of text, and UTF-8 needs at
-// most three per two bytes, so no buffer of the text's size is added.
+// buffer (the text's own digits took four bytes per byte of it, room enough
+// for UTF-8's three per two), so no buffer of the text's size is added.
 int WritePlainText(const cli::TOptions& options, std::u16string_view plain, std::string& buffer) {
-  const QStringView view(plain.data(), static_cast<qsizetype>(plain.size()));
-  if (!options.utf16 && !view.isValidUtf16())
-    return Fail(
-        ExitUsage,
-        u"the decrypted text holds a lone surrogate that UTF-8 cannot carry; add --utf16 to keep every code unit"_qs);
-  char* const start = buffer.data() + 2 * plain.size();
+  const std::size_t units = plain.size();
+  if (buffer.size() < 5 * units + 2) buffer.resize(5 * units + 2);
+  const QStringView view(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<qsizetype>(units));
+  if (!options.utf16 && !view.isValidUtf16()) return Fail(ExitUsage, msg::LoneSurrogate());
+  char* const start = buffer.data() + 2 * units;
   char* end = start;
   if (options.utf16) {
     *end++ = '\xFF';
     *end++ = '\xFE';
-    qToLittleEndian<char16_t>(plain.data(), view.size(), end);
-    end += 2 * plain.size();
+    qToLittleEndian<char16_t>(view.utf16(), view.size(), end);
+    end += 2 * units;
   } else {
     QStringEncoder utf8(QStringConverter::Utf8);
     end = utf8.appendToBuffer(start, view);
@@ -144,20 +171,32 @@ int WritePlainText(const cli::TOptions& options, std::u16string_view plain, std:
 int Decrypt(const cli::TOptions& options, std::string& input, const QString& code) {
   std::string digits = textfile::DigitsOf(std::move(input));
   TCodeKey key;
-  const auto outcome = DecryptDigitsCommandInPlace(digits, {{}, textfile::AsView(code), true}, key, {});
-  const int status = outcome.Text ? WritePlainText(options, *outcome.Text, digits) : FailWith(ExitRefused, outcome.Message);
+  TCommandHooks hooks;
+  TCommandOutcome<std::u16string_view> outcome;
+  {
+    cli::TProgressLine progress(msg::ProgressLabel(false));
+    hooks.Progress = [&](double done) { progress.Show(done); };
+    outcome = DecryptDigitsCommandInPlace(digits, {{}, textfile::AsView(code), true}, key, hooks);
+  }
+  int status = ExitRefused;
+  if (!outcome.Text)
+    Fail(ExitRefused, msg::CipherRefusal(outcome.Message));
+  else
+    status = WritePlainText(options, options.lf ? WithLinuxLineBreaks(*outcome.Text, digits) : *outcome.Text, digits);
   textfile::Wipe(digits);
   return status;
 }
 
 int Run(const cli::TOptions& options) {
+  if (options.codeFd == STDIN_FILENO && IsStandardStream(options.input))
+    return Fail(ExitUsage, msg::CodeAndTextBothOnStandardInput());
   auto input = ReadInput(options.input);
-  if (input.status != textfile::TStatus::Ok) return Fail(ExitUsage, input.error);
-  if (const auto zero = CheckNoZero(input.bytes, InputName(options.input))) {
+  if (input.status != textfile::TStatus::Ok) return Fail(ExitUsage, msg::FileError(input.error));
+  if (auto zero = CheckNoZero(input.bytes, InputName(options.input))) {
     textfile::Wipe(input.bytes);
     return Fail(ExitUsage, *zero);
   }
-  QString error;
+  cli::TMessage error;
   auto code = ReadCode(options, error);
   if (!code) {
     textfile::Wipe(input.bytes);
@@ -170,6 +209,16 @@ int Run(const cli::TOptions& options) {
   return status;
 }
 
+int PrintVersion() {
+  std::printf("lumetra-cli %s (cipher constants %s)\n", LUMETRA_VERSION, ConstantsFingerprint().c_str());
+  return ExitDone;
+}
+
+int PrintUsage(cli::TCommand command) {
+  std::fputs(cli::UsageText(command).toUtf8().constData(), stdout);
+  return ExitDone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,20 +229,13 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const auto parsed = cli::ParseOptions(arguments);
-    if (!parsed.options) return Fail(ExitUsage, u"lumetra-cli: "_qs + parsed.error);
+    if (!parsed.options) return Fail(ExitUsage, parsed.error);
     const cli::TOptions& options = *parsed.options;
-    if (options.command == cli::TCommand::Help) {
-      std::fputs(cli::UsageText().toUtf8().constData(), stdout);
-      return ExitDone;
-    }
-    if (options.command == cli::TCommand::Version) {
-      std::printf("lumetra-cli %s (cipher constants %s)\n", LUMETRA_VERSION, ConstantsFingerprint().c_str());
-      return ExitDone;
-    }
+    if (options.version) return PrintVersion();
+    if (options.help) return PrintUsage(options.command);
     return Run(options);
   } catch (const std::bad_alloc&) {
     // Whatever was being written has gone with its unnamed file.
-    return Fail(ExitUsage, u"lumetra-cli: "_qs + QString::fromUtf8(cli::OutOfMemoryMessage.data(),
-                                                                    static_cast<qsizetype>(cli::OutOfMemoryMessage.size())));
+    return Fail(ExitUsage, msg::OutOfMemory());
   }
 }

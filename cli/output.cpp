@@ -63,7 +63,7 @@ std::optional<TOutputError> Reported(const textfile::TWriteResult& written) {
     case textfile::TStatus::Ok:
       return std::nullopt;
     case textfile::TStatus::Exists:
-      return TOutputError{textfile::ExistsMessage(), u"Чтобы заменить файл, добавьте --force."_qs};
+      return msg::OutputExists();
     case textfile::TStatus::Failed:
       break;
   }
@@ -80,8 +80,7 @@ std::optional<TOutputError> WriteOutput(const QString& path, bool force, const Q
   if (!force) return Reported(textfile::WriteNewFile(path, bytes));
   for (const QString& kept : keep)
     if (SameFile(path, kept))
-      return TOutputError{u"Файл %1 — это входной файл или файл кода, он не заменяется."_qs.arg(textfile::Quoted(path)),
-                          u"Укажите в -o другое имя."_qs};
+      return msg::OutputIsInputOrCode(textfile::Quoted(path));
   return Reported(textfile::ReplaceFile(path, bytes));
 }
 

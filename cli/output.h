@@ -6,12 +6,12 @@
 #include <QStringList>
 #include <optional>
 
+#include "cli/messages.h"
+
 namespace lumetra::cli {
 
-struct TOutputError {
-  QString message;  // names the file
-  QString hint;     // what the user can do, or empty
-};
+// Names the file; the hint says what the user can do.
+using TOutputError = TMessage;
 
 // Writes `bytes` to standard output (path empty or "-") or to the file
 // `path`. A new file appears only whole (see textfile::WriteNewFile). An

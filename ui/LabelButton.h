@@ -1,5 +1,6 @@
 // A label that works as a button: a left click runs its command; it shows a
-// hand pointer and never takes the keyboard focus.
+// hand pointer and never takes the keyboard focus. Accessibility tools see it
+// as a button that can be pressed.
 #pragma once
 
 #include <QLabel>
@@ -12,6 +13,10 @@ class TLabelButton : public QLabel {
   TLabelButton(const QString& caption, QWidget* parent);
   // The caption as designed; "&x" shows x underlined and has no keyboard effect.
   QString Caption() const { return caption_; }
+  // The caption as read aloud: without the accelerator mark.
+  QString SpokenCaption() const;
+  // Narrows the font, if need be, until the whole caption fits `width` pixels.
+  void FitWithin(int width);
 
  signals:
   void Clicked();
@@ -19,6 +24,7 @@ class TLabelButton : public QLabel {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   QString caption_;

@@ -1,8 +1,15 @@
 #include "ui/Memo.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <utility>
 
+#include "ui/FieldInput.h"
+#include "ui/LongLines.h"
 #include "ui/UiError.h"
 
 namespace lumetra::ui {
@@ -24,7 +31,8 @@ bool HasLongUnbrokenRun(const QString& text) {
 
 // A digit text is one paragraph of hundreds of thousands of characters, and
 // every keystroke lays the whole paragraph out again. Shaping (kerning and
-// the like) is cosmetic for the scripts a field holds and dominates that cost.
+// the like) is cosmetic for digits and dominates that cost. Other text keeps
+// it: Arabic and many other scripts are unreadable without it.
 QFont WithoutShaping(QFont font) {
   font.setStyleStrategy(QFont::PreferNoShaping);
   font.setKerning(false);
@@ -33,36 +41,47 @@ QFont WithoutShaping(QFont font) {
   return font;
 }
 
+// Marks a paragraph whose break before it is soft: no part of the text. A
+// block format survives undo and redo, and a merge keeps the first block's.
+constexpr int SoftStart = QTextFormat::UserProperty + 1;
+
+// Pieces of about this many units keep a keystroke in the low milliseconds.
+constexpr qsizetype TargetPieceLength = 8192;
+
+bool IsSoft(const QTextBlock& block) { return block.blockFormat().boolProperty(SoftStart); }
+
+QTextBlockFormat PieceFormat(QTextBlockFormat format, bool soft) {
+  if (soft)
+    format.setProperty(SoftStart, true);
+  else
+    format.clearProperty(SoftStart);
+  return format;
+}
+
+bool MovesSideways(const QKeyEvent* event) { return event->key() == Qt::Key_Left || event->key() == Qt::Key_Right; }
+
 }  // namespace
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   connect(document(), &QTextDocument::contentsChange, this, &TMemo::OnContentsChange);
-  setFont(WithoutShaping(font()));
+  UseWindowFieldInput(this);
+  fieldFont_ = font();
   // Paragraphs run left to right, as in the desktop's own edit fields. It also
   // spares every layout a scan of the whole paragraph for its direction.
   QTextOption option = document()->defaultTextOption();
   option.setTextDirection(Qt::LeftToRight);
   document()->setDefaultTextOption(option);
   SetScrollBars(TScrollBars::Vertical);
+  // A width change re-cuts the pieces once the resizing has come to rest.
+  recut_.setSingleShot(true);
+  recut_.setInterval(150);
+  connect(&recut_, &QTimer::timeout, this, &TMemo::Recut);
 }
 
 QString TMemo::Text() const {
   // The raw text keeps every character (toPlainText would turn no-break spaces into spaces);
-  // paragraphs become CR LF.
-  const QString raw = document()->toRawText();
-  const qsizetype breaks = raw.count(QChar::ParagraphSeparator);
-  if (breaks == 0) return raw;
-  QString text(raw.size() + breaks, Qt::Uninitialized);
-  QChar* out = text.data();
-  for (QChar c : raw) {
-    if (c == QChar::ParagraphSeparator) {
-      *out++ = u'\r';
-      *out++ = u'\n';
-    } else {
-      *out++ = c;
-    }
-  }
-  return text;
+  // paragraphs become CR LF, soft breaks vanish.
+  return TextFromPieces(document()->toRawText(), SoftBreaks());
 }
 
 template <class F>
@@ -77,15 +96,32 @@ void TMemo::SetText(const QString& text) {
   AsProgram([&] {
     // Wrap mode first, so the new text is laid out once, the fast way.
     const bool longRun = HasLongUnbrokenRun(text);
-    setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    setPlainText(text);
+    UseLongRunLayout(longRun);
+    pieceLength_ = PieceLength();
+    const QList<qsizetype> cuts = longRun ? SoftCuts(text, pieceLength_) : QList<qsizetype>();
+    hasPieces_ = !cuts.isEmpty();
+    if (hasPieces_)
+      SetPiecedText(text, cuts);
+    else
+      setPlainText(text);
   });
   horizontalScrollBar()->setValue(0);  // show a new text from its start
   modified_ = false;
 }
 
 void TMemo::SetFieldFont(const QFont& font) {
-  AsProgram([&] { setFont(WithoutShaping(font)); });
+  fieldFont_ = font;
+  AsProgram([&] { setFont(HoldsLongRun() ? WithoutShaping(font) : font); });
+  if (hasPieces_ && PieceLength() != pieceLength_) recut_.start();
+}
+
+bool TMemo::HoldsLongRun() const { return wordWrapMode() == QTextOption::WrapAnywhere; }
+
+void TMemo::UseLongRunLayout(bool longRun) {
+  AsProgram([&] {
+    setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setFont(longRun ? WithoutShaping(fieldFont_) : fieldFont_);
+  });
 }
 
 void TMemo::SetTextColor(const QColor& color) {
@@ -117,14 +153,246 @@ void TMemo::SetScrollBars(TScrollBars bars) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-void TMemo::OnContentsChange(int /*position*/, int removed, int added) {
+void TMemo::OnContentsChange(int position, int removed, int added) {
   if (settingText_ || (removed == 0 && added == 0)) return;
   modified_ = true;
+  if (userEdits_ > 0) {
+    if (dirtyFrom_ < 0) {
+      dirtyFrom_ = position;
+      dirtyTo_ = position + added;
+    } else {
+      if (dirtyTo_ > position) dirtyTo_ = qMax(position, dirtyTo_ + added - removed);
+      dirtyFrom_ = qMin(dirtyFrom_, position);
+      dirtyTo_ = qMax(dirtyTo_, position + added);
+    }
+  }
   // A long paste may bring a long digit run, a long cut may take the last one
   // away: only then is the whole text looked at again.
   if (added <= LongestWordWrapRun && removed <= LongestWordWrapRun) return;
-  const auto mode = HasLongUnbrokenRun(Text()) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
-  if (mode != wordWrapMode()) AsProgram([&] { setWordWrapMode(mode); });
+  const bool longRun = HasLongUnbrokenRun(Text());
+  if (longRun != HoldsLongRun()) UseLongRunLayout(longRun);
+}
+
+}  // namespace lumetra::ui
+
+// ---- pieces of long lines ---------------------------------------------------
+namespace lumetra::ui {
+
+// A whole number of wrapped lines of digits at the field's width, so that a
+// wrapped piece ends exactly where the unbroken line would wrap and the
+// joins do not show. Other long runs get pieces of the target length.
+qsizetype TMemo::PieceLength() const {
+  QTextOption option = document()->defaultTextOption();
+  option.setWrapMode(QTextOption::WrapAnywhere);
+  // As the field's document layout measures a line.
+  qreal width = viewport()->width() - 2 * document()->documentMargin();
+  if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+    width -= QFontMetrics(document()->defaultFont()).horizontalAdvance(QChar(0x21B5));
+  QTextLayout layout(QString(1024, u'5'), document()->defaultFont());
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLeadingIncluded(true);
+  line.setLineWidth(width);
+  const qsizetype perLine = width > 0 ? line.textLength() : 0;
+  layout.endLayout();
+  if (perLine <= 0 || perLine >= 1024) return TargetPieceLength;
+  return qMax<qsizetype>(1, TargetPieceLength / perLine) * perLine;
+}
+
+// Offsets of the soft breaks in the raw document text, within [from, to).
+QList<qsizetype> TMemo::SoftBreaks(int from, int to) const {
+  QList<qsizetype> breaks;
+  if (!hasPieces_) return breaks;
+  QTextBlock block = document()->findBlock(from);
+  for (block = block.next(); block.isValid(); block = block.next()) {
+    const int at = block.position() - 1;
+    if (to >= 0 && at >= to) break;
+    if (at >= from && IsSoft(block)) breaks << at;
+  }
+  return breaks;
+}
+
+void TMemo::SetPiecedText(const QString& text, const QList<qsizetype>& cuts) {
+  // The pieces are one setting of the text: no undo step of their own.
+  document()->setUndoRedoEnabled(false);
+  setPlainText(text.left(cuts.first()));
+  QTextCursor cursor(document());
+  cursor.movePosition(QTextCursor::End);
+  QList<qsizetype> rest;  // the first one now at 0: the insertion begins with a soft break
+  for (qsizetype at : cuts) rest << at - cuts.first();
+  InsertPieced(cursor, text.mid(cuts.first()), rest);
+  document()->setUndoRedoEnabled(true);
+}
+
+// Inserts `text` at the cursor with a soft break before each offset in `cuts`.
+void TMemo::InsertPieced(QTextCursor& cursor, const QString& text, const QList<qsizetype>& cuts) {
+  const QTextBlockFormat soft = PieceFormat(cursor.blockFormat(), true);
+  hasPieces_ = hasPieces_ || !cuts.isEmpty();
+  // Its paragraphs are set right here: no user edit's paragraphs to look at afterwards.
+  const int edits = std::exchange(userEdits_, 0);
+  cursor.beginEditBlock();
+  qsizetype from = 0;
+  for (qsizetype i = 0; i <= cuts.size(); ++i) {
+    const qsizetype to = i < cuts.size() ? cuts[i] : text.size();
+    InsertChunk(cursor, QStringView(text).mid(from, to - from));
+    if (i < cuts.size()) cursor.insertBlock(soft);
+    from = to;
+  }
+  cursor.endEditBlock();
+  userEdits_ = edits;
+}
+
+// Line breaks within a chunk are real: the paragraphs they start are hard,
+// whatever the paragraph they were split from.
+void TMemo::InsertChunk(QTextCursor& cursor, QStringView chunk) {
+  if (chunk.isEmpty()) return;
+  const QTextBlock first = cursor.block();
+  cursor.insertText(chunk.toString());
+  if (cursor.block() == first) return;
+  QTextCursor newParagraphs(document());
+  newParagraphs.setPosition(first.next().position());
+  newParagraphs.setPosition(cursor.position(), QTextCursor::KeepAnchor);
+  newParagraphs.setBlockFormat(PieceFormat(newParagraphs.blockFormat(), false));
+}
+
+template <class F>
+void TMemo::AsUserEdit(bool undoOrRedo, F&& edit) {
+  ++userEdits_;
+  edit();
+  --userEdits_;
+  // Undo and redo bring back paragraphs as they were, soft ones included.
+  if (userEdits_ == 0 && !undoOrRedo) HardenNewParagraphs();
+  if (userEdits_ == 0) dirtyFrom_ = dirtyTo_ = -1;
+}
+
+// Qt gives a paragraph split off by a typed line break the format of the one
+// it came from; a real line break must not read as a soft one.
+void TMemo::HardenNewParagraphs() {
+  if (!hasPieces_ || dirtyFrom_ < 0) return;
+  QList<int> starts;
+  for (QTextBlock block = document()->findBlock(dirtyFrom_).next(); block.isValid() && block.position() <= dirtyTo_;
+       block = block.next())
+    if (IsSoft(block)) starts << block.position();
+  if (starts.isEmpty()) return;
+  AsProgram([&] {
+    QTextCursor cursor(document());
+    cursor.joinPreviousEditBlock();  // one undo step with the edit itself
+    for (int at : starts) {
+      cursor.setPosition(at);
+      cursor.setBlockFormat(PieceFormat(cursor.blockFormat(), false));
+    }
+    cursor.endEditBlock();
+  });
+}
+
+// Both sides of a soft join are the same place in the text: deleting there
+// deletes the unit beyond the join, not the join.
+void TMemo::StepOverJoin(const QKeyEvent* event) {
+  QTextCursor cursor = textCursor();
+  if (cursor.hasSelection()) return;
+  bool moved = false;
+  if (event->key() == Qt::Key_Backspace) {
+    while (cursor.atBlockStart() && IsSoft(cursor.block())) {
+      cursor.movePosition(QTextCursor::PreviousCharacter);
+      moved = true;
+    }
+  } else if (event->key() == Qt::Key_Delete) {
+    while (cursor.atBlockEnd() && IsSoft(cursor.block().next())) {
+      cursor.movePosition(QTextCursor::NextCharacter);
+      moved = true;
+    }
+  }
+  if (moved) setTextCursor(cursor);
+}
+
+// Whether a move went only from one side of a soft join to the other.
+bool TMemo::OnlyCrossedJoin(int before, int after) const {
+  if (qAbs(before - after) != 1) return false;
+  const QTextBlock block = document()->findBlock(qMax(before, after));
+  return block.position() == qMax(before, after) && IsSoft(block);
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event) {
+  if (!hasPieces_) {
+    AsUserEdit(true, [&] { QPlainTextEdit::keyPressEvent(event); });
+    return;
+  }
+  StepOverJoin(event);
+  const int before = textCursor().position();
+  const bool undoOrRedo = event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo);
+  AsUserEdit(undoOrRedo, [&] { QPlainTextEdit::keyPressEvent(event); });
+  // An arrow key that only crossed a join moves on by one unit more.
+  if (MovesSideways(event) && OnlyCrossedJoin(before, textCursor().position()))
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event) {
+  AsUserEdit(false, [&] { QPlainTextEdit::inputMethodEvent(event); });
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source) {
+  if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+  const QString text = source->text();
+  const QList<qsizetype> cuts = SoftCuts(text, pieceLength_ > 0 ? pieceLength_ : PieceLength());
+  if (cuts.isEmpty() && !hasPieces_) return QPlainTextEdit::insertFromMimeData(source);
+  QTextCursor cursor = textCursor();
+  InsertPieced(cursor, text, cuts);
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+QMimeData* TMemo::createMimeDataFromSelection() const {
+  const QTextCursor cursor = textCursor();
+  const QList<qsizetype> breaks = SoftBreaks(cursor.selectionStart(), cursor.selectionEnd());
+  if (breaks.isEmpty()) return QPlainTextEdit::createMimeDataFromSelection();
+  QList<qsizetype> inSelection;
+  for (qsizetype at : breaks) inSelection << at - cursor.selectionStart();
+  const QString raw = document()->toRawText();
+  auto* data = new QMimeData;
+  data->setText(TextFromPieces(QStringView(raw).mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()),
+                               inSelection, u"\n"));
+  return data;
+}
+
+void TMemo::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  if (hasPieces_ && PieceLength() != pieceLength_) recut_.start();
+}
+
+// Cuts the pieces again for a new width, keeping the text, the cursor, the
+// selection, the place shown and the modified flag. Undo history ends here.
+void TMemo::Recut() {
+  if (!hasPieces_ || PieceLength() == pieceLength_) return;
+  auto real = [this](int position) {
+    return position - static_cast<int>(SoftBreaks(0, position).size());
+  };
+  const QTextCursor old = textCursor();
+  const int anchor = real(old.anchor()), position = real(old.position());
+  const int shown = real(cursorForPosition(QPoint(0, 0)).position());
+  const bool modified = modified_;
+  const int sideways = horizontalScrollBar()->value();
+  const QString text = TextFromPieces(document()->toRawText(), SoftBreaks(), u"\n");
+  SetText(text);
+  modified_ = modified;
+  auto place = [this](int realPosition) {
+    // The document position of a text position: past every soft break before it.
+    int position = realPosition;
+    for (QTextBlock block = document()->begin().next(); block.isValid() && block.position() <= position;
+         block = block.next())
+      if (IsSoft(block)) ++position;
+    return qMin(position, document()->characterCount() - 1);
+  };
+  QTextCursor top(document());
+  top.setPosition(place(shown));
+  setTextCursor(top);
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  ensureCursorVisible();
+  QTextCursor cursor(document());
+  cursor.setPosition(place(anchor));
+  cursor.setPosition(place(position), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  horizontalScrollBar()->setValue(sideways);
 }
 
 }  // namespace lumetra::ui

@@ -1,9 +1,12 @@
 // A multi-line field that behaves as the window needs: its whole text with
 // CR LF line breaks, a modified flag set only by the user's edits, select all
 // that fails on a hidden field, and wrapping decided by its scroll bars.
+// Lines of many thousands of units are held in pieces (ui/LongLines.h) so
+// that a keystroke next to them costs what it costs next to a short line.
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace lumetra::ui {
 
@@ -36,14 +39,44 @@ class TMemo : public QPlainTextEdit {
   void SetScrollBars(TScrollBars bars);
   TScrollBars ScrollBars() const { return bars_; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void OnContentsChange(int position, int removed, int added);
   template <class F>
   void AsProgram(F&& change);
+  // Long unbroken runs (digit texts) wrap anywhere and are drawn unshaped, for speed.
+  bool HoldsLongRun() const;
+  void UseLongRunLayout(bool longRun);
+  // Runs a user's edit; paragraphs it creates are real line breaks, never soft ones.
+  template <class F>
+  void AsUserEdit(bool undoOrRedo, F&& edit);
+  void HardenNewParagraphs();
 
+  // Pieces of long lines.
+  qsizetype PieceLength() const;
+  QList<qsizetype> SoftBreaks(int from = 0, int to = -1) const;
+  void SetPiecedText(const QString& text, const QList<qsizetype>& cuts);
+  void InsertPieced(QTextCursor& cursor, const QString& text, const QList<qsizetype>& cuts);
+  void InsertChunk(QTextCursor& cursor, QStringView chunk);
+  void StepOverJoin(const QKeyEvent* event);
+  bool OnlyCrossedJoin(int before, int after) const;
+  void Recut();
+
+  QFont fieldFont_;
   bool modified_ = false;
   bool settingText_ = false;
   TScrollBars bars_ = TScrollBars::Vertical;
+  bool hasPieces_ = false;       // a soft break may be in the document (also through undo)
+  qsizetype pieceLength_ = 0;    // the length the pieces were cut to
+  int userEdits_ = 0;            // depth of user edits under way
+  int dirtyFrom_ = -1, dirtyTo_ = -1;  // document range those edits changed
+  QTimer recut_;
 };
 
 }  // namespace lumetra::ui

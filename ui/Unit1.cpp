@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include "ui/Memo.h"
 #include "ui/UiError.h"
 #include "ui/Unit2.h"
+#include "ui/WindowShortcuts.h"
 
 namespace lumetra::ui {
 
@@ -49,6 +51,8 @@ class TRunningScope {
   bool& flag_;
 };
 
+const QString NotTextFile = u"Этот не текстовый файл."_qs;
+
 // The extension of a path's file name, from its last full stop on, ASCII letters lowered.
 QString LoweredExtension(const QString& path) {
   const QString name = QFileInfo(path).fileName();
@@ -58,6 +62,17 @@ QString LoweredExtension(const QString& path) {
   for (QChar& c : ext)
     if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
   return ext;
+}
+
+bool IsTextFileName(const QString& path) { return LoweredExtension(path) == u".txt"; }
+
+// A dropped file is read, never taken away from where it lies: the drop is a
+// copy even when the user holds Shift, which would propose a move.
+bool AcceptAsCopy(QDropEvent* event) {
+  if (!event->mimeData()->hasUrls() || !(event->possibleActions() & Qt::CopyAction)) return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  return true;
 }
 
 }  // namespace
@@ -74,7 +89,9 @@ TForm1::TForm1(TDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialog
   BuildMenu();
   BuildPanels();
   BuildCommandLabels();
-  setTabOrder(CheckBox1, Memo1);
+  BuildShortcuts();
+  setTabOrder(CheckBox1, Panel2);
+  setTabOrder(Panel2, Memo1);
   setTabOrder(Memo1, memo2);
   const int menuHeight = MainMenu1->sizeHint().height();
   resize(DesignedClient.width(), DesignedClient.height() + menuHeight);
@@ -134,9 +151,11 @@ void TForm1::BuildPanels() {
   Label4->hide();
   Label1->hide();
   Memo1 = new TMemo(Panel1);
+  Memo1->setAccessibleName(u"Текст"_qs);
   Memo1->SetFieldFont(DesignFont(13));
   Memo1->SetScrollBars(TScrollBars::Both);
   memo2 = new TMemo(Panel1);
+  memo2->setAccessibleName(u"Код"_qs);
   memo2->SetFieldFont(DesignFont(13));
   memo2->SetScrollBars(TScrollBars::Vertical);
   CheckBox1 = new QCheckBox(u"Строки"_qs, Panel1);
@@ -160,6 +179,8 @@ void TForm1::BuildCommandLabels() {
   auto make = [&](const QString& caption, QRect at, int anchor, TLabelButton*& label, void (TForm1::*handler)()) {
     label = new TLabelButton(caption, Panel2);
     label->setFont(DesignFont(16));
+    // One pixel clear of each side of the panel: the text field ends where it begins.
+    label->FitWithin(DesignedCommandPanel.width() - 2);
     anchors->Place(label, at, anchor);
     Connect(label, handler);
   };
@@ -186,6 +207,15 @@ void TForm1::BuildCommandLabels() {
   SetTextColor(Label18, QColor(0xFF, 0x00, 0x00));
   Label9->hide();
   Label15->hide();
+}
+
+// The two cipher commands from the keyboard, wherever the focus is in the window.
+void TForm1::BuildShortcuts() {
+  auto* shortcuts = new TWindowShortcuts(this);
+  shortcuts->Add(QKeySequence(Qt::CTRL | Qt::Key_E), [this] { Guarded([this] { Label7Click(); }); });
+  shortcuts->Add(QKeySequence(Qt::CTRL | Qt::Key_D), [this] { Guarded([this] { Label8Click(); }); });
+  shortcuts->TakeFrom(Memo1);
+  shortcuts->TakeFrom(memo2);
 }
 
 void TForm1::Connect(TLabelButton* label, void (TForm1::*handler)()) {
@@ -345,13 +375,12 @@ void TForm1::SaveFrom(TMemo* field, TFileDialogSpec& dialog) {
   if (written.status == textfile::TStatus::Failed) throw TUiError(written.error);
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
+void TForm1::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(event); }
+void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(event); }
 
 void TForm1::dropEvent(QDropEvent* event) {
+  if (!AcceptAsCopy(event)) return;
   const QList<QUrl> urls = event->mimeData()->urls();
-  event->acceptProposedAction();
   Guarded([&] { DropFiles(urls); });
 }
 
@@ -360,14 +389,24 @@ void TForm1::DropFiles(const QList<QUrl>& urls) {
   if (urls.isEmpty()) return;
   // The whole path: a path cut short would name another file.
   const QString path = urls.first().toLocalFile();
-  if (LoweredExtension(path) != u".txt") {
-    ShowMessage(u"Этот не текстовый файл."_qs);
+  if (!IsTextFileName(path)) {
+    ShowMessage(NotTextFile);
     return;
   }
   QCoreApplication::processEvents();
   const bool code = KeyboardState() & Qt::ControlModifier;
   if (code && running_) return;  // the running encryption's code stays as it is
   LoadFile(path, code ? memo2 : Memo1, code);
+}
+
+void TForm1::OpenStartFile(const QString& path) {
+  Guarded([&] {
+    if (!IsTextFileName(path)) {
+      ShowMessage(NotTextFile);
+      return;
+    }
+    LoadFile(path, Memo1, false);
+  });
 }
 
 // ---- help -------------------------------------------------------------------

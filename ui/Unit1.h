@@ -89,6 +89,8 @@ class TForm1 : public QMainWindow {
   void FormDestroy();
   // Dropped files: the first one, into the code field while Ctrl is held.
   void DropFiles(const QList<QUrl>& urls);
+  // A file named on the command line: into the text field, by the rules of a drop.
+  void OpenStartFile(const QString& path);
 
   // Whether an encryption is letting events through right now.
   bool CipherRunning() const { return running_; }
@@ -99,12 +101,14 @@ class TForm1 : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenu();
   void BuildPanels();
   void BuildCommandLabels();
+  void BuildShortcuts();
   void Connect(TLabelButton* label, void (TForm1::*handler)());
   void Connect(QAction* action, void (TForm1::*handler)());
   // Runs a handler; a failure it does not handle ends it with the error box.

@@ -45,6 +45,7 @@ QStringList HelpLines() {
       u"Почта для писем: support@lumetra.example.org"_qs,
       u"Сайт программы: https://lumetra.example.org/"_qs,
       u"Справка в сети: https://lumetra.example.org/help/"_qs,
+      u"Клавиши: Ctrl+E — шифровать, Ctrl+D — дешифровать (при любой раскладке)."_qs,
   };
 }
 

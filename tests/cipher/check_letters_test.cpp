@@ -4,7 +4,8 @@
 #include <cctype>
 #include <regex>
 
-#include "test_support.h"
+#include "tests/support/keys.h"
+#include "tests/support/texts.h"
 
 namespace lumetra {
 namespace {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "test_support.h"
+#include "cipher/cipher.h"
+#include "tests/support/keys.h"
+#include "tests/support/texts.h"
 
 namespace lumetra {
 namespace {

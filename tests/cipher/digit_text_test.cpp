@@ -2,7 +2,8 @@
 
 #include "cipher/reorder.h"
 #include "cipher/run_parts.h"
-#include "test_support.h"
+#include "tests/support/keys.h"
+#include "tests/support/reorder_paths.h"
 
 namespace lumetra {
 namespace {

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "reference.h"
-#include "test_support.h"
+#include "tests/support/keys.h"
+#include "tests/support/texts.h"
 
 namespace lumetra {
 namespace {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "reference.h"
-#include "test_support.h"
+#include "tests/support/keys.h"
+#include "tests/support/reorder_paths.h"
+#include "tests/support/texts.h"
 
 namespace lumetra {
 namespace {

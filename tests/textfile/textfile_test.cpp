@@ -6,8 +6,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <csignal>
+
+#include "tests/support/temp_folder.h"
 
 namespace lumetra::textfile {
 namespace {
@@ -107,34 +108,24 @@ TEST(Encode, MarkThenUnitsAsTheyAre) {
 
 class Files : public ::testing::Test {
  protected:
-  QTemporaryDir dir;
-  QString Path(const QString& name) const { return dir.filePath(name); }
-  static QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-  }
-  static void Put(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
+  test::TTempFolder dir;
+  QString Path(const QString& name) const { return dir.Path(name); }
 };
 
 TEST_F(Files, WritesAndReadsBack) {
   const QString text = u"строка 1\r\nline 2"_qs;
   ASSERT_EQ(WriteNewTextFile(Path(u"a.txt"_qs), text).status, TStatus::Ok);
-  EXPECT_EQ(Contents(Path(u"a.txt"_qs)), EncodeText(text));
+  EXPECT_EQ(test::Contents(Path(u"a.txt"_qs)), EncodeText(text));
   const auto read = ReadTextFile(Path(u"a.txt"_qs));
   EXPECT_EQ(read.status, TStatus::Ok);
   EXPECT_EQ(read.text, text);
 }
 
 TEST_F(Files, NeverReplacesAFile) {
-  const QString path = Path(u"kept.txt"_qs);
   // The file appears after the caller looked (a save dialog, say): still kept.
-  Put(path, "precious");
+  const QString path = dir.Put(u"kept.txt"_qs, "precious");
   EXPECT_EQ(WriteNewTextFile(path, u"new"_qs).status, TStatus::Exists);
-  EXPECT_EQ(Contents(path), QByteArray("precious"));
+  EXPECT_EQ(test::Contents(path), QByteArray("precious"));
   // A dangling symbolic link is not followed to create its target.
   ASSERT_EQ(::symlink(Path(u"target.txt"_qs).toLocal8Bit().constData(), Path(u"link.txt"_qs).toLocal8Bit().constData()),
             0);
@@ -159,15 +150,14 @@ TEST_F(Files, FailedWriteLeavesNoFile) {
 
 TEST_F(Files, UnreadableFilesAreNamedInTheError) {
   const QString missing = Path(u"missing.txt"_qs);
-  QDir(dir.path()).mkdir(u"folder.txt"_qs);
+  QDir(dir.FolderPath()).mkdir(u"folder.txt"_qs);
   for (const QString& path : {missing, Path(u"folder.txt"_qs)}) {
     const auto read = ReadTextFile(path);
     EXPECT_EQ(read.status, TStatus::Failed);
     EXPECT_TRUE(read.error.contains(QDir::toNativeSeparators(path))) << read.error.toStdString();
   }
   if (::geteuid() != 0) {  // root reads regardless of permissions
-    const QString locked = Path(u"locked.txt"_qs);
-    Put(locked, "x");
+    const QString locked = dir.Put(u"locked.txt"_qs, "x");
     QFile::setPermissions(locked, QFileDevice::Permissions());
     EXPECT_EQ(ReadTextFile(locked).status, TStatus::Failed);
   }

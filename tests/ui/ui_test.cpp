@@ -1,18 +1,22 @@
 // The main window, driven through clicks and typing, offscreen.
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
 
 #include "cipher/cipher.h"
-#include "fake_dialogs.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/temp_folder.h"
 #include "textfile/textfile.h"
 #include "ui/LabelButton.h"
 #include "ui/Memo.h"
@@ -26,17 +30,17 @@ class TUiTests : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<QTemporaryDir> dir;
+  std::unique_ptr<test::TTempFolder> dir;
   std::unique_ptr<test::TFakeDialogs> dialogs;
   std::unique_ptr<TForm1> form;
 
-  QString Path(const QString& name) const { return dir->filePath(name); }
+  QString Path(const QString& name) const { return dir->Path(name); }
 
   // A fresh window started in a fresh folder (its settings file lives there).
   void Start() {
     form.reset();
-    dir = std::make_unique<QTemporaryDir>();
-    QDir::setCurrent(dir->path());
+    dir = std::make_unique<test::TTempFolder>();
+    QDir::setCurrent(dir->FolderPath());
     dialogs = std::make_unique<test::TFakeDialogs>();
     form = std::make_unique<TForm1>(*dialogs);
     form->show();
@@ -66,17 +70,6 @@ class TUiTests : public QObject {
       QCoreApplication::sendEvent(field, &press);
       QCoreApplication::sendEvent(field, &release);
     }
-  }
-
-  void Put(const QString& name, const QByteArray& bytes) {
-    QFile f(Path(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
-
-  static QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
   void Drop(const QStringList& paths, bool ctrl) {
@@ -112,7 +105,7 @@ class TUiTests : public QObject {
     QCOMPARE(form->memo2->ScrollBars(), TScrollBars::Vertical);
     QCOMPARE(TextNoWrap, 1);
     QCOMPARE(CodeNoWrap, 0);
-    QCOMPARE(StartDir, dir->path());
+    QCOMPARE(StartDir, dir->FolderPath());
     // Menu: three submenus in order, no shortcuts.
     const auto menus = form->MainMenu1->actions();
     QCOMPARE(menus.size(), 3);
@@ -166,6 +159,116 @@ class TUiTests : public QObject {
     field.insertPlainText(QString(3000, u'5'));  // a paste that brings one
     QCOMPARE(field.wordWrapMode(), QTextOption::WrapAnywhere);
     QVERIFY(field.Modified());
+  }
+
+  // A digit line of 240,000 units with words around it, as decryption would read it.
+  static QString LongDigitText() {
+    QString digits(240000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < digits.size(); ++i) digits[i] = QChar(char16_t(u'1' + (i * 7 + i / 9) % 9));
+    return u"слова до\r\n"_qs + digits + u"\r\nпосле"_qs;
+  }
+
+  static void Press(TMemo* field, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(field, key, modifiers);
+  }
+
+  // Puts the cursor on the first unit of the field's third paragraph: the
+  // second piece of the digit line, just after a soft join.
+  static qsizetype CursorAfterFirstJoin(TMemo* field) {
+    QTextCursor cursor(field->document()->findBlockByNumber(2));
+    field->setTextCursor(cursor);
+    // "слова до" CR LF, then the first piece.
+    return 10 + field->document()->findBlockByNumber(1).length() - 1;
+  }
+
+  // A long line is held in pieces, yet the field reads, copies and edits as
+  // one line: in both wrap states, at the joins, through undo and redo.
+  void longLineEditsAsOneLine_data() {
+    QTest::addColumn<bool>("wrapped");
+    QTest::newRow("wrapped") << true;
+    QTest::newRow("not wrapped") << false;
+  }
+
+  void longLineEditsAsOneLine() {
+    QFETCH(bool, wrapped);
+    Start();
+    TMemo* field = form->Memo1;
+    field->SetScrollBars(wrapped ? TScrollBars::Vertical : TScrollBars::Both);
+    const QString text = LongDigitText();
+    field->SetText(text);
+    QVERIFY2(field->document()->blockCount() > 10, "the line is not cut into pieces");
+    QCOMPARE(field->Text(), text);
+
+    // Copy gives the line unbroken.
+    field->setFocus();
+    Press(field, Qt::Key_A, Qt::ControlModifier);
+    Press(field, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString(text).replace(u"\r\n"_qs, u"\n"_qs));
+
+    // Deleting on either side of a join takes one unit of the text.
+    QString expected = text;
+    qsizetype at = CursorAfterFirstJoin(field);
+    Press(field, Qt::Key_Backspace);
+    expected.remove(at - 1, 1);
+    QCOMPARE(field->Text(), expected);
+    at = CursorAfterFirstJoin(field);
+    field->moveCursor(QTextCursor::PreviousCharacter);  // the other side of the join
+    Press(field, Qt::Key_Delete);
+    expected.remove(at, 1);
+    QCOMPARE(field->Text(), expected);
+    // An arrow key crosses a join in one step.
+    at = CursorAfterFirstJoin(field);
+    Press(field, Qt::Key_Left);
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_qs);
+    QCoreApplication::sendEvent(field, &x);
+    expected.insert(at - 1, u'x');
+    QCOMPARE(field->Text(), expected);
+    // A line break typed into a piece is a real one, also after undo and redo.
+    CursorAfterFirstJoin(field);
+    field->moveCursor(QTextCursor::NextCharacter);
+    at = CursorAfterFirstJoin(field) + 1;
+    field->moveCursor(QTextCursor::NextCharacter);
+    Press(field, Qt::Key_Return);
+    QString broken = expected;
+    broken.insert(at, u"\r\n"_qs);
+    QCOMPARE(field->Text(), broken);
+    Press(field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(field->Text(), expected);
+    Press(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(field->Text(), broken);
+    QVERIFY(field->Modified());
+  }
+
+  // Wrapped pieces end where the unbroken line would wrap, also after the
+  // field's width changes; a long line pasted into a field is cut as well.
+  void wrappedPiecesEndOnWholeLines() {
+    Start();
+    TMemo* field = form->memo2;
+    auto piecesEndOnWholeLines = [field] {
+      const QTextBlock last = field->document()->lastBlock().previous();
+      for (QTextBlock block = field->document()->findBlockByNumber(1); block != last; block = block.next()) {
+        field->document()->documentLayout()->blockBoundingRect(block);  // lays the piece out
+        const QTextLayout* layout = block.layout();
+        if (layout->lineCount() < 2 ||
+            layout->lineAt(layout->lineCount() - 1).textLength() != layout->lineAt(0).textLength())
+          return false;
+      }
+      return true;
+    };
+    const QString text = LongDigitText();
+    QGuiApplication::clipboard()->setText(text);
+    field->setFocus();
+    Press(field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field->Text(), text);
+    QVERIFY(field->Modified());
+    QVERIFY(field->document()->blockCount() > 10);
+    QVERIFY(piecesEndOnWholeLines());
+    const int width = field->width();
+    form->resize(form->width() + 100, form->height());
+    QTRY_COMPARE(field->width(), width + 100);
+    QTRY_VERIFY(piecesEndOnWholeLines());
+    QCOMPARE(field->Text(), text);
+    QVERIFY(field->Modified());
   }
 
   void growingWindowGrowsTheTextFieldOnly() {
@@ -376,8 +479,8 @@ class TUiTests : public QObject {
 
   void openingTheSameCodeDerivesAgainAndTextLeavesCodeAlone() {
     Start();
-    Put(u"code.txt"_qs, "alpha");
-    Put(u"text.txt"_qs, "line one\nline two\n");
+    dir->Put(u"code.txt"_qs, "alpha");
+    dir->Put(u"text.txt"_qs, "line one\nline two\n");
     dialogs->files = {Path(u"code.txt"_qs), Path(u"text.txt"_qs), Path(u"code.txt"_qs)};
     Click(form->Label13);
     Click(form->Label5);
@@ -393,22 +496,22 @@ class TUiTests : public QObject {
 
   void savingNeverReplacesAFile() {
     Start();
-    Put(u"text.txt"_qs, "old");
+    dir->Put(u"text.txt"_qs, "old");
     dialogs->files = {Path(u"text.txt"_qs), Path(u"text.txt"_qs), Path(u"empty.txt"_qs)};
     Click(form->Label5);  // opened ...
     Click(form->Label6);  // ... and saved under the same name: refused
     QCOMPARE(dialogs->messages, QStringList({u"Файл с таким именем  уже существует. Замените имя файла"_qs}));
-    QCOMPARE(Contents(Path(u"text.txt"_qs)), QByteArray("old"));
+    QCOMPARE(test::Contents(Path(u"text.txt"_qs)), QByteArray("old"));
     form->Memo1->Clear();
     Click(form->Label6);
-    QCOMPARE(Contents(Path(u"empty.txt"_qs)), QByteArray("\xFF\xFE"));
+    QCOMPARE(test::Contents(Path(u"empty.txt"_qs)), QByteArray("\xFF\xFE"));
   }
 
   void unreadableOrUnwritableFilesGiveTheErrorBox() {
     Start();
     Type(form->Memo1, u"keep"_qs);
     Type(form->memo2, u"code"_qs);
-    QDir(dir->path()).mkdir(u"folder.txt"_qs);
+    QDir(dir->FolderPath()).mkdir(u"folder.txt"_qs);
     dialogs->files = {Path(u"missing.txt"_qs), Path(u"folder.txt"_qs), Path(u"no/such/dir/out.txt"_qs)};
     Click(form->Label5);
     Click(form->Label13);
@@ -437,7 +540,7 @@ class TUiTests : public QObject {
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     Start();
-    Put(name, "dropped");
+    dir->Put(name, "dropped");
     Drop({Path(name)}, false);
     QCOMPARE(form->Memo1->Text(), accepted ? u"dropped"_qs : QString());
     QCOMPARE(dialogs->messages, accepted ? QStringList() : QStringList({u"Этот не текстовый файл."_qs}));
@@ -445,9 +548,9 @@ class TUiTests : public QObject {
 
   void dropWithCtrlGoesToTheCodeFieldAndTakesTheFirstFile() {
     Start();
-    Put(u"a.txt"_qs, "first");
-    Put(u"b.txt"_qs, "second");
-    Put(u"c.txt"_qs, "third");
+    dir->Put(u"a.txt"_qs, "first");
+    dir->Put(u"b.txt"_qs, "second");
+    dir->Put(u"c.txt"_qs, "third");
     Click(form->Label16);  // into a hidden field too
     Drop({Path(u"a.txt"_qs), Path(u"b.txt"_qs), Path(u"c.txt"_qs)}, true);
     QCOMPARE(form->memo2->Text(), u"first"_qs);
@@ -463,7 +566,7 @@ class TUiTests : public QObject {
     form->met5->trigger();
     QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Vertical);
     QCOMPARE(TextNoWrap, 0);
-    QCOMPARE(Contents(Path(u"Lumetra шрифт.ini"_qs)), QByteArray("[fon1]\nab6=0\n"));
+    QCOMPARE(test::Contents(Path(u"Lumetra шрифт.ini"_qs)), QByteArray("[fon1]\nab6=0\n"));
     form->met5->trigger();
     QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Both);
     form->met10->trigger();
@@ -474,7 +577,7 @@ class TUiTests : public QObject {
 
   void fileWithOnlyAb6GivesDefaultsToEverythingElse() {
     Start();
-    Put(u"Lumetra шрифт.ini"_qs, "[fon1]\r\nab6=0\r\n");
+    dir->Put(u"Lumetra шрифт.ini"_qs, "[fon1]\r\nab6=0\r\n");
     Restart();
     QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Vertical);
     QCOMPARE(form->memo2->ScrollBars(), TScrollBars::Vertical);
@@ -488,9 +591,9 @@ class TUiTests : public QObject {
 
   void handEditedFile() {
     Start();
-    Put(u"Lumetra шрифт.ini"_qs,
-        "; mine\n[Other]\nAB5=1\n[FON1]\nAB5=$FF\nkab5=0x00FF00\nab1=nonsense\nab4=7\nkab4=17\nab6=2\n"
-        "kab1=99999999999\n[tail]\nx=1\n");
+    dir->Put(u"Lumetra шрифт.ini"_qs,
+             "; mine\n[Other]\nAB5=1\n[FON1]\nAB5=$FF\nkab5=0x00FF00\nab1=nonsense\nab4=7\nkab4=17\nab6=2\n"
+             "kab1=99999999999\n[tail]\nx=1\n");
     Restart();
     QCOMPARE(form->Memo1->BackgroundColor(), QColor(255, 0, 0));
     QCOMPARE(form->memo2->BackgroundColor(), QColor(0, 255, 0));
@@ -500,7 +603,7 @@ class TUiTests : public QObject {
     QCOMPARE(TextNoWrap, 1);
     form->met5->trigger();
     QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Vertical);
-    const QByteArray written = Contents(Path(u"Lumetra шрифт.ini"_qs));
+    const QByteArray written = test::Contents(Path(u"Lumetra шрифт.ini"_qs));
     QVERIFY(written.contains("ab6=0\n"));
     QVERIFY(!written.contains("ab6=2"));
     QVERIFY(written.startsWith("; mine\n[Other]\nAB5=1\n"));
@@ -516,7 +619,7 @@ class TUiTests : public QObject {
   void styleCodesOutsideTheTableLeaveTheStyle() {
     QFETCH(QByteArray, file);
     Start();
-    Put(u"Lumetra шрифт.ini"_qs, file);
+    dir->Put(u"Lumetra шрифт.ini"_qs, file);
     Restart();
     const QFont font = form->Memo1->font();
     QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
@@ -526,7 +629,7 @@ class TUiTests : public QObject {
     Start();
     QByteArray junk;
     for (int i = 0; i < 5000; ++i) junk.append(char(i * 37 % 256));
-    Put(u"Lumetra шрифт.ini"_qs, junk);
+    dir->Put(u"Lumetra шрифт.ini"_qs, junk);
     Restart();
     QVERIFY(form->isVisible());
     QCOMPARE(form->Memo1->BackgroundColor(), QColor(Qt::white));
@@ -543,7 +646,7 @@ class TUiTests : public QObject {
     dialogs->color = QColor(0, 0, 255);
     form->met9->trigger();
     const QString ini = Path(u"Lumetra шрифт.ini"_qs);
-    const QByteArray written = Contents(ini);
+    const QByteArray written = test::Contents(ini);
     QVERIFY(written.contains("ab1=14\n"));
     QVERIFY(written.contains("ab2=255\n"));
     QVERIFY(written.contains("ab4=7\n"));
@@ -554,7 +657,7 @@ class TUiTests : public QObject {
     font.setItalic(false);
     dialogs->font = TFontChoice{font, QColor(0, 0, 0)};
     form->met3->trigger();
-    QVERIFY(Contents(ini).contains("ab4=1\n"));
+    QVERIFY(test::Contents(ini).contains("ab4=1\n"));
   }
 
   void unwritableSettingsLeaveTheFieldAsItWas() {

@@ -1,4 +1,5 @@
-// Answers the window's dialogs in place of a person and records what was shown.
+// Answers the window's dialogs in place of a person and records what was
+// shown; with no answers set it cancels every dialog, as a silent stand-in.
 #pragma once
 
 #include <QStringList>
@@ -7,16 +8,16 @@
 
 #include "ui/Dialogs.h"
 
-namespace lumetra::ui::test {
+namespace lumetra::test {
 
-class TFakeDialogs : public TDialogs {
+class TFakeDialogs : public ui::TDialogs {
  public:
   QStringList messages, errors;
   std::deque<std::optional<QString>> files;  // answers of the file dialogs, in order
-  QList<TFileDialogSpec> fileDialogs;        // what each file dialog was opened with
-  std::optional<TFontChoice> font;
+  QList<ui::TFileDialogSpec> fileDialogs;    // what each file dialog was opened with
+  std::optional<ui::TFontChoice> font;
   std::optional<QColor> color;
-  TFontChoice fontOffered;
+  ui::TFontChoice fontOffered;
   int modals = 0;
   QList<QUrl> urls;
   // Whether the application-wide busy cursor was showing when a box came up.
@@ -30,7 +31,7 @@ class TFakeDialogs : public TDialogs {
     busyAtBox = busyAtBox || QGuiApplication::overrideCursor();
     errors << text;
   }
-  std::optional<QString> ChooseFile(QWidget*, TFileDialogSpec& spec) override {
+  std::optional<QString> ChooseFile(QWidget*, ui::TFileDialogSpec& spec) override {
     fileDialogs << spec;
     if (files.empty()) return std::nullopt;
     auto answer = files.front();
@@ -38,7 +39,7 @@ class TFakeDialogs : public TDialogs {
     if (answer) spec.fileName = *answer;
     return answer;
   }
-  std::optional<TFontChoice> ChooseFont(QWidget*, const TFontChoice& initial) override {
+  std::optional<ui::TFontChoice> ChooseFont(QWidget*, const ui::TFontChoice& initial) override {
     fontOffered = initial;
     return font;
   }
@@ -47,4 +48,4 @@ class TFakeDialogs : public TDialogs {
   void OpenUrl(const QUrl& url) override { urls << url; }
 };
 
-}  // namespace lumetra::ui::test
+}  // namespace lumetra::test

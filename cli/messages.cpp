@@ -1,0 +1,127 @@
+#include "cli/messages.h"
+
+#include <cstdio>
+
+#include "cipher/cipher.h"
+#include "cli/signals.h"
+#include "textfile/textfile.h"
+
+namespace lumetra::cli {
+
+namespace {
+
+void WriteLine(const QString& line) {
+  const QByteArray bytes = (u"lumetra-cli: "_qs + line + u'\n').toUtf8();
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+}
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const QString HelpHint = u"как вызывать программу, покажет lumetra-cli --help."_qs;
+const QString CodeSourcesHint = u"дайте код через --code-file=ФАЙЛ или --code-fd=N"_qs;
+
+}  // namespace
+
+int Fail(TExit status, const TMessage& message) {
+  WriteLine(message.text);
+  if (!message.hint.isEmpty()) WriteLine(u"подсказка: "_qs + message.hint);
+  std::fflush(stderr);
+  return status;
+}
+
+namespace msg {
+
+TMessage NoCommand() { return {u"Не указана команда: encrypt или decrypt."_qs, HelpHint}; }
+
+TMessage UnknownCommand(const QString& command) {
+  return {u"Неизвестная команда «%1»: есть только encrypt и decrypt."_qs.arg(command), HelpHint};
+}
+
+TMessage UnknownOption(const QString& option, const QString& helpCommand) {
+  return {u"Неизвестный параметр «%1»."_qs.arg(option), u"список параметров покажет %1."_qs.arg(helpCommand)};
+}
+
+TMessage OptionNotForCommand(const QString& option, const QString& command, const QString& owner) {
+  return {u"Параметр %1 не относится к команде %2."_qs.arg(option, command),
+          u"%1 бывает только у команды %2."_qs.arg(option, owner)};
+}
+
+TMessage MissingValue(const QString& option, const QString& valueName) {
+  return {u"Параметру %1 нужно значение: %1=%2."_qs.arg(option, valueName), {}};
+}
+
+TMessage UnexpectedValue(const QString& option) { return {u"Параметр %1 не принимает значения."_qs.arg(option), {}}; }
+
+TMessage CodeOnCommandLine() {
+  return {u"Код не принимается из командной строки: её видят другие программы, и она остаётся в истории."_qs,
+          CodeSourcesHint + u" или введите его по запросу на терминале."_qs};
+}
+
+TMessage TooManyInputs(const QString& extra) {
+  return {u"Можно указать только один входной файл, а «%1» — лишний."_qs.arg(extra), {}};
+}
+
+TMessage TwoCodeSources() { return {u"Код берётся из одного места: --code-file или --code-fd, не из обоих."_qs, {}}; }
+
+TMessage NotADescriptor(const QString& value) {
+  return {u"--code-fd ждёт номер открытого файлового дескриптора, а не «%1»."_qs.arg(value), {}};
+}
+
+TMessage CodeAndTextBothOnStandardInput() {
+  return {u"Код и текст не могут оба идти из стандартного ввода."_qs,
+          u"укажите входной файл или дайте код через другой дескриптор, например --code-fd=3 3<code.txt."_qs};
+}
+
+TMessage DescriptorUnreadable(int fd) {
+  return {u"Не удаётся прочитать код из дескриптора %1: он не открыт для чтения."_qs.arg(fd), {}};
+}
+
+QString DescriptorName(int fd) { return u"дескриптор %1"_qs.arg(fd); }
+
+TMessage NoCodeWithoutTerminal() {
+  return {u"Нет кода, а терминала, чтобы его спросить, нет."_qs, CodeSourcesHint + u'.'};
+}
+
+TMessage CodeNotTyped() { return {u"Код не введён."_qs, {}}; }
+
+TMessage CodesDiffer() { return {u"Коды не совпадают: ничего не зашифровано."_qs, {}}; }
+
+TMessage NotText(const QString& name, qint64 zeroAt) {
+  return {u"%1 — не текст: в нём символ U+0000 (байт %2), а после него ещё текст."_qs.arg(name).arg(zeroAt), {}};
+}
+
+TMessage TextTooLong(const QString& name, qsizetype units, qsizetype limit) {
+  return {u"Текст %1 слишком длинный: %2 знаков UTF-16, а шифруется не больше %3."_qs.arg(name).arg(units).arg(limit),
+          {}};
+}
+
+TMessage NothingToEncrypt() { return {u"Нечего шифровать: текст пуст."_qs, {}}; }
+
+TMessage OutputExists() { return {textfile::ExistsMessage(), u"чтобы заменить файл, добавьте --force."_qs}; }
+
+TMessage OutputIsInputOrCode(const QString& quotedPath) {
+  return {u"Файл %1 — это входной файл или файл кода, он не заменяется."_qs.arg(quotedPath),
+          u"укажите в -o другое имя."_qs};
+}
+
+TMessage LoneSurrogate() {
+  return {u"В расшифрованном тексте есть одиночный суррогат, а в UTF-8 его не записать."_qs,
+          u"--utf16 сохраняет каждую единицу UTF-16."_qs};
+}
+
+TMessage FileError(const QString& message) { return {message, {}}; }
+
+TMessage CipherRefusal(std::string_view message) {
+  // The window keeps the previous code after a too long one; here there is none.
+  if (message == MsgCodeTooLong) return {u"Код слишком длинный: для него не хватает памяти."_qs, {}};
+  return {FromUtf8(message), {}};
+}
+
+TMessage OutOfMemory() { return {FromUtf8(OutOfMemoryMessage), {}}; }
+
+QString ProgressLabel(bool encrypting) { return encrypting ? u"шифрование"_qs : u"дешифрование"_qs; }
+
+}  // namespace msg
+}  // namespace lumetra::cli

@@ -1,0 +1,33 @@
+// How far a long run has come, on one line of standard error that rewrites
+// itself. Only a person at a terminal gets it: a log file or a pipe never does.
+#pragma once
+
+#include <QString>
+#include <chrono>
+
+namespace lumetra::cli {
+
+class TProgressLine {
+ public:
+  explicit TProgressLine(QString label);
+  // Takes the line away again, so that what follows starts on a clean line.
+  ~TProgressLine();
+  TProgressLine(const TProgressLine&) = delete;
+  TProgressLine& operator=(const TProgressLine&) = delete;
+
+  // `done` from 0 to 1. Nothing shows before the run has taken a second: a
+  // short run should not flicker.
+  void Show(double done);
+
+ private:
+  void Write(const QString& text);
+
+  QString label_;
+  bool terminal_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::milliseconds delay_;
+  int shownPercent_ = -1;
+  qsizetype width_ = 0;
+};
+
+}  // namespace lumetra::cli

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The real window on a virtual X display, driven the way a person drives it:
+# a file named on the command line, typing, Ctrl+E and Ctrl+D, Tab, a double
+# click, and files dragged in from another program. What the fields hold is
+# read through the clipboard and compared with lumetra-cli's results.
+# Usage: real_x_test.sh LUMETRA LUMETRA_CLI DRAG_SOURCE
+set -euo pipefail
+LUMETRA=$(realpath "$1") CLI=$(realpath "$2") DRAG_SOURCE=$(realpath "$3")
+
+for tool in Xvfb xdotool xclip; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/test installs it)"; exit 77; }
+done
+
+WORK=$(mktemp -d)
+STARTED=()
+cleanup() {
+  for pid in "${STARTED[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${STARTED[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Polls instead of sleeping: runs "$@" until it succeeds, for at most $LIMIT seconds.
+LIMIT=15
+eventually() {
+  local deadline=$((SECONDS + LIMIT))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# ---- a display of our own ------------------------------------------------------
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+STARTED+=($!)
+eventually test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+export DISPLAY=":$(cat "$WORK/display")"
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/runtime"
+unset QT_SCALE_FACTOR
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# ---- files and expected results -----------------------------------------------------
+cd "$WORK"
+TEXT='Hello, world: the letter'
+CODE='secret code 42'
+printf '%s' "$TEXT" >text.txt
+printf '%s' "$CODE" >code.txt
+printf 'Opened at start\nsecond line' >START.TXT
+printf 'Dropped text\nline two' >dropped.txt
+printf 'dropped code' >code-file.txt
+: >notes.doc
+"$CLI" encrypt --code-file code.txt -o once.digits text.txt
+"$CLI" encrypt --code-file code.txt -o twice.digits once.digits
+
+# ---- the window ----------------------------------------------------------------------
+"$LUMETRA" "$WORK/START.TXT" >lumetra.log 2>&1 &
+STARTED+=($!)
+WINDOW=$(xdotool search --sync --onlyvisible --name '^Lumetra$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+TOP=$((Y + HEIGHT - 412)) # the client area below the menu bar, as designed: 644 x 412
+TEXT_FIELD="$((X + 268)) $((TOP + 117))"
+CODE_FIELD="$((X + 268)) $((TOP + 310))"
+ENCRYPT_LABEL="$((X + 528 + 50)) $((TOP + 84))"
+xdotool windowfocus --sync "$WINDOW"
+
+# The clipboard holds exactly the text of the file (line breaks as LF, as a copy gives them).
+clipboard_is() {
+  xclip -o -selection clipboard >clip.out 2>/dev/null && tr -d '\r' <"$1" | cmp -s - clip.out
+}
+# Clicks into a field, selects all and copies, until the clipboard shows the expected text.
+copy_field_is() {
+  xdotool mousemove $1 $2 click 1 key ctrl+a ctrl+c
+  clipboard_is "$3"
+}
+expect_field() {
+  local name=$1 x=$2 y=$3 file=$4
+  eventually copy_field_is "$x" "$y" "$file" ||
+    fail "$name field: expected [$(tr -d '\r' <"$file")], got [$(cat clip.out 2>/dev/null)]"
+}
+
+# A file named on the command line opens into the text field.
+expect_field text $TEXT_FIELD START.TXT
+
+# Typing a text and a code; Ctrl+E from the code field encrypts.
+xdotool mousemove $TEXT_FIELD click 1 key ctrl+a BackSpace
+xdotool type --delay 5 "$TEXT"
+xdotool mousemove $CODE_FIELD click 1
+xdotool type --delay 5 "$CODE"
+xdotool key ctrl+e
+expect_field text $TEXT_FIELD once.digits
+
+# Tab leaves the text field for the code field and inserts nothing.
+xdotool key Tab ctrl+a ctrl+c
+eventually clipboard_is code.txt || fail "Tab: the code field did not get the focus, clipboard [$(cat clip.out)]"
+
+# A double click on "шифровать" encrypts once.
+xdotool mousemove $ENCRYPT_LABEL click --repeat 2 --delay 60 1
+expect_field text $TEXT_FIELD twice.digits
+
+# Ctrl+D from the text field decrypts.
+xdotool mousemove $TEXT_FIELD click 1 key ctrl+d
+expect_field text $TEXT_FIELD once.digits
+
+# Files dragged from another program, as from a file manager that offers a move with Shift.
+drag_onto() {
+  local modifier=$1 x=$2 y=$3
+  shift 3
+  "$DRAG_SOURCE" "$@" >drag.out 2>drag.log &
+  local source=$!
+  STARTED+=($source)
+  xdotool search --sync --onlyvisible --name '^drag-source$' >/dev/null
+  xdotool windowfocus --sync "$WINDOW" keydown "$modifier"
+  xdotool mousemove 80 40 mousedown 1
+  for step in 1 2 3 4 5; do xdotool mousemove $((80 + (x - 80) * step / 5)) $((40 + (y - 40) * step / 5)); done
+  xdotool mousemove $((x + 2)) $((y + 2)) sleep 0.2 mouseup 1
+  # The key is let go once the window has handled the drop, as a hand lets go of it after the button.
+  eventually grep -q finished drag.out || fail "the drop was not finished: $(cat drag.log)"
+  xdotool keyup "$modifier"
+  kill "$source"
+}
+
+# Without Ctrl, onto the text field: the first file opens there, and is copied, not moved.
+drag_onto shift $TEXT_FIELD "$WORK/dropped.txt" "$WORK/notes.doc"
+expect_field text $TEXT_FIELD dropped.txt
+[ "$(head -n 1 drag.out)" = copy ] || fail "a drop with Shift was answered as [$(head -n 1 drag.out)], not copy"
+[ -f dropped.txt ] || fail "the dropped file was moved away"
+
+# With Ctrl, onto the code field: the file's text becomes the code, the text field keeps its text.
+drag_onto ctrl $CODE_FIELD "$WORK/code-file.txt"
+expect_field code $CODE_FIELD code-file.txt
+expect_field text $TEXT_FIELD dropped.txt
+
+echo "real X test passed in ${SECONDS}s"

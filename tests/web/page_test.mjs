@@ -1,0 +1,466 @@
+// The web page, opened from disk in headless Chromium and used through its
+// controls, must give what lumetra-cli gives, refuse what it refuses, read
+// files as it reads them, and never reach the network.
+//   node tests/web/page_test.mjs   (scripts/test-web builds and installs what it needs)
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { lumetraPaths, launchBrowser, randomText, seededRandom } from './support.mjs';
+
+const paths = lumetraPaths();
+const pageUrl = pathToFileURL(paths.page).href;
+const work = mkdtempSync(join(tmpdir(), 'lumetra-web-'));
+
+// --- lumetra-cli, the reference.
+
+let fileCount = 0;
+function putFile(bytes) {
+  const path = join(work, `file-${fileCount++}.txt`);
+  writeFileSync(path, bytes);
+  return path;
+}
+function utf16le(s, mark = true) {
+  const bytes = Buffer.alloc((mark ? 2 : 0) + 2 * s.length);
+  if (mark) bytes.writeUInt16LE(0xfeff, 0);
+  for (let i = 0; i < s.length; i++) bytes.writeUInt16LE(s.charCodeAt(i), (mark ? 2 : 0) + 2 * i);
+  return bytes;
+}
+const utf16File = (s) => putFile(utf16le(s));
+
+function cli(args) {
+  const run = spawnSync(paths.cli, args, { maxBuffer: 1 << 30 });
+  assert.equal(run.status, 0, `lumetra-cli ${args.join(' ')}: ${run.stderr}`);
+  return run.stdout;
+}
+const cliEncrypt = (textPath, codePath, lines = false) =>
+  cli(['encrypt', ...(lines ? ['--lines'] : []), '--code-file', codePath, textPath]).toString('latin1');
+const cliDecrypt = (digitsPath, codePath) =>
+  utf16Text(cli(['decrypt', '--utf16', '--code-file', codePath, digitsPath]));
+function utf16Text(bytes) {
+  assert.equal(bytes.readUInt16LE(0), 0xfeff);
+  let s = '';
+  for (let i = 2; i + 1 < bytes.length; i += 2) s += String.fromCharCode(bytes.readUInt16LE(i));
+  return s;
+}
+
+// --- The page, driven through its controls.
+
+let browser;
+const foreignRequests = [];
+const pageProblems = [];
+
+async function openPage(viewport = { width: 1280, height: 800 }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    const url = request.url();
+    if (url === pageUrl || url.startsWith('blob:') || url.startsWith('data:')) return request.continue();
+    foreignRequests.push(url);
+    return request.abort();
+  });
+  page.on('pageerror', (error) => pageProblems.push(error.message));
+  page.on('console', (entry) => {
+    if (entry.type() === 'error' || /Content.Security.Policy/i.test(entry.text())) pageProblems.push(entry.text());
+  });
+  await page.goto(pageUrl);
+  await page.waitForSelector('body[data-ready]');
+  return page;
+}
+
+// The field's text as the program's fields hold it: line breaks CR LF.
+const fieldText = (page, id) => page.$eval(`#${id}`, (area) => area.value.replace(/\n/g, '\r\n'));
+const message = (page) => page.$eval('#message', (element) => element.textContent);
+
+// Replaces a field's text the way a user does: select all, delete, type (or
+// paste, for long texts). An emptied field has been edited too.
+async function setField(page, id, s, { keyByKey = false } = {}) {
+  await page.click(`#${id}`);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('Delete');
+  if (s === '') {
+    await page.keyboard.type('x');
+    await page.keyboard.press('Backspace');
+  } else if (keyByKey) {
+    await page.keyboard.type(s.replace(/\r\n/g, '\n'));
+  } else {
+    await page.keyboard.sendCharacter(s.replace(/\r\n/g, '\n'));
+  }
+  assert.equal(await fieldText(page, id), s, `typing into #${id}`);
+}
+
+async function click(page, selector) {
+  await page.click(selector);
+  await page.waitForFunction(() => !document.body.classList.contains('busy'), { polling: 'mutation' });
+}
+
+async function encrypt(page, text, code, lines = false) {
+  await setField(page, 'text', text);
+  if (code !== undefined) await setField(page, 'code', code);
+  if ((await page.$eval('#lines', (box) => box.checked)) !== lines) await page.click('#lines');
+  await click(page, '#encrypt');
+  return fieldText(page, 'text');
+}
+
+async function openFile(page, field, path) {
+  await page.$eval(`#${field}`, (area) => {
+    area.value = '\u2063';
+  });
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(`#${field}-field [data-open]`)]);
+  await chooser.accept([path]);
+  await page.waitForFunction((id) => document.getElementById(id).value !== '\u2063', {}, field);
+}
+
+before(async () => {
+  browser = await launchBrowser(paths);
+});
+after(async () => {
+  await browser?.close();
+});
+
+// --- Equal to lumetra-cli.
+
+describe('the page encrypts and decrypts as lumetra-cli does', () => {
+  const random = seededRandom(20261216);
+  const cases = [
+    { name: 'Cyrillic typed key by key', text: 'Привет, мир!', code: 'тайный код', keyByKey: true },
+    { name: 'lines of 70, a text and a code of two lines', text: 'Первая строка\r\nвторая', code: 'ключ\r\nв две строки', lines: true },
+    { name: 'one code unit, one-digit code', text: 'Я', code: '1' },
+    { name: 'surrogate pairs', text: 'Ключ 🔑 и замок 🔒\r\n€ — «ё»', code: '😀 смайл' },
+    { name: 'several chunks, progress shown', text: randomText(random, 20000), code: randomText(random, 30) },
+    { name: 'a code long enough for several key segments', text: randomText(random, 7000), code: randomText(random, 20000), lines: true },
+    ...[1, 2, 3].map((n) => ({
+      name: `random text and code ${n}`,
+      text: randomText(random, 1 + Math.floor(random() * 3000)),
+      code: randomText(random, 1 + Math.floor(random() * 200)),
+      lines: random() < 0.5,
+    })),
+  ];
+  let page;
+  before(async () => {
+    page = await openPage();
+  });
+  after(async () => page.close());
+
+  for (const c of cases) {
+    test(c.name, async () => {
+      const codePath = utf16File(c.code);
+      const expected = cliEncrypt(utf16File(c.text), codePath, c.lines);
+      await setField(page, 'code', c.code, { keyByKey: c.keyByKey });
+      await setField(page, 'text', c.text, { keyByKey: c.keyByKey });
+      if ((await page.$eval('#lines', (box) => box.checked)) !== !!c.lines) await page.click('#lines');
+      await click(page, '#encrypt');
+      const digits = await fieldText(page, 'text');
+      assert.equal(digits, expected, 'digit text');
+      assert.equal(await message(page), '');
+
+      await click(page, '#decrypt');
+      const back = await fieldText(page, 'text');
+      assert.equal(back, cliDecrypt(putFile(Buffer.from(expected, 'latin1')), codePath), 'decrypted text');
+      assert.equal(back, c.text);
+    });
+  }
+});
+
+// --- Groups of five and check letters (lumetra-cli writes the plain layout only).
+
+describe('groups and check letters', () => {
+  let page;
+  before(async () => {
+    page = await openPage();
+  });
+  after(async () => page.close());
+
+  const text = randomText(seededRandom(5), 40);
+  const code = 'код групп';
+  const setOptions = async (options) => {
+    for (const id of ['lines', 'groups', 'check'])
+      if ((await page.$eval(`#${id}`, (box) => box.checked)) !== !!options[id]) await page.click(`#${id}`);
+  };
+  const cases = [
+    { options: { groups: true }, plain: false, line: /^(\d{5} )*\d{1,5}$/ },
+    { options: { groups: true, lines: true }, plain: true, line: /^(\d{5} ){13}\d{5}$|^(\d{5} )*\d{1,5}$/ },
+    { options: { check: true }, plain: true, line: /^\d{1,70} [AEFKMRTUWX]{2}$/ },
+    { options: { groups: true, check: true }, plain: true, line: /^(\d{5} )*\d{1,5} [AEFKMRTUWX]{2}$/ },
+  ];
+  for (const c of cases) {
+    test(`${Object.keys(c.options).join(' and ')}: the same digits, laid out`, async () => {
+      const expected = cliEncrypt(utf16File(text), utf16File(code), c.plain);
+      await setField(page, 'code', code);
+      await setField(page, 'text', text);
+      await setOptions(c.options);
+      await click(page, '#encrypt');
+      const digits = await fieldText(page, 'text');
+      const lines = digits.slice(2).split('\r\n').filter((line) => line !== '');
+      for (const line of lines) assert.match(line, c.line);
+      assert.equal(digits.replace(/ [A-Z]{2}(?=\r\n|$)/g, '').replace(/ /g, ''), expected);
+      await setOptions({});
+      await click(page, '#decrypt');
+      assert.equal(await fieldText(page, 'text'), text);
+    });
+  }
+
+  test('a wrong digit is named by its line', async () => {
+    await setField(page, 'code', code);
+    await setField(page, 'text', text);
+    await setOptions({ check: true });
+    await click(page, '#encrypt');
+    const digits = await fieldText(page, 'text');
+    const lines = digits.split('\r\n');
+    lines[2] = lines[2].replace(/^(\d{9})(\d)/, (all, before, digit) => before + (digit === '9' ? '1' : String(+digit + 1)));
+    const damaged = lines.join('\r\n');
+    await setOptions({});
+    await setField(page, 'text', damaged);
+    await click(page, '#decrypt');
+    // Lines are counted as the field shows them, the empty first line included.
+    assert.equal(await message(page), 'Строка 3: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.');
+    assert.equal(await fieldText(page, 'text'), damaged);
+  });
+});
+
+// --- Refusals and the key.
+
+describe('refusals and the key', () => {
+  let page;
+  before(async () => {
+    page = await openPage();
+  });
+  after(async () => page.close());
+
+  test('the messages of the window, with the fields left as they were', async () => {
+    const digitsOfA = cliEncrypt(utf16File('текст'), utf16File('код А'));
+    const cases = [
+      { command: 'encrypt', text: 'текст', code: '', message: 'Нет кода' },
+      { command: 'encrypt', text: 'текст', code: ' \r\n ', message: 'Нет кода' },
+      { command: 'decrypt', text: '', code: 'код', message: 'Нет зашифрованного текста' },
+      { command: 'decrypt', text: 'слова и 000', code: 'код', message: 'Нет зашифрованного текста' },
+      { command: 'decrypt', text: '12 34 5x67', code: 'код', message: 'Мало символов зашифрованного текста.' },
+      { command: 'decrypt', text: '123456789', code: 'код', message: 'С этим кодом текст не дешифруется' },
+      { command: 'decrypt', text: digitsOfA, code: 'код Б', message: 'С этим кодом текст не дешифруется' },
+      { command: 'decrypt', text: digitsOfA.slice(0, -1), code: 'код А', message: 'С этим кодом текст не дешифруется' },
+    ];
+    for (const c of cases) {
+      await setField(page, 'code', c.code);
+      await setField(page, 'text', c.text);
+      await click(page, `#${c.command}`);
+      assert.equal(await message(page), c.message, `${c.command} of ${JSON.stringify(c.text.slice(0, 20))}`);
+      assert.equal(await fieldText(page, 'text'), c.text);
+      assert.equal(await fieldText(page, 'code'), c.code);
+    }
+  });
+
+  test('an empty text encrypts to nothing, silently', async () => {
+    await setField(page, 'code', 'код');
+    await setField(page, 'text', '');
+    await click(page, '#encrypt');
+    assert.equal(await fieldText(page, 'text'), '');
+    assert.equal(await message(page), '');
+  });
+
+  test('the key is derived again only after the code was edited', async () => {
+    const text = 'Проверка ключа';
+    const expected = cliEncrypt(utf16File(text), utf16File('первый код'));
+    assert.equal(await encrypt(page, text, 'первый код'), expected);
+    // Emptied with "очистить": no edit, the last key stays in force.
+    await page.click('#code-field [data-clear]');
+    assert.equal(await fieldText(page, 'code'), '');
+    assert.equal(await encrypt(page, text), expected);
+    assert.equal(await message(page), '');
+    // Emptied by the user: an edit, so the empty code is derived and refused.
+    await setField(page, 'text', text);
+    await setField(page, 'code', '');
+    // The count checks come first: too few digits never reach the key.
+    await setField(page, 'text', '1234567');
+    await click(page, '#decrypt');
+    assert.equal(await message(page), 'Мало символов зашифрованного текста.');
+    await setField(page, 'text', text);
+    await click(page, '#encrypt');
+    assert.equal(await message(page), 'Нет кода');
+    assert.equal(await fieldText(page, 'text'), text);
+  });
+});
+
+// --- Files.
+
+describe('files', () => {
+  let page;
+  const downloads = mkdtempSync(join(work, 'downloads-'));
+  before(async () => {
+    page = await openPage();
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  });
+  after(async () => page.close());
+
+  // windows-1251 has А..я at C0..FF, Ё at A8 and ё at B8.
+  const cp1251 = (s) =>
+    Buffer.from([...s].map((c) => (c === 'ё' ? 0xb8 : c === 'Ё' ? 0xa8 : c >= 'А' && c <= 'я' ? c.charCodeAt(0) - 0x350 : c.charCodeAt(0))));
+  const files = [
+    { name: 'windows-1251 with LF', bytes: cp1251('Съешь же ещё\nэтих булок'), text: 'Съешь же ещё\r\nэтих булок' },
+    { name: 'UTF-16LE with mark', bytes: utf16le('Строка 🔑\r\nи ещё\u00a0одна'), text: 'Строка 🔑\r\nи ещё\u00a0одна' },
+    { name: 'UTF-16BE with mark', bytes: Buffer.from(utf16le('\ufeffБольшой конец\n').swap16()).subarray(2), text: 'Большой конец\r\n' },
+    { name: 'UTF-8 with mark, CR line breaks', bytes: Buffer.from('\ufeffпервая\rвторая\r\n', 'utf8'), text: 'первая\r\nвторая\r\n' },
+    { name: 'UTF-8 without mark, cut at U+0000', bytes: Buffer.from('видно\0не видно', 'utf8'), text: 'видно' },
+  ];
+
+  for (const f of files) {
+    test(`a text file in ${f.name} opens as the program reads it`, async () => {
+      const path = putFile(f.bytes);
+      await setField(page, 'code', 'код для файлов');
+      await openFile(page, 'text', path);
+      assert.equal(await fieldText(page, 'text'), f.text);
+      await click(page, '#encrypt');
+      assert.equal(await fieldText(page, 'text'), cliEncrypt(path, utf16File('код для файлов')));
+    });
+  }
+
+  test('a code file opened into the code field is the code of the next command', async () => {
+    const text = 'Текст под двумя кодами';
+    for (const [code, bytes] of [
+      ['код из файла', utf16le('код из файла')],
+      ['другой код', cp1251('другой код')],
+    ]) {
+      const path = putFile(bytes);
+      await openFile(page, 'code', path);
+      assert.equal(await fieldText(page, 'code'), code);
+      assert.equal(await encrypt(page, text), cliEncrypt(utf16File(text), path));
+    }
+  });
+
+  test('"сохранить" writes the field as UTF-16LE with its mark', async () => {
+    const text = 'Сохранённый текст\r\nс эмодзи 🔑';
+    await setField(page, 'text', text);
+    await page.click('#text-field [data-save]');
+    const saved = await waitForFile(downloads, 'текст.txt');
+    assert.deepEqual(saved, utf16le(text));
+    await setField(page, 'code', '');
+    await page.click('#code-field [data-save]');
+    assert.deepEqual(await waitForFile(downloads, 'код.txt'), Buffer.from([0xff, 0xfe]));
+  });
+});
+
+async function waitForFile(folder, name) {
+  for (let i = 0; i < 100; i++) {
+    if (readdirSync(folder).includes(name)) {
+      const bytes = readFileSync(join(folder, name));
+      if (bytes.length > 0) return bytes;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`no download ${name} in ${readdirSync(folder)}`);
+}
+
+// --- Layout.
+
+describe('layout', () => {
+  test('on a phone: no sideways scrolling, large controls, the code hidden until shown', async () => {
+    const page = await openPage({ width: 360, height: 740, isMobile: true, hasTouch: true });
+    const layout = await page.evaluate(() => ({
+      width: document.documentElement.scrollWidth,
+      codeShown: !document.getElementById('code').hidden,
+      // A check box is touched through its label.
+      small: [...document.querySelectorAll('button, label:has(input)')]
+        .filter((c) => c.getClientRects().length > 0)
+        .map((c) => [c.textContent, c.getBoundingClientRect()])
+        .filter(([, r]) => (r.height < 40 && r.width < 40) || r.height < 22)
+        .map(([name]) => name),
+      textWidth: document.getElementById('text').getBoundingClientRect().width,
+    }));
+    assert.ok(layout.width <= 360, `page is ${layout.width} px wide`);
+    assert.equal(layout.codeShown, false);
+    assert.deepEqual(layout.small, []);
+    assert.ok(layout.textWidth >= 320, `text field ${layout.textWidth} px wide`);
+    await page.click('#code-field [data-show]');
+    assert.equal(await page.$eval('#code', (area) => area.hidden), false);
+    await page.close();
+  });
+
+  test('the fields grow with the window', async () => {
+    const heights = [];
+    for (const height of [700, 1000]) {
+      const page = await openPage({ width: 1280, height });
+      heights.push(await page.$eval('#text', (area) => area.getBoundingClientRect().height));
+      assert.equal(await page.$eval('#code', (area) => area.hidden), false);
+      await page.close();
+    }
+    assert.ok(heights[1] > heights[0] + 150, `text field heights ${heights}`);
+  });
+});
+
+// --- Nothing leaves the page.
+
+describe('privacy', () => {
+  test('the page stores nothing and may not connect anywhere', async () => {
+    const page = await openPage();
+    await encrypt(page, 'текст', 'код');
+    const stored = await page.evaluate(async () => ({
+      cookie: document.cookie,
+      databases: (await indexedDB.databases()).length,
+      session: sessionStorage.length,
+    }));
+    assert.deepEqual(stored, { cookie: '', databases: 0, session: 0 });
+    const blocked = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          document.addEventListener('securitypolicyviolation', (event) => resolve(event.effectiveDirective));
+          fetch('http://127.0.0.1:9/').catch(() => {});
+        }),
+    );
+    assert.equal(blocked, 'connect-src');
+    await page.close();
+    pageProblems.length = 0; // the refused fetch above is reported as a problem on purpose
+  });
+});
+
+// --- Speed, reported only.
+
+describe('speed (reported, not asserted)', () => {
+  test('100,000 code units and opening the page', async (t) => {
+    const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    const opens = [];
+    for (let i = 0; i < 3; i++) {
+      const page = await openPage();
+      opens.push(await page.evaluate(() => performance.getEntriesByName('engine-ready')[0].startTime));
+      await page.close();
+    }
+    const page = await openPage();
+    const text = randomText(seededRandom(7), 100000);
+    await setField(page, 'text', text);
+    await setField(page, 'code', 'код для замера скорости');
+    const timed = async (selector) => {
+      const start = await page.evaluate(() => performance.now());
+      await page.click(selector);
+      return (await page.waitForFunction(() => !document.body.classList.contains('busy') && performance.now(), {
+        polling: 'mutation',
+      }).then((handle) => handle.jsonValue())) - start;
+    };
+    const rounds = [];
+    for (let i = 0; i < 3; i++) {
+      const encryptMs = await timed('#encrypt');
+      const decryptMs = await timed('#decrypt');
+      assert.equal(await fieldText(page, 'text'), text);
+      rounds.push({ encryptMs, decryptMs, bothMs: encryptMs + decryptMs });
+    }
+    await page.close();
+    const report = {
+      'page open (ms, median of 3, load to engine ready)': Math.round(median(opens)),
+      'first encrypt, with key derivation (ms)': Math.round(rounds[0].encryptMs),
+      'encrypt (ms, median of 3)': Math.round(median(rounds.map((r) => r.encryptMs))),
+      'decrypt (ms, median of 3)': Math.round(median(rounds.map((r) => r.decryptMs))),
+      'encrypt + decrypt (ms, median of 3)': Math.round(median(rounds.map((r) => r.bothMs))),
+    };
+    t.diagnostic(JSON.stringify(report));
+    console.log('speed of the page, 100,000 units:', report);
+  });
+});
+
+test('no request left the page, no error and no policy violation in it', () => {
+  assert.deepEqual(foreignRequests, []);
+  assert.deepEqual(pageProblems, []);
+});

@@ -1,0 +1,251 @@
+// The page: two fields, the cipher commands and the file commands, as in the
+// window. The cipher itself runs in a worker holding the compiled engine.
+'use strict';
+
+const $ = (id) => document.getElementById(id);
+const text = $('text');
+const code = $('code');
+const lines = $('lines');
+const groups = $('groups');
+const check = $('check');
+const message = $('message');
+const progress = $('progress');
+const fileInput = $('file');
+const textField = $('text-field');
+const codeField = $('code-field');
+
+const NotTextFile = 'Этот не текстовый файл.';
+const OutOfMemory = 'Не хватает памяти для этой работы. Поля не изменены.';
+
+// A textarea gives its line breaks as LF; the program's fields hold CR LF.
+const fieldText = (area) => area.value.replace(/\n/g, '\r\n');
+
+// --- The code's modified flag: the key is derived again only after an edit.
+
+let codeModified = false;
+let codeEdits = 0;
+function markCodeEdited() {
+  codeModified = true;
+  codeEdits += 1;
+}
+code.addEventListener('input', markCodeEdited);
+
+// --- The engine in its worker.
+
+let engine = null;
+// The code of the key in force, so that a worker started afresh after running
+// out of memory can derive the same key again: the previous code stays in force.
+let codeOfKey = null;
+let engineIsFresh = true;
+
+function startEngine() {
+  const source = $('worker-source').textContent;
+  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  const worker = new Worker(url);
+  engineIsFresh = true;
+  worker.ready = new Promise((resolve) => {
+    worker.onmessage = (event) => {
+      if (event.data.type !== 'ready') return;
+      URL.revokeObjectURL(url);
+      document.body.dataset.ready = 'true';
+      performance.mark('engine-ready');
+      resolve();
+    };
+  });
+  return worker;
+}
+
+function askEngine(request) {
+  return engine.ready.then(
+    () =>
+      new Promise((resolve) => {
+        engine.onmessage = (event) => {
+          const reply = event.data;
+          if (reply.type === 'progress') progress.value = reply.percent;
+          else resolve(reply);
+        };
+        engine.onerror = (event) => resolve({ type: 'failed', error: event.message });
+        engine.postMessage(request);
+      }),
+  );
+}
+
+// --- The cipher commands.
+
+let busy = false;
+function setBusy(on) {
+  busy = on;
+  document.body.classList.toggle('busy', on);
+  document.querySelectorAll('button:not([data-hide]):not([data-show]), input[type=checkbox]').forEach((control) => {
+    if (control.id !== 'copy') control.disabled = on;
+  });
+  text.readOnly = on; // the result will replace the text: nothing typed meanwhile may be lost
+  progress.hidden = !on;
+  progress.removeAttribute('value');
+}
+
+async function runCommand(command) {
+  if (busy) return;
+  message.textContent = '';
+  const request = {
+    command,
+    text: fieldText(text),
+    code: fieldText(code),
+    codeModified,
+    lines: lines.checked,
+    groups: groups.checked,
+    check: check.checked,
+  };
+  if (engineIsFresh && !codeModified && codeOfKey !== null) {
+    request.code = codeOfKey;
+    request.codeModified = true;
+  }
+  const editsAtStart = codeEdits;
+  setBusy(true);
+  const reply = await askEngine(request);
+  setBusy(false);
+  if (reply.type === 'failed') {
+    engine.terminate();
+    engine = startEngine();
+    message.textContent = OutOfMemory;
+    return;
+  }
+  engineIsFresh = false;
+  if (reply.keyDerived) {
+    codeOfKey = request.code;
+    if (codeEdits === editsAtStart) codeModified = false;
+  }
+  if (reply.result !== null) text.value = reply.result;
+  message.textContent = reply.message;
+}
+
+$('encrypt').addEventListener('click', () => runCommand('encrypt'));
+$('decrypt').addEventListener('click', () => runCommand('decrypt'));
+
+// --- Files: read by byte-order mark, else UTF-8 when valid, else windows-1251.
+
+function decodeUtf16(bytes, littleEndian) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const units = new Uint16Array(bytes.byteLength >> 1); // an odd last byte is half a unit: dropped
+  for (let i = 0; i < units.length; i++) units[i] = view.getUint16(2 * i, littleEndian);
+  let s = '';
+  for (let i = 0; i < units.length; i += 8192) s += String.fromCharCode.apply(null, units.subarray(i, i + 8192));
+  return s;
+}
+
+function decodeUnmarked(bytes) {
+  try {
+    return new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
+  } catch {
+    return new TextDecoder('windows-1251').decode(bytes);
+  }
+}
+
+const startsWith = (bytes, ...mark) => mark.every((b, i) => bytes[i] === b);
+
+function decodeFile(bytes) {
+  let s;
+  if (startsWith(bytes, 0xff, 0xfe)) s = decodeUtf16(bytes.subarray(2), true);
+  else if (startsWith(bytes, 0xfe, 0xff)) s = decodeUtf16(bytes.subarray(2), false);
+  else if (startsWith(bytes, 0xef, 0xbb, 0xbf)) s = new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes.subarray(3));
+  else s = decodeUnmarked(bytes);
+  const nul = s.indexOf('\0');
+  if (nul >= 0) s = s.slice(0, nul);
+  return s.replace(/\r\n|\r|\n/g, '\r\n');
+}
+
+function encodeFile(s) {
+  const bytes = new Uint8Array(2 + 2 * s.length);
+  bytes[0] = 0xff;
+  bytes[1] = 0xfe;
+  for (let i = 0; i < s.length; i++) {
+    const unit = s.charCodeAt(i);
+    bytes[2 + 2 * i] = unit & 0xff;
+    bytes[3 + 2 * i] = unit >> 8;
+  }
+  return bytes;
+}
+
+async function loadFile(area, file) {
+  message.textContent = '';
+  try {
+    area.value = decodeFile(new Uint8Array(await file.arrayBuffer()));
+  } catch (error) {
+    message.textContent = `${file.name}: ${error.message}`;
+    return;
+  }
+  if (area === code) markCodeEdited();
+}
+
+function saveFile(area, name) {
+  const url = URL.createObjectURL(new Blob([encodeFile(fieldText(area))], { type: 'text/plain' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+let fileTarget = text;
+fileInput.addEventListener('change', () => {
+  const file = fileInput.files[0];
+  fileInput.value = '';
+  if (file) loadFile(fileTarget, file);
+});
+
+// A file dropped anywhere goes into the text field; onto the code field, or
+// with Ctrl held, into the code field. Without this the browser would open
+// the file in place of the page, and what was typed would be lost.
+document.addEventListener('dragover', (event) => event.preventDefault());
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  const file = event.dataTransfer.files[0];
+  if (!file || busy) return;
+  if (!/\.txt$/i.test(file.name)) {
+    message.textContent = NotTextFile;
+    return;
+  }
+  loadFile(event.ctrlKey || codeField.contains(event.target) ? code : text, file);
+});
+
+// --- The commands of each field.
+
+function setShown(field, shown) {
+  field.querySelector('textarea').hidden = !shown;
+  field.querySelector('[data-shown]').hidden = !shown;
+  field.querySelector('[data-hidden]').hidden = shown;
+  field.querySelector('[data-hide]').hidden = !shown;
+  field.querySelector('[data-show]').hidden = shown;
+  field.classList.toggle('hidden', !shown);
+}
+
+function wireField(field, area, fileName) {
+  field.querySelector('[data-open]').addEventListener('click', () => {
+    fileTarget = area;
+    fileInput.click();
+  });
+  field.querySelector('[data-save]').addEventListener('click', () => saveFile(area, fileName));
+  field.querySelector('[data-hide]').addEventListener('click', () => setShown(field, false));
+  field.querySelector('[data-show]').addEventListener('click', () => setShown(field, true));
+  // Emptying is no edit: after clearing the code the last key stays in force.
+  field.querySelector('[data-clear]').addEventListener('click', () => {
+    area.value = '';
+    if (area === code) codeModified = false;
+  });
+}
+wireField(textField, text, 'текст.txt');
+wireField(codeField, code, 'код.txt');
+
+$('copy').addEventListener('click', async () => {
+  try {
+    await navigator.clipboard.writeText(text.value);
+  } catch {
+    text.select();
+    document.execCommand('copy');
+  }
+});
+
+// On a phone the code starts hidden: the screen may be seen by others.
+if (matchMedia('(max-width: 40rem)').matches) setShown(codeField, false);
+
+engine = startEngine();

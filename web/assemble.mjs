@@ -1,0 +1,43 @@
+// Puts the page together into one file: the HTML with its style, its script
+// and the worker's source (engine included) inline, under a Content-Security-
+// Policy that allows exactly these inline parts and no connection at all.
+//   node assemble.mjs <web folder> <engine.js> <output.html>
+import { createHash } from 'node:crypto';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const [webDir, enginePath, outputPath] = process.argv.slice(2);
+const read = (path) => readFileSync(path, 'utf8');
+
+const hash = (s) => `'sha256-${createHash('sha256').update(s, 'utf8').digest('base64')}'`;
+
+// Inline script text ends at the first "</script"; "<!--" changes how it is read.
+function inlineSafe(name, s) {
+  if (/<\/script|<!--/i.test(s)) throw new Error(`${name} cannot stand inside a <script> element`);
+  return s;
+}
+
+// Replaced by function, so that "$" in the engine's code stays as it is.
+const put = (page, marker, s) => page.replace(marker, () => s);
+
+const style = read(join(webDir, 'style.css'));
+const app = inlineSafe('app.js', read(join(webDir, 'app.js')));
+const worker = inlineSafe('the worker', put(read(join(webDir, 'worker.js')), '/*ENGINE*/', read(enginePath)));
+
+const policy = [
+  "default-src 'none'",
+  `script-src ${hash(app)} 'wasm-unsafe-eval'`,
+  `style-src ${hash(style)}`,
+  'worker-src blob:',
+  'img-src data:',
+  "base-uri 'none'",
+  "form-action 'none'",
+].join('; ');
+
+let page = read(join(webDir, 'page.html'));
+page = put(page, '/*CSP*/', policy);
+page = put(page, '/*STYLE*/', style);
+page = put(page, '/*APP*/', app);
+page = put(page, '/*WORKER*/', worker);
+writeFileSync(outputPath, page);
+console.log(`${outputPath}: ${Math.round(Buffer.byteLength(page) / 1024)} KB`);

@@ -1,0 +1,78 @@
+// The page's worker: holds the cipher engine (compiled C++) and its one key,
+// so that a long derivation or encryption never freezes the page.
+'use strict';
+
+let percentShown = 0;
+
+var Module = {
+  // The engine reports after every chunk and reordering pass: the page hears of whole percents only.
+  onProgress(share) {
+    const percent = Math.floor(100 * share);
+    if (percent === percentShown) return;
+    percentShown = percent;
+    postMessage({ type: 'progress', percent });
+  },
+  onRuntimeInitialized() {
+    postMessage({ type: 'ready' });
+  },
+};
+
+/*ENGINE*/
+
+// Copies a string's UTF-16 code units into the engine's memory, lone surrogates included.
+function putUnits(s) {
+  const at = Module._malloc(Math.max(2, 2 * s.length));
+  const heap = Module.HEAPU16;
+  const first = at >> 1;
+  for (let i = 0; i < s.length; i++) heap[first + i] = s.charCodeAt(i);
+  return at;
+}
+
+function unitsAt(at, length) {
+  const units = Module.HEAPU16.subarray(at >> 1, (at >> 1) + length);
+  let s = '';
+  for (let i = 0; i < length; i += 8192) s += String.fromCharCode.apply(null, units.subarray(i, i + 8192));
+  return s;
+}
+
+function bytesAt(at, length, encoding) {
+  return new TextDecoder(encoding).decode(Module.HEAPU8.slice(at, at + length));
+}
+
+function runCommand(request) {
+  const text = putUnits(request.text);
+  const code = putUnits(request.code);
+  try {
+    const modified = request.codeModified ? 1 : 0;
+    const layout = (request.lines ? 1 : 0) | (request.groups ? 2 : 0) | (request.check ? 4 : 0);
+    let result = null;
+    percentShown = 0;
+    if (request.command === 'encrypt') {
+      if (Module._LumetraEncrypt(text, request.text.length, code, request.code.length, modified, layout))
+        result = bytesAt(Module._LumetraDigits(), Module._LumetraDigitsLength(), 'latin1');
+    } else if (Module._LumetraDecrypt(text, request.text.length, code, request.code.length, modified)) {
+      result = unitsAt(Module._LumetraText(), Module._LumetraTextLength());
+    }
+    return {
+      type: 'done',
+      result,
+      message: bytesAt(Module._LumetraMessage(), Module._LumetraMessageLength(), 'utf-8'),
+      keyDerived: Module._LumetraKeyDerived() === 1,
+    };
+  } finally {
+    Module._LumetraForgetResult();
+    Module._free(text);
+    Module._free(code);
+  }
+}
+
+onmessage = (event) => {
+  let reply;
+  try {
+    reply = runCommand(event.data);
+  } catch (error) {
+    // The engine stops only when memory runs out; this worker is then spent.
+    reply = { type: 'failed', error: String(error) };
+  }
+  postMessage(reply);
+};
