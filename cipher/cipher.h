@@ -103,7 +103,7 @@ std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& 
 // The same, leaving the text in the memory of `digits` (the view points into
 // it), so that a long digit text needs no second buffer for its text.
 std::optional<std::u16string_view> DecryptDigitsInPlace(std::string& digits, const TCodeKey& key,
-                                                       const TProgress& progress = {});
+                                                        const TProgress& progress = {});
 
 // The two commands as a user gives them: checks in their order, key derivation
 // when needed, the cipher work. Shared by the window and the command line.

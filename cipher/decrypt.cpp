@@ -10,7 +10,7 @@ constexpr double UnscatterShare = 0.2;
 }  // namespace
 
 std::optional<std::u16string_view> DecryptDigitsInPlace(std::string& digits, const TCodeKey& key,
-                                                       const TProgress& progress) {
+                                                        const TProgress& progress) {
   detail::UnscatterInPlace(digits, key.Params, {&progress, 0, UnscatterShare});
   // Checked after unscrambling: a count that encryption cannot give reads as a wrong code.
   if (digits.size() % 4 != 0) return std::nullopt;

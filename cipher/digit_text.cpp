@@ -142,7 +142,7 @@ void BringChunksHome(TChunkedDigits& digits, std::string& data) {
       holder[slot] = static_cast<std::ptrdiff_t>(forChunk);
       return data.data() + slot * bytes;
     }
-    if (freeSpares.empty()) freeSpares.push_back(spares.emplace_back(std::make_unique_for_overwrite<char[]>(bytes)).get());
+    if (freeSpares.empty()) freeSpares.push_back(spares.emplace_back(std::unique_ptr<char[]>(new char[bytes])).get());
     char* spare = freeSpares.back();
     freeSpares.pop_back();
     return spare;

@@ -135,8 +135,7 @@ __attribute__((target("ssse3"))) std::size_t GatherRows(std::array<char*, 8>& fr
 
 // The inverse: 128 bytes of rows are split into the eight cursors' runs.
 __attribute__((target("ssse3"))) std::size_t ScatterRows(const char* rows, std::array<char*, 8>& to,
-                                                         const std::array<std::ptrdiff_t, 8>& step,
-                                                         std::size_t count) {
+                                                         const std::array<std::ptrdiff_t, 8>& step, std::size_t count) {
   std::size_t done = 0;
   for (; done + 16 <= count; done += 16) {
     TBytes16 row[8], run[8];
@@ -171,7 +170,9 @@ struct TChunks {
 
   T* At(std::size_t pos) const { return chunk[pos >> shift] + (pos & ((std::size_t{1} << shift) - 1)); }
   // Positions from `pos` to the end of its chunk, and from the chunk's start to `pos`, both included.
-  std::size_t Ahead(std::size_t pos) const { return (std::size_t{1} << shift) - (pos & ((std::size_t{1} << shift) - 1)); }
+  std::size_t Ahead(std::size_t pos) const {
+    return (std::size_t{1} << shift) - (pos & ((std::size_t{1} << shift) - 1));
+  }
   std::size_t Behind(std::size_t pos) const { return (pos & ((std::size_t{1} << shift) - 1)) + 1; }
 };
 
@@ -205,8 +206,8 @@ void Walk(TChunks<T> in, TChunks<T> out, std::size_t n, std::size_t r, TPassPagi
     // one chunk: a tight loop without checks.
     std::size_t run = std::min(rows - q, rowSide.Ahead(8 * q) / 8);
     for (auto& cur : cursors)
-      run = std::min({run, cur.forward ? n - cur.pos : cur.pos + 1,
-                      cur.forward ? walked.Ahead(cur.pos) : walked.Behind(cur.pos)});
+      run = std::min(
+          {run, cur.forward ? n - cur.pos : cur.pos + 1, cur.forward ? walked.Ahead(cur.pos) : walked.Behind(cur.pos)});
     if (paging) {
       if constexpr (Inverse)
         for (auto& cur : cursors) paging->NeedOutput(cur.pos);
@@ -270,7 +271,7 @@ void WalkArray(const T* in, T* out, std::size_t n, std::size_t r) {
 
 char* TChunkPool::Take() {
   if (free_.empty()) {
-    spares_.push_back(std::make_unique_for_overwrite<char[]>(bytes_));
+    spares_.push_back(std::unique_ptr<char[]>(new char[bytes_]));
     return spares_.back().get();
   }
   char* chunk = free_.back();

@@ -9,13 +9,13 @@
 // memory stays with the process for the next buffer. Small allocations are
 // plain malloc. Without this file lumetra-cli takes about twice the time on a
 // 10 MB text (README, "Benchmarks": bench/cli_vs_peers.sh compares the two).
+#include "cli/large_pages.h"
+
 #include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdlib>
 #include <new>
-
-#include "cli/large_pages.h"
 
 namespace {
 
