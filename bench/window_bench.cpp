@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <cstdint>
 #include <memory>
 
 #include "tests/support/fake_dialogs.h"
@@ -34,12 +35,12 @@ struct TWindow {
   }
 };
 
-QString Text50k() { return QString::fromStdU16String(MixedWords(50000)); }
+QString Words(std::int64_t units) { return QString::fromStdU16String(MixedWords(static_cast<std::size_t>(units))); }
 
-// Click "шифровать" on a 50,000-unit text and paint the 400,000-digit result.
+// Click "шифровать" on a text of `units` units and paint the result of 8 digits per unit.
 void BM_EncryptAndShow(benchmark::State& state) {
   TWindow window(state.range(0), state.range(1));
-  const QString text = Text50k();
+  const QString text = Words(state.range(2));
   for (auto _ : state) {
     state.PauseTiming();
     window.form.Memo1->SetText(text);
@@ -50,16 +51,16 @@ void BM_EncryptAndShow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EncryptAndShow)
-    ->ArgNames({"wrapped", "lines"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"wrapped", "lines", "units"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {50'000, 250'000, 1'000'000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();
 
-// One typed character in a field that holds the 400,000-digit text, painted.
+// One typed character in a field that holds the digit text of `units` units, painted.
 void BM_KeystrokeNextToDigits(benchmark::State& state) {
   TWindow window(false, state.range(1));
-  window.form.Memo1->SetText(Text50k());
+  window.form.Memo1->SetText(Words(state.range(3)));
   window.form.Label7Click();
   const QString digits = window.form.Memo1->Text();
   TMemo* field = state.range(2) ? window.form.memo2 : window.form.Memo1;
@@ -77,8 +78,8 @@ void BM_KeystrokeNextToDigits(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeystrokeNextToDigits)
-    ->ArgNames({"wrapped", "lines", "codeField"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"wrapped", "lines", "codeField", "units"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {50'000, 250'000, 1'000'000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->UseRealTime();
@@ -87,7 +88,7 @@ BENCHMARK(BM_KeystrokeNextToDigits)
 // word wrapping at the widget's width (wrapped) or no wrapping.
 void BM_KeystrokePlainQtField(benchmark::State& state) {
   TWindow window(false, false);
-  window.form.Memo1->SetText(Text50k());
+  window.form.Memo1->SetText(Words(state.range(1)));
   window.form.Label7Click();
   QPlainTextEdit field;
   field.resize(520, 195);
@@ -104,14 +105,20 @@ void BM_KeystrokePlainQtField(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KeystrokePlainQtField)
-    ->ArgNames({"wrapped"})
-    ->Arg(0)
+    ->ArgNames({"wrapped", "units"})
+    ->Args({0, 50'000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
     ->UseRealTime();
 BENCHMARK(BM_KeystrokePlainQtField)
-    ->ArgNames({"wrapped"})
-    ->Arg(1)
+    ->ArgNames({"wrapped", "units"})
+    ->ArgsProduct({{0}, {250'000, 1'000'000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_KeystrokePlainQtField)
+    ->ArgNames({"wrapped", "units"})
+    ->Args({1, 50'000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();

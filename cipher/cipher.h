@@ -124,6 +124,10 @@ struct TCommandHooks {
   TProgress Progress;  // both commands, during the cipher work
   // Groups and check letters; when set it is read instead of LinesOption.
   std::function<TLayoutOptions()> LayoutOptions;
+  // Asked after every progress report; true stops the run. A stopped command
+  // shows nothing and leaves the key in force as it was: a key derived for
+  // it is dropped.
+  std::function<bool()> Cancelled;
 };
 
 template <class TText>
@@ -131,6 +135,7 @@ struct TCommandOutcome {
   std::optional<TText> Text;  // the new field text; empty when the command stopped
   std::string Message;        // a message to show, empty for none
   bool KeyDerived = false;    // this command derived the key now in force (see TCommandHooks::KeyDerived)
+  bool Cancelled = false;     // stopped through TCommandHooks::Cancelled: no text, no message, key unchanged
 };
 using TEncryptOutcome = TCommandOutcome<std::string>;
 using TDecryptOutcome = TCommandOutcome<std::u16string>;

@@ -19,22 +19,41 @@ class TBusyScope {
   const TCommandHooks& hooks_;
 };
 
-// Derives the key when the code was edited or none exists yet. Returns the
-// message that stops the command, or an empty view to go on.
-std::string_view EnsureKey(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks, bool& derived) {
-  derived = false;
-  if (!request.CodeModified && !key.Empty()) return {};
+// The key a command runs with. A freshly derived key is held aside and put
+// in force only when the run completes, so a stopped run leaves the previous
+// key as it was.
+class TRunKey {
+ public:
+  explicit TRunKey(TCodeKey& current) : current_(current) {}
+  const TCodeKey& Use() const { return derived_ ? fresh_ : current_; }
+  bool Derived() const { return derived_; }
+  // Derives the key when the code was edited or none exists yet. Returns the
+  // message that stops the command, or an empty view to go on.
+  std::string_view Ensure(const TCipherRequest& request, const TCommandHooks& hooks);
+  void PutInForce() {
+    if (derived_) current_ = std::move(fresh_);
+  }
+
+ private:
+  TCodeKey& current_;
+  TCodeKey fresh_;
+  bool derived_ = false;
+};
+
+std::string_view TRunKey::Ensure(const TCipherRequest& request, const TCommandHooks& hooks) {
+  if (!request.CodeModified && !current_.Empty()) return {};
   if (!HasCountedUnit(request.Code)) {
-    key.NoCode = true;
+    current_.NoCode = true;
     return MsgNoCode;
   }
   TBusyScope busy(hooks);
-  switch (BuildCodeKey(request.Code, key)) {
+  switch (BuildCodeKey(request.Code, fresh_)) {
     case TDerivation::Derived:
-      derived = true;
+      derived_ = true;
       if (hooks.KeyDerived) hooks.KeyDerived();
       return {};
     case TDerivation::NoCode:
+      current_.NoCode = true;
       return MsgNoCode;
     case TDerivation::TooLong:
       return MsgCodeTooLong;
@@ -42,21 +61,50 @@ std::string_view EnsureKey(const TCipherRequest& request, TCodeKey& key, const T
   return MsgNoCode;
 }
 
+// Thrown out of a progress report when the caller asks to stop; the engine's
+// buffers are released on the way out.
+struct TStopped {};
+
+TProgress StoppableProgress(const TCommandHooks& hooks) {
+  if (!hooks.Cancelled) return hooks.Progress;
+  return [&hooks](double share) {
+    if (hooks.Progress) hooks.Progress(share);
+    if (hooks.Cancelled()) throw TStopped{};
+  };
+}
+
+// Runs a command's cipher work; a stop empties the outcome and keeps the old key.
+template <class TOutcome, class F>
+void RunStoppable(TOutcome& outcome, TRunKey& key, F&& work) {
+  try {
+    work();
+  } catch (const TStopped&) {
+    outcome = TOutcome{};
+    outcome.Cancelled = true;
+    return;
+  }
+  key.PutInForce();
+  outcome.KeyDerived = key.Derived();
+}
+
 }  // namespace
 
 TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks) {
   TEncryptOutcome outcome;
   if (request.FieldText.empty()) return outcome;
-  outcome.Message = EnsureKey(request, key, hooks, outcome.KeyDerived);
+  TRunKey runKey(key);
+  outcome.Message = runKey.Ensure(request, hooks);
   if (!outcome.Message.empty()) return outcome;
   TBusyScope busy(hooks);
-  std::string body = EncryptBody(request.FieldText, key, hooks.BetweenChunks, hooks.Progress);
-  if (hooks.LayoutOptions) {
-    outcome.Text = LayoutDigitText(std::move(body), hooks.LayoutOptions());
-  } else {
-    const bool lines = hooks.LinesOption && hooks.LinesOption();
-    outcome.Text = LayoutDigitText(std::move(body), lines);
-  }
+  RunStoppable(outcome, runKey, [&] {
+    std::string body = EncryptBody(request.FieldText, runKey.Use(), hooks.BetweenChunks, StoppableProgress(hooks));
+    if (hooks.LayoutOptions) {
+      outcome.Text = LayoutDigitText(std::move(body), hooks.LayoutOptions());
+    } else {
+      const bool lines = hooks.LinesOption && hooks.LinesOption();
+      outcome.Text = LayoutDigitText(std::move(body), lines);
+    }
+  });
   return outcome;
 }
 
@@ -79,6 +127,7 @@ TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& r
   if (inPlace.Text) outcome.Text.emplace(*inPlace.Text);
   outcome.Message = std::move(inPlace.Message);
   outcome.KeyDerived = inPlace.KeyDerived;
+  outcome.Cancelled = inPlace.Cancelled;
   return outcome;
 }
 
@@ -93,11 +142,14 @@ TCommandOutcome<std::u16string_view> DecryptDigitsCommandInPlace(std::string& di
     outcome.Message = MsgTooFewDigits;
     return outcome;
   }
-  outcome.Message = EnsureKey(request, key, hooks, outcome.KeyDerived);
+  TRunKey runKey(key);
+  outcome.Message = runKey.Ensure(request, hooks);
   if (!outcome.Message.empty()) return outcome;
   TBusyScope busy(hooks);
-  outcome.Text = DecryptDigitsInPlace(digits, key, hooks.Progress);
-  if (!outcome.Text) outcome.Message = MsgWrongCode;
+  RunStoppable(outcome, runKey, [&] {
+    outcome.Text = DecryptDigitsInPlace(digits, runKey.Use(), StoppableProgress(hooks));
+    if (!outcome.Text) outcome.Message = MsgWrongCode;
+  });
   return outcome;
 }
 

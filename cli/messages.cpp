@@ -15,9 +15,7 @@ void WriteLine(const QString& line) {
   std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
 }
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 const QString HelpHint = u"как вызывать программу, покажет lumetra-cli --help."_qs;
 const QString CodeSourcesHint = u"дайте код через --code-file=ФАЙЛ или --code-fd=N"_qs;

@@ -12,7 +12,9 @@
 //    options, encodings, file names. No English word.
 //
 // Every message text is made by a function below, and Fail() is the one way
-// out to the user.
+// out to the user. The one exception is the out-of-memory line written from
+// the terminate handler (cli/signals.cpp), where no string can be built; it
+// writes the same text.
 #pragma once
 
 #include <QString>

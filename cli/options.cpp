@@ -14,7 +14,7 @@ using TRefusal = std::optional<TMessage>;
 using TSetter = std::variant<bool TOptions::*, QString TOptions::*, TRefusal (*)(TOptions&, const QString&)>;
 
 // The commands that take an option; help and version stand above the commands.
-enum TTakenBy : unsigned { ByEncrypt = 1, ByDecrypt = 2, ByBoth = ByEncrypt | ByDecrypt, ByAll = 7 };
+enum TTakenBy : unsigned { ByEncrypt = 1, ByDecrypt = 2, ByBoth = ByEncrypt | ByDecrypt, ByAll = ~0u };
 
 struct TOptionSpec {
   const char* name;   // the long form, without "--"
@@ -40,8 +40,10 @@ const TOptionSpec OptionTable[] = {
     {"output", 'o', "ФАЙЛ", ByBoth, "записать результат в ФАЙЛ, а не в стандартный вывод", &TOptions::output},
     {"force", 0, nullptr, ByBoth, "разрешить -o заменить существующий файл", &TOptions::force},
     {"lines", 0, nullptr, ByEncrypt, "разбить цифровой текст на строки по 70 цифр", &TOptions::lines},
-    {"utf16", 0, nullptr, ByDecrypt, "записать текст в UTF-16LE с меткой порядка\nбайтов: так сохраняется каждая единица UTF-16\n(без него — UTF-8)", &TOptions::utf16},
-    {"lf", 0, nullptr, ByDecrypt, "писать переводы строк как LF и закончить текст\nпереводом строки, как в файлах Linux (без него —\nCR LF, как в окне)", &TOptions::lf},
+    {"utf16", 0, nullptr, ByDecrypt,
+     "записать UTF-16LE с меткой порядка байтов:\nтак сохраняется каждая единица UTF-16", &TOptions::utf16},
+    {"lf", 0, nullptr, ByDecrypt, "переводы строк LF и LF в конце, как в файлах\nLinux (без него — CR LF, как в окне)",
+     &TOptions::lf},
     {"help", 'h', nullptr, ByAll, "показать эту справку (после команды — о ней одной)", &TOptions::help},
     {"version", 'V', nullptr, ByAll, "показать версию и отпечаток констант шифра", &TOptions::version},
 };
@@ -80,7 +82,8 @@ TRefusal Apply(const TOptionSpec& spec, TOptions& options, const char* value) {
 }
 
 // A code given on the command line is refused before anything else is looked
-// at, also in a form getopt would take for an abbreviation.
+// at, wherever it stands: no other message may come first and be read as the
+// run's only problem.
 bool HoldsCode(const QStringList& arguments) {
   for (const QString& arg : arguments) {
     if (arg == u"--") return false;
@@ -127,12 +130,12 @@ TRefusal TakeWord(const QString& word, TOptions& options, bool& helpWord) {
 
 TMessage GetoptError(int result, const char* typed, TCommand command) {
   const TOptionSpec* spec = SpecOf(optopt);
-  if (result == ':') return msg::MissingValue(LongName(*spec), QString::fromUtf8(spec->value));
+  if (result == ':' && spec) return msg::MissingValue(LongName(*spec), QString::fromUtf8(spec->value));
   if (spec) return msg::UnexpectedValue(LongName(*spec));
   // Only the name: whatever follows '=' may be something the user would not want in a log.
   const QString option = optopt ? u"-"_qs + QChar(optopt) : QString::fromLocal8Bit(typed).section(u'=', 0, 0);
-  const QString help = command == TCommand::None ? u"lumetra-cli --help"_qs
-                                                 : u"lumetra-cli %1 --help"_qs.arg(CommandName(command));
+  const QString help =
+      command == TCommand::None ? u"lumetra-cli --help"_qs : u"lumetra-cli %1 --help"_qs.arg(CommandName(command));
   return msg::UnknownOption(option, help);
 }
 
@@ -171,8 +174,8 @@ TParsed ParseOptions(const QStringList& arguments) {
   std::vector<const TOptionSpec*> given;
   optind = 0;  // glibc: start afresh
   opterr = 0;
-  for (int result; (result = getopt_long(argv.Count(), argv.Data(), shortOptions.c_str(), longOptions.data(),
-                                         nullptr)) != -1;) {
+  for (int result;
+       (result = getopt_long(argv.Count(), argv.Data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1;) {
     TRefusal refusal;
     if (result == 1)
       refusal = TakeWord(QString::fromLocal8Bit(optarg), options, helpWord);
@@ -196,8 +199,8 @@ constexpr qsizetype HelpColumn = 24;
 
 QString Described(QString left, const QString& help) {
   QStringList lines = help.split(u'\n');
-  QString out = left.size() < HelpColumn - 1 ? left.leftJustified(HelpColumn) + lines.takeFirst() + u'\n'
-                                             : left + u'\n';
+  QString out =
+      left.size() < HelpColumn - 1 ? left.leftJustified(HelpColumn) + lines.takeFirst() + u'\n' : left + u'\n';
   for (const QString& line : lines) out += QString(HelpColumn, u' ') + line + u'\n';
   return out;
 }
@@ -214,11 +217,10 @@ QString OptionLines(const TOptionSpec& spec, TCommand command) {
 }
 
 QString CommandSummary(TCommand command) {
-  return command == TCommand::Encrypt
-             ? u"encrypt шифрует текст в цифровой текст: цифры от 1 до 9, по восемь\n"
-               u"на каждую единицу UTF-16.\n"_qs
-             : u"decrypt превращает цифровой текст обратно в текст; всё, кроме цифр\n"
-               u"от 1 до 9, при этом пропускается.\n"_qs;
+  return command == TCommand::Encrypt ? u"encrypt шифрует текст в цифровой текст: цифры от 1 до 9, по восемь\n"
+                                        u"на каждую единицу UTF-16.\n"_qs
+                                      : u"decrypt превращает цифровой текст обратно в текст; всё, кроме цифр\n"
+                                        u"от 1 до 9, при этом пропускается.\n"_qs;
 }
 
 }  // namespace
@@ -226,14 +228,15 @@ QString CommandSummary(TCommand command) {
 QString UsageText(TCommand command) {
   QString text;
   if (command == TCommand::None) {
-    text = u"Использование:\n"
-           u"  lumetra-cli encrypt [ПАРАМЕТРЫ] [ВХОД]\n"
-           u"  lumetra-cli decrypt [ПАРАМЕТРЫ] [ВХОД]\n"
-           u"  lumetra-cli help [encrypt | decrypt]\n\n"_qs +
-           CommandSummary(TCommand::Encrypt) + CommandSummary(TCommand::Decrypt);
+    text =
+        u"Использование:\n"
+        u"  lumetra-cli encrypt [ПАРАМЕТРЫ] [ВХОД]\n"
+        u"  lumetra-cli decrypt [ПАРАМЕТРЫ] [ВХОД]\n"
+        u"  lumetra-cli help [encrypt | decrypt]\n\n"_qs +
+        CommandSummary(TCommand::Encrypt) + CommandSummary(TCommand::Decrypt);
   } else {
-    text = u"Использование: lumetra-cli %1 [ПАРАМЕТРЫ] [ВХОД]\n\n"_qs.arg(CommandName(command)) +
-           CommandSummary(command);
+    text =
+        u"Использование: lumetra-cli %1 [ПАРАМЕТРЫ] [ВХОД]\n\n"_qs.arg(CommandName(command)) + CommandSummary(command);
   }
   text += u"\nПараметры можно ставить и до команды, и после неё:\n"_qs;
   text += Described(u"  ВХОД"_qs, u"файл с текстом или цифровым текстом;\n«-» или ничего — стандартный ввод"_qs);
@@ -242,12 +245,15 @@ QString UsageText(TCommand command) {
   text += u"\n"
           u"Код берётся из --code-file или --code-fd, а без них спрашивается на терминале\n"
           u"без эха; из командной строки он не берётся никогда. Существующий файл -o\n"
-          u"заменяет только с --force, и никогда — входной файл или файл кода.\n"
+          u"заменяет только с --force, и никогда — входной файл, файл кода, файл только\n"
+          u"для чтения или символьную ссылку. В FIFO, терминал, /dev/null и /dev/stdout\n"
+          u"пишется напрямую. Файл появляется под своим именем только целиком.\n"
           u"\n"
           u"Файлы читаются по метке порядка байтов (UTF-16LE, UTF-16BE, UTF-8), а без неё —\n"
           u"как UTF-8, если байты для него верны, иначе как windows-1251.\n"
           u"\n"
-          u"Код возврата: 0 — готово, 1 — шифр отказал, 2 — ошибка вызова или файла.\n"_qs;
+          u"Код возврата: 0 — готово, 1 — шифр отказал, 2 — ошибка вызова, файла или\n"
+          u"памяти, 130 — прервано Ctrl-C.\n"_qs;
   return text;
 }
 

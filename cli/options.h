@@ -15,16 +15,16 @@ enum class TCommand { None, Encrypt, Decrypt };
 
 struct TOptions {
   TCommand command = TCommand::None;
-  bool help = false;     // also "lumetra-cli help [COMMAND]"
+  bool help = false;  // also "lumetra-cli help [COMMAND]"
   bool version = false;
   bool lines = false;
   bool utf16 = false;
   bool lf = false;
   bool force = false;
-  QString codeFile;      // neither this nor codeFd: ask on the terminal
+  QString codeFile;  // neither this nor codeFd: ask on the terminal
   int codeFd = -1;
-  QString output;        // empty or "-": standard output
-  QString input;         // empty or "-": standard input
+  QString output;  // empty or "-": standard output
+  QString input;   // empty or "-": standard input
 };
 
 struct TParsed {

@@ -5,7 +5,7 @@
 
 namespace lumetra::cli {
 
-inline constexpr std::string_view OutOfMemoryMessage = "не хватает памяти, ничего не записано.";
+inline constexpr std::string_view OutOfMemoryMessage = "Не хватает памяти, ничего не записано.";
 
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT end the program with status 128 + the
 // signal's number, after putting the terminal back and removing a half-written

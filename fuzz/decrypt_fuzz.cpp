@@ -1,32 +1,94 @@
 // Decryption of any field text must either refuse with one of its messages or
-// give a text; it must never crash or read outside the key.
+// give a text that encrypts back to the same digits; it must never crash or
+// read outside the key.
+//
+// The first input byte picks the code, the rest is the field text. Keys are
+// derived once per code and then reused: a key is hundreds of kilobytes, and
+// deriving or even copying one per input would cost far more than the
+// decryption being fuzzed.
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "cipher/cipher.h"
+#include "tests/support/keys.h"
+#include "tests/support/texts.h"
 
 namespace {
-const lumetra::TCodeKey& Key() {
-  static lumetra::TCodeKey key = [] {
-    lumetra::TCodeKey k;
-    lumetra::BuildCodeKey(u"fuzzing code", k);
-    return k;
-  }();
-  return key;
+
+using namespace lumetra;
+
+// One, two and three key segments, surrogates, and a code with no counted unit.
+constexpr int CodeCount = 5;
+
+std::u16string CodeNumber(int number) {
+  switch (number) {
+    case 0:
+      return u"fuzzing code";
+    case 1:
+      return u"ключ \U0001F510 и \xD800 одинокий";
+    case 2:
+      return test::Repeat(u"Ж", 20000);
+    case 3:
+      return test::Varied(20000, 5);
+    default:
+      return u" \r\n ";
+  }
 }
+
+// The key of a code, derived on first use; null for the code without a key.
+TCodeKey* KeyNumber(int number) {
+  static std::unique_ptr<TCodeKey> keys[CodeCount];
+  if (!keys[number] && HasCountedUnit(CodeNumber(number)))
+    keys[number] = std::make_unique<TCodeKey>(test::KeyFor(CodeNumber(number)));
+  return keys[number].get();
+}
+
+// A line whose digits do not match its check letters is named before anything else.
+bool IsCheckRefusal(std::string_view message) { return message.starts_with("Строка "); }
+
+bool IsRefusal(std::string_view message) {
+  return message == MsgNoDigitText || message == MsgTooFewDigits || message == MsgWrongCode ||
+         IsCheckRefusal(message);
+}
+
+// With the key in force (the code not modified since): the command must
+// neither derive nor change the key, and gives a text or refuses.
+void DecryptWithKey(const std::u16string& field, TCodeKey& key) {
+  const int digitCount = key.DigitCount;
+  const auto outcome = DecryptCommand({field, {}, false}, key, {});
+  if (outcome.KeyDerived || key.DigitCount != digitCount) std::abort();
+  if (outcome.Text.has_value() == IsRefusal(outcome.Message)) std::abort();
+  if (!outcome.Text) return;
+  const std::string digits = ExtractDigits(field);
+  if (outcome.Text->size() != digits.size() / 8) std::abort();
+  // A whole number of units: the text must encrypt to exactly these digits.
+  if (digits.size() % 8 == 0 && EncryptBody(*outcome.Text, key) != digits) std::abort();
+}
+
+// A code without a counted unit: refused, by the digit checks first.
+void DecryptWithoutCode(const std::u16string& field, int number) {
+  TCodeKey none;
+  const auto outcome = DecryptCommand({field, CodeNumber(number), true}, none, {});
+  if (outcome.Text ||
+      !(outcome.Message == MsgNoCode || outcome.Message == MsgNoDigitText || outcome.Message == MsgTooFewDigits ||
+        IsCheckRefusal(outcome.Message)))
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::u16string field(size / 2, u'\0');
-  std::memcpy(field.data(), data, field.size() * 2);
+  if (size == 0) return 0;
+  const int number = data[0] % CodeCount;
+  std::u16string field((size - 1) / 2, u'\0');
+  std::memcpy(field.data(), data + 1, field.size() * 2);
   // Make digits common, or almost every input would stop at the count checks.
   for (auto& u : field)
     if (u & 0x8000) u = static_cast<char16_t>(u'1' + (u & 0xFF) % 9);
-  lumetra::TCodeKey key = Key();
-  const auto outcome = lumetra::DecryptCommand({field, u"", false}, key, {});
-  const bool refused = outcome.Message == lumetra::MsgNoDigitText || outcome.Message == lumetra::MsgTooFewDigits ||
-                       outcome.Message == lumetra::MsgWrongCode || outcome.Message.starts_with("Строка ");
-  if (outcome.Text.has_value() == refused) std::abort();
-  if (outcome.Text && outcome.Text->size() != lumetra::ExtractDigits(field).size() / 8) std::abort();
+  if (TCodeKey* key = KeyNumber(number))
+    DecryptWithKey(field, *key);
+  else
+    DecryptWithoutCode(field, number);
   return 0;
 }

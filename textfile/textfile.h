@@ -14,9 +14,14 @@ namespace lumetra::textfile {
 // text alone would take eight bytes per character.
 inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
 // The longest text that is encrypted, in UTF-16 code units. Its digit text,
-// in lines of 70 and even saved by the window as UTF-16 (two bytes a digit),
-// stays under MaxFileBytes, so whatever is encrypted can be read back.
-inline constexpr qsizetype MaxTextUnits = 16'000'000;
+// in the widest layout and even saved by the window as UTF-16 (two bytes a
+// character), stays under MaxFileBytes: whatever is encrypted can be read back.
+inline constexpr qsizetype MaxTextUnits = 12'000'000;
+// That digit text: CR LF, then eight digits a unit in lines of 70, each line
+// with the 13 spaces between its groups of five, a space and two check
+// letters and its CR LF: 88 characters for 70 digits.
+inline constexpr qint64 LongestDigitText = 2 + (8LL * MaxTextUnits + 69) / 70 * 88;
+static_assert(2 + 2 * LongestDigitText <= MaxFileBytes, "a digit text saved as UTF-16 must read back");
 
 // Bytes → text: by byte-order mark (FF FE, FE FF, EF BB BF, in that order), or
 // without one as UTF-8 when valid and as windows-1251 otherwise; every line

@@ -17,8 +17,15 @@
 #include <cstring>
 
 #include "textfile/textfile.h"
+#include "textfile/write_switch.h"
 
 namespace lumetra::textfile {
+
+namespace detail {
+// Lets tests run the hidden-name path that file systems without O_TMPFILE take.
+std::atomic<bool> UseUnnamedFiles{true};
+}  // namespace detail
+
 namespace {
 
 // The one temporary name in use, for the signal handler. Writes happen one at
@@ -72,9 +79,11 @@ class TPendingFile {
 
   // 0 or an errno value, as all the steps below.
   int Open(mode_t mode) {
-    fd_ = ::open(FolderOf(path_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd_ >= 0) return 0;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    if (detail::UseUnnamedFiles) {
+      fd_ = ::open(FolderOf(path_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      if (fd_ >= 0) return 0;
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    }
     QByteArray name = TemporaryTemplate(path_);
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) return errno;
@@ -110,7 +119,9 @@ class TPendingFile {
   // Gives the file its final name unless that name is taken (EEXIST).
   int LinkAsFinal() {
     if (temporary_.isEmpty()) return LinkUnnamed(path_);
-    if (::link(temporary_.constData(), path_.constData()) != 0) {
+    if (::link(temporary_.constData(), path_.constData()) == 0) {
+      ::unlink(temporary_.constData());  // the file now has its final name alone
+    } else {
       if (errno == EEXIST || !NoHardLinks(errno)) return errno;
       // No hard links here (FAT, say): a rename that refuses to replace.
       if (::renameat2(AT_FDCWD, temporary_.constData(), AT_FDCWD, path_.constData(), RENAME_NOREPLACE) != 0)

@@ -122,6 +122,7 @@ void TMemo::UseLongRunLayout(bool longRun) {
     setWordWrapMode(longRun ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     setFont(longRun ? WithoutShaping(fieldFont_) : fieldFont_);
   });
+  if (hasPieces_ && PieceLength() != pieceLength_) recut_.start();
 }
 
 void TMemo::SetTextColor(const QColor& color) {
@@ -334,7 +335,11 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
 void TMemo::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
   const QString text = source->text();
-  const QList<qsizetype> cuts = SoftCuts(text, pieceLength_ > 0 ? pieceLength_ : PieceLength());
+  if (!hasPieces_ && !HasLongUnbrokenRun(text)) return QPlainTextEdit::insertFromMimeData(source);
+  // Pieces are cut to the font and wrapping they are shown with.
+  if (!HoldsLongRun()) UseLongRunLayout(true);
+  if (!hasPieces_) pieceLength_ = PieceLength();
+  const QList<qsizetype> cuts = SoftCuts(text, pieceLength_);
   if (cuts.isEmpty() && !hasPieces_) return QPlainTextEdit::insertFromMimeData(source);
   QTextCursor cursor = textCursor();
   InsertPieced(cursor, text, cuts);

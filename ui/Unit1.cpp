@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <new>
 
 #include "textfile/textfile.h"
 #include "ui/Anchors.h"
@@ -18,6 +19,7 @@
 #include "ui/LabelButton.h"
 #include "ui/Look.h"
 #include "ui/Memo.h"
+#include "ui/RunProgress.h"
 #include "ui/UiError.h"
 #include "ui/Unit2.h"
 #include "ui/WindowShortcuts.h"
@@ -231,6 +233,9 @@ void TForm1::Guarded(const std::function<void()>& handler) {
     handler();
   } catch (const TUiError& error) {
     dialogs_.Error(this, error.Message());
+  } catch (const std::bad_alloc&) {
+    // Both fields are set only after a command's work succeeds, so they are as they were.
+    dialogs_.Error(this, u"Не хватает памяти: команда не выполнена."_qs);
   } catch (const std::exception& error) {
     dialogs_.Error(this, QString::fromLocal8Bit(error.what()));
   }
@@ -276,34 +281,60 @@ TCommandHooks TForm1::CipherHooks() {
 void TForm1::Label7Click() {
   if (running_) return;  // a second run must not start under the running one
   const QString text = Memo1->Text();
+  // A longer text would give a digit text too large to open again.
+  if (text.size() > textfile::MaxTextUnits)
+    throw TUiError(u"Текст слишком длинный: %1 знаков, а шифруется не больше %2."_qs.arg(text.size()).arg(
+        textfile::MaxTextUnits));
   const QString code = memo2->Text();
+  const bool codeModified = memo2->Modified();
   TEncryptOutcome outcome;
   {
     TRunningScope running(running_);
-    TCommandHooks hooks = CipherHooks();
+    TRunProgress progress(Panel2);
+    TCommandHooks hooks = StoppableHooks(progress);
     hooks.BetweenChunks = [] { QCoreApplication::processEvents(); };
     hooks.LinesOption = [this] { return CheckBox1->isChecked(); };
-    outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), memo2->Modified()}, key_, hooks);
+    outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), codeModified}, key_, hooks);
   }
   if (outcome.Text) {
     TBusyCursor busy;
     Memo1->SetText(QString::fromLatin1(outcome.Text->data(), static_cast<qsizetype>(outcome.Text->size())));
   }
-  if (!outcome.Message.empty()) ShowMessage(outcome.Message);
-  if (closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
+  AfterRun(outcome.Message, outcome.Cancelled, codeModified);
 }
 
 void TForm1::Label8Click() {
   if (running_) return;
   const QString text = Memo1->Text();
   const QString code = memo2->Text();
-  const TDecryptOutcome outcome =
-      DecryptCommand({textfile::AsView(text), textfile::AsView(code), memo2->Modified()}, key_, CipherHooks());
+  const bool codeModified = memo2->Modified();
+  TDecryptOutcome outcome;
+  {
+    // Decryption lets events through between its pieces of work, as encryption does.
+    TRunningScope running(running_);
+    TRunProgress progress(Panel2);
+    outcome = DecryptCommand({textfile::AsView(text), textfile::AsView(code), codeModified}, key_,
+                             StoppableHooks(progress));
+  }
   if (outcome.Text) {
     TBusyCursor busy;
     Memo1->SetText(QString::fromStdU16String(*outcome.Text));
   }
-  if (!outcome.Message.empty()) ShowMessage(outcome.Message);
+  AfterRun(outcome.Message, outcome.Cancelled, codeModified);
+}
+
+TCommandHooks TForm1::StoppableHooks(TRunProgress& progress) {
+  TCommandHooks hooks = CipherHooks();
+  hooks.Progress = [&progress](double share) { progress.Report(share); };
+  hooks.Cancelled = [&progress] { return progress.Stopped(); };
+  return hooks;
+}
+
+void TForm1::AfterRun(const std::string& message, bool cancelled, bool codeModified) {
+  // A stopped run dropped the key it derived: the code is derived again next time.
+  if (cancelled && codeModified) memo2->SetModified(true);
+  if (!message.empty()) ShowMessage(message);
+  if (closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
 }
 
 // ---- commands on the window alone ---------------------------------------

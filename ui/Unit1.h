@@ -20,6 +20,7 @@ namespace lumetra::ui {
 class TForm2;
 class TLabelButton;
 class TMemo;
+class TRunProgress;
 
 // State of the window's unit, as the settings commands keep it.
 extern QString StartDir;  // the current directory when the window was created
@@ -92,7 +93,7 @@ class TForm1 : public QMainWindow {
   // A file named on the command line: into the text field, by the rules of a drop.
   void OpenStartFile(const QString& path);
 
-  // Whether an encryption is letting events through right now.
+  // Whether an encryption or decryption is letting events through right now.
   bool CipherRunning() const { return running_; }
   const TCodeKey& CurrentKey() const { return key_; }
   // Where the drop handler reads the keyboard; tests replace it.
@@ -114,6 +115,9 @@ class TForm1 : public QMainWindow {
   // Runs a handler; a failure it does not handle ends it with the error box.
   void Guarded(const std::function<void()>& handler);
   TCommandHooks CipherHooks();
+  // Hooks of a run that shows its progress and stops on Esc.
+  TCommandHooks StoppableHooks(TRunProgress& progress);
+  void AfterRun(const std::string& message, bool cancelled, bool codeModified);
   void ShowMessage(std::string_view message);
   void ShowMessage(const QString& message);
   void OpenInto(TMemo* field, TFileDialogSpec& dialog, bool code);

@@ -16,6 +16,7 @@ const codeField = $('code-field');
 
 const NotTextFile = 'Этот не текстовый файл.';
 const OutOfMemory = 'Не хватает памяти для этой работы. Поля не изменены.';
+const NoEngine = 'Шифр не запускается в этом браузере.';
 
 // A textarea gives its line breaks as LF; the program's fields hold CR LF.
 const fieldText = (area) => area.value.replace(/\n/g, '\r\n');
@@ -43,7 +44,7 @@ function startEngine() {
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   const worker = new Worker(url);
   engineIsFresh = true;
-  worker.ready = new Promise((resolve) => {
+  worker.ready = new Promise((resolve, reject) => {
     worker.onmessage = (event) => {
       if (event.data.type !== 'ready') return;
       URL.revokeObjectURL(url);
@@ -51,6 +52,10 @@ function startEngine() {
       performance.mark('engine-ready');
       resolve();
     };
+    worker.onerror = () => reject(new Error(NoEngine));
+  });
+  worker.ready.catch(() => {
+    message.textContent = NoEngine;
   });
   return worker;
 }
@@ -67,6 +72,7 @@ function askEngine(request) {
         engine.onerror = (event) => resolve({ type: 'failed', error: event.message });
         engine.postMessage(request);
       }),
+    () => ({ type: 'unavailable' }),
   );
 }
 
@@ -102,12 +108,14 @@ async function runCommand(command) {
   }
   const editsAtStart = codeEdits;
   setBusy(true);
+  performance.mark('cipher-start');
   const reply = await askEngine(request);
+  performance.measure('cipher', 'cipher-start'); // the worker's share of the command's time
   setBusy(false);
-  if (reply.type === 'failed') {
+  if (reply.type !== 'done') {
     engine.terminate();
     engine = startEngine();
-    message.textContent = OutOfMemory;
+    message.textContent = reply.type === 'failed' ? OutOfMemory : NoEngine;
     return;
   }
   engineIsFresh = false;
@@ -236,13 +244,18 @@ function wireField(field, area, fileName) {
 wireField(textField, text, 'текст.txt');
 wireField(codeField, code, 'код.txt');
 
-$('copy').addEventListener('click', async () => {
+const copyButton = $('copy');
+copyButton.addEventListener('click', async () => {
   try {
     await navigator.clipboard.writeText(text.value);
   } catch {
     text.select();
     document.execCommand('copy');
   }
+  copyButton.textContent = 'скопировано';
+  setTimeout(() => {
+    copyButton.textContent = 'копировать';
+  }, 1500);
 });
 
 // On a phone the code starts hidden: the screen may be seen by others.

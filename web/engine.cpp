@@ -79,7 +79,12 @@ EMSCRIPTEN_KEEPALIVE const char* LumetraMessage() { return Last.Message.data(); 
 EMSCRIPTEN_KEEPALIVE int LumetraMessageLength() { return static_cast<int>(Last.Message.size()); }
 EMSCRIPTEN_KEEPALIVE int LumetraKeyDerived() { return Last.KeyDerived ? 1 : 0; }
 
-// Frees the last result (a 100,000-unit digit text is 800 KB).
-EMSCRIPTEN_KEEPALIVE void LumetraForgetResult() { Last = {}; }
+// Frees the last result once the worker has copied it, wiped first: freed
+// memory of the module may be handed out again but is never cleared.
+EMSCRIPTEN_KEEPALIVE void LumetraForgetResult() {
+  SecureWipe(Last.Digits.data(), Last.Digits.size());
+  SecureWipe(Last.Text.data(), Last.Text.size() * sizeof(char16_t));
+  Last = {};
+}
 
 }  // extern "C"

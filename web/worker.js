@@ -28,6 +28,11 @@ function putUnits(s) {
   return at;
 }
 
+function freeWiped(at, length) {
+  Module.HEAPU16.fill(0, at >> 1, (at >> 1) + length);
+  Module._free(at);
+}
+
 function unitsAt(at, length) {
   const units = Module.HEAPU16.subarray(at >> 1, (at >> 1) + length);
   let s = '';
@@ -61,8 +66,8 @@ function runCommand(request) {
     };
   } finally {
     Module._LumetraForgetResult();
-    Module._free(text);
-    Module._free(code);
+    freeWiped(text, request.text.length);
+    freeWiped(code, request.code.length);
   }
 }
 

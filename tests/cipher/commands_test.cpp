@@ -137,5 +137,43 @@ TEST(Commands, ProgressGrowsToTheEndInBothDirections) {
   }
 }
 
+// A run stopped from its progress hook, early or in the reordering at the
+// end, shows nothing and leaves in force the key it found, even when it had
+// derived a new one from an edited code.
+TEST(Commands, StoppedRunKeepsTheKeyItFound) {
+  TCodeKey key;
+  const std::u16string text = test::Varied(3 * 6144 + 5);
+  const auto withOld = EncryptCommand({text, u"old code", true}, key, {});
+  ASSERT_TRUE(withOld.Text);
+  const TCodeKey before = key;
+  const std::u16string digits = Widen(*withOld.Text);
+  for (bool encrypt : {true, false}) {
+    for (int stopAtReport : {1, 6}) {
+      SCOPED_TRACE(testing::Message() << (encrypt ? "encrypt" : "decrypt") << ", report " << stopAtReport);
+      TRecorder recorder;
+      TCommandHooks hooks = recorder.Hooks();
+      hooks.Cancelled = [&] { return static_cast<int>(recorder.progress.size()) >= stopAtReport; };
+      const TCipherRequest request{encrypt ? text : digits, u"new code", true};
+      bool stopped = false, shown = true;
+      if (encrypt) {
+        const auto outcome = EncryptCommand(request, key, hooks);
+        stopped = outcome.Cancelled, shown = outcome.Text || !outcome.Message.empty() || outcome.KeyDerived;
+      } else {
+        const auto outcome = DecryptCommand(request, key, hooks);
+        stopped = outcome.Cancelled, shown = outcome.Text || !outcome.Message.empty() || outcome.KeyDerived;
+      }
+      EXPECT_TRUE(stopped);
+      EXPECT_FALSE(shown);
+      EXPECT_EQ(static_cast<int>(recorder.progress.size()), stopAtReport);
+      EXPECT_EQ(recorder.busyOn, recorder.busyOff);
+      EXPECT_TRUE(key.Digits == before.Digits && key.Params == before.Params);
+    }
+  }
+  // Not stopped: the same request puts the new key in force.
+  const auto done = EncryptCommand({text, u"new code", true}, key, {});
+  EXPECT_TRUE(done.Text && done.KeyDerived && !done.Cancelled);
+  EXPECT_FALSE(key.Digits == before.Digits);
+}
+
 }  // namespace
 }  // namespace lumetra

@@ -6,8 +6,9 @@
 namespace lumetra {
 namespace {
 
-using test::Cli;
+using Cli = test::CliFixture;
 using test::Line;
+using test::RunShell;
 using test::SpeaksWithOneVoice;
 
 TEST_F(Cli, RoundTripThroughFiles) {
@@ -147,9 +148,9 @@ TEST_F(Cli, LfOutputGivesALinuxTextFileBackByteForByte) {
   for (const auto& c : cases) {
     const QString in = Put(u"in.txt"_qs, c.file);
     QFile::remove(Path(u"digits.txt"_qs));
-    auto run = Run({u"encrypt"_qs, u"--code-file"_qs, Code(), in, u"-o"_qs, u"digits.txt"_qs});
+    auto run = Run({u"encrypt"_qs, u"--code-file"_qs, Code(), in, u"-o"_qs, Path(u"digits.txt"_qs)});
     ASSERT_EQ(run.exit, 0) << c.name << ": " << run.err.toStdString();
-    run = Run({u"--lf"_qs, u"decrypt"_qs, u"--code-file"_qs, Code(), u"digits.txt"_qs});
+    run = Run({u"--lf"_qs, u"decrypt"_qs, u"--code-file"_qs, Code(), Path(u"digits.txt"_qs)});
     ASSERT_EQ(run.exit, 0) << c.name << ": " << run.err.toStdString();
     EXPECT_EQ(run.out, c.back) << c.name;
   }

@@ -269,8 +269,8 @@ TEST_F(Output, RunningOutOfMemoryEndsWithAMessage) {
   };
   const Case cases[] = {
       {"smallTextFits", {u"encrypt"_qs, u"--code-file"_qs, Code(), small}, 0, nullptr},
-      {"encrypt", {u"encrypt"_qs, u"--code-file"_qs, Code(), big}, 2, "не хватает памяти"},
-      {"decrypt", {u"decrypt"_qs, u"--code-file"_qs, Code(), bigDigits}, 2, "не хватает памяти"},
+      {"encrypt", {u"encrypt"_qs, u"--code-file"_qs, Code(), big}, 2, "Не хватает памяти"},
+      {"decrypt", {u"decrypt"_qs, u"--code-file"_qs, Code(), bigDigits}, 2, "Не хватает памяти"},
       {"longCode", {u"encrypt"_qs, u"--code-file"_qs, longCode, small}, 1, "Код слишком длинный"},
   };
   for (const auto& c : cases) {

@@ -16,7 +16,7 @@ extern char** environ;
 namespace lumetra {
 namespace {
 
-using test::Cli;
+using Cli = test::CliFixture;
 
 struct TTerminalRun {
   int exit = -1;
@@ -49,7 +49,8 @@ TTerminalRun RunOnTerminal(const QStringList& args, const char* delayMs, const Q
   for (char** e = environ; *e; ++e)
     if (!QByteArray(*e).startsWith("LUMETRA_PROGRESS_DELAY_MS=")) env.Add(*e);
   if (delayMs) env.Add(QByteArray("LUMETRA_PROGRESS_DELAY_MS=") + delayMs);
-  const int errFd = errFile.isEmpty() ? -1 : ::open(errFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int errFd =
+      errFile.isEmpty() ? -1 : ::open(errFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   char** childArgv = argv.Data();
   char** childEnv = env.Data();
 
@@ -80,7 +81,8 @@ TTerminalRun RunOnTerminal(const QStringList& args, const char* delayMs, const Q
 std::vector<int> PercentsShown(const QByteArray& terminal, const QByteArray& label) {
   std::vector<int> percents;
   const QRegularExpression shown(u"\r"_qs + QString::fromUtf8(label) + u"(\\d+)%"_qs);
-  for (const auto& match : shown.globalMatch(QString::fromUtf8(terminal))) percents.push_back(match.captured(1).toInt());
+  for (const auto& match : shown.globalMatch(QString::fromUtf8(terminal)))
+    percents.push_back(match.captured(1).toInt());
   return percents;
 }
 
@@ -91,7 +93,7 @@ TEST_F(Cli, ProgressShowsOnATerminalOnly) {
   const QString in = Put(u"in.txt"_qs, text);
   const QString small = Put(u"small.txt"_qs, "коротко");
   const QString code = Code();
-  const auto digits = Run({u"encrypt"_qs, u"--code-file"_qs, code, in, u"-o"_qs, u"digits.txt"_qs});
+  const auto digits = Run({u"encrypt"_qs, u"--code-file"_qs, code, in, u"-o"_qs, Path(u"digits.txt"_qs)});
   ASSERT_EQ(digits.exit, 0) << digits.err.toStdString();
 
   struct Case {
@@ -116,7 +118,9 @@ TEST_F(Cli, ProgressShowsOnATerminalOnly) {
     EXPECT_EQ(run.exit, 0) << c.name << ": " << run.terminal.toStdString();
     if (c.progress.isEmpty()) {
       EXPECT_TRUE(run.terminal.isEmpty()) << c.name << ": " << run.terminal.toStdString();
-      EXPECT_TRUE(Contents(err).isEmpty()) << c.name;
+      if (c.errToFile) {
+        EXPECT_TRUE(Contents(err).isEmpty()) << c.name;
+      }
       continue;
     }
     EXPECT_TRUE(run.terminal.startsWith("\r" + c.progress)) << c.name << ": " << run.terminal.toStdString();

@@ -8,7 +8,7 @@
 namespace lumetra {
 namespace {
 
-using test::Cli;
+using Cli = test::CliFixture;
 using test::SpeaksWithOneVoice;
 
 TEST_F(Cli, UsageFormsThatWork) {
@@ -31,8 +31,8 @@ TEST_F(Cli, UsageFormsThatWork) {
       {"versionAfterCommand", {u"decrypt"_qs, u"-V"_qs}, "lumetra-cli 1"},
       {"optionsFirst", {u"--lines"_qs, u"--code-file"_qs, code, u"encrypt"_qs, in}, "\r\n"},
       {"joinedValue", {u"encrypt"_qs, u"--code-file="_qs + code, in}, "\r\n"},
-      {"outputLong", {u"encrypt"_qs, u"--code-file"_qs, code, u"--output=out1.txt"_qs, in}, ""},
-      {"outputShortJoined", {u"encrypt"_qs, u"--code-file"_qs, code, u"-oout2.txt"_qs, in}, ""},
+      {"outputLong", {u"encrypt"_qs, u"--code-file"_qs, code, u"--output="_qs + Path(u"out1.txt"_qs), in}, ""},
+      {"outputShortJoined", {u"encrypt"_qs, u"--code-file"_qs, code, u"-o"_qs + Path(u"out2.txt"_qs), in}, ""},
       {"outputDash", {u"encrypt"_qs, u"--code-file"_qs, code, u"-o"_qs, u"-"_qs, in}, "\r\n"},
   };
   for (const auto& c : cases) {
@@ -59,8 +59,12 @@ TEST_F(Cli, UsageFormsRefusedWithStatusTwoAndOneVoice) {
       {"helpOnUnknown", {u"help"_qs, u"frob"_qs}, "lumetra-cli: Неизвестная команда «frob»"},
       {"unknownOption", {u"encrypt"_qs, u"--frobnicate"_qs}, "lumetra-cli: Неизвестный параметр «--frobnicate»"},
       {"unknownShort", {u"-x"_qs, u"encrypt"_qs}, "lumetra-cli: Неизвестный параметр «-x»"},
-      {"linesOnDecrypt", {u"decrypt"_qs, u"--lines"_qs}, "lumetra-cli: Параметр --lines не относится к команде decrypt"},
-      {"utf16OnEncrypt", {u"--utf16"_qs, u"encrypt"_qs}, "lumetra-cli: Параметр --utf16 не относится к команде encrypt"},
+      {"linesOnDecrypt",
+       {u"decrypt"_qs, u"--lines"_qs},
+       "lumetra-cli: Параметр --lines не относится к команде decrypt"},
+      {"utf16OnEncrypt",
+       {u"--utf16"_qs, u"encrypt"_qs},
+       "lumetra-cli: Параметр --utf16 не относится к команде encrypt"},
       {"lfOnEncrypt", {u"encrypt"_qs, u"--lf"_qs}, "lumetra-cli: Параметр --lf не относится к команде encrypt"},
       {"missingValue", {u"encrypt"_qs, u"--code-file"_qs}, "lumetra-cli: Параметру --code-file нужно значение"},
       {"missingShortValue", {u"encrypt"_qs, u"-o"_qs}, "lumetra-cli: Параметру --output нужно значение"},
@@ -68,9 +72,15 @@ TEST_F(Cli, UsageFormsRefusedWithStatusTwoAndOneVoice) {
       {"twoInputs", {u"encrypt"_qs, in, in}, "lumetra-cli: Можно указать только один входной файл"},
       {"notADescriptor", {u"encrypt"_qs, u"--code-fd=three"_qs}, "lumetra-cli: --code-fd ждёт номер"},
       {"negativeDescriptor", {u"encrypt"_qs, u"--code-fd"_qs, u"-1"_qs}, "lumetra-cli: --code-fd ждёт номер"},
-      {"twoCodeSources", {u"encrypt"_qs, u"--code-file"_qs, code, u"--code-fd=3"_qs}, "lumetra-cli: Код берётся из одного"},
-      {"closedDescriptor", {u"encrypt"_qs, u"--code-fd=250"_qs, in}, "lumetra-cli: Не удаётся прочитать код из дескриптора 250"},
-      {"writeOnlyDescriptor", {u"encrypt"_qs, u"--code-fd=1"_qs, in}, "lumetra-cli: Не удаётся прочитать код из дескриптора 1"},
+      {"twoCodeSources",
+       {u"encrypt"_qs, u"--code-file"_qs, code, u"--code-fd=3"_qs},
+       "lumetra-cli: Код берётся из одного"},
+      {"closedDescriptor",
+       {u"encrypt"_qs, u"--code-fd=250"_qs, in},
+       "lumetra-cli: Не удаётся прочитать код из дескриптора 250"},
+      {"writeOnlyDescriptor",
+       {u"encrypt"_qs, u"--code-fd=1"_qs, in},
+       "lumetra-cli: Не удаётся прочитать код из дескриптора 1"},
       {"codeAndTextOnStdin", {u"encrypt"_qs, u"--code-fd=0"_qs}, "lumetra-cli: Код и текст не могут оба"},
   };
   for (const auto& c : cases) {
@@ -109,7 +119,7 @@ QSet<QString> OptionsIn(const QString& text) {
   return found;
 }
 
-TEST_F(Cli, ManualPageKeepsUpWithTheHelp) {
+TEST_F(Cli, HelpFitsATerminalAndTheManualPageKeepsUp) {
   QFile page(QStringLiteral(LUMETRA_MAN_PAGE));
   ASSERT_TRUE(page.open(QIODevice::ReadOnly));
   // roff writes a hyphen as "\-" and switches fonts with "\fB".."\fR".
@@ -121,6 +131,8 @@ TEST_F(Cli, ManualPageKeepsUpWithTheHelp) {
     const auto run = Run(args);
     ASSERT_EQ(run.exit, 0);
     shown += OptionsIn(QString::fromUtf8(run.out));
+    for (const QString& line : QString::fromUtf8(run.out).split(u'\n'))
+      EXPECT_LT(line.size(), 80) << "fits a terminal: " << line.toStdString();
   }
   ASSERT_TRUE(shown.contains(u"--code-fd"_qs) && shown.contains(u"-V"_qs)) << "the option pattern still matches";
   for (const QString& option : shown) EXPECT_TRUE(OptionsIn(man).contains(option)) << option.toStdString();

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 
 #include "tests/support/temp_folder.h"
+#include "textfile/write_switch.h"
 
 namespace lumetra::textfile {
 namespace {
@@ -97,6 +101,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+TEST(CutOffset, FindsTheZeroThatCutsTextOff) {
+  const struct {
+    QByteArray bytes;
+    qint64 offset;
+  } cases[] = {
+      {Bytes("abc"), -1},
+      {Bytes("ab\0cd", 5), 2},
+      {Bytes("ab\0\0", 4), -1},  // zeros that only pad the end cut nothing off
+      {Bytes("\0a", 2), 0},
+      {Bytes("\xEF\xBB\xBF" "a\0b", 6), 4},
+      {Bytes("\xFF\xFE" "a\0\0\0b\0", 8), 4},
+      {Bytes("\xFF\xFE" "\0\x04" "a\0", 6), -1},  // a zero byte inside a unit is no U+0000
+      {Bytes("\xFE\xFF" "\0a\0\0\0b", 8), 4},
+      {Bytes("\xFF\xFE" "a\0\0\0", 6), -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutOffset(c.bytes), c.offset) << c.bytes.toHex().toStdString();
+}
+
 TEST(Encode, MarkThenUnitsAsTheyAre) {
   EXPECT_EQ(EncodeText(u"A\r\nЖ"_qs), Bytes("\xFF\xFE"
                                             "A\0\r\0\n\0\x16\x04",
@@ -112,16 +134,38 @@ class Files : public ::testing::Test {
   QString Path(const QString& name) const { return dir.Path(name); }
 };
 
-TEST_F(Files, WritesAndReadsBack) {
+// Every write runs both ways: unnamed until complete (O_TMPFILE), and under a
+// hidden temporary name as on file systems without unnamed files.
+class Writes : public ::testing::TestWithParam<bool> {
+ protected:
+  test::TTempFolder dir;
+  void SetUp() override { detail::UseUnnamedFiles = GetParam(); }
+  void TearDown() override { detail::UseUnnamedFiles = true; }
+  QString Path(const QString& name) const { return dir.Path(name); }
+  QStringList Names() const {
+    return QDir(dir.FolderPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, Writes, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "unnamed" : "hiddenName"; });
+
+mode_t ModeOf(const QString& path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+TEST_P(Writes, WritesAndReadsBack) {
   const QString text = u"строка 1\r\nline 2"_qs;
   ASSERT_EQ(WriteNewTextFile(Path(u"a.txt"_qs), text).status, TStatus::Ok);
   EXPECT_EQ(test::Contents(Path(u"a.txt"_qs)), EncodeText(text));
   const auto read = ReadTextFile(Path(u"a.txt"_qs));
   EXPECT_EQ(read.status, TStatus::Ok);
   EXPECT_EQ(read.text, text);
+  EXPECT_EQ(Names(), QStringList{u"a.txt"_qs});
 }
 
-TEST_F(Files, NeverReplacesAFile) {
+TEST_P(Writes, NeverReplacesAFile) {
   // The file appears after the caller looked (a save dialog, say): still kept.
   const QString path = dir.Put(u"kept.txt"_qs, "precious");
   EXPECT_EQ(WriteNewTextFile(path, u"new"_qs).status, TStatus::Exists);
@@ -131,9 +175,19 @@ TEST_F(Files, NeverReplacesAFile) {
             0);
   EXPECT_NE(WriteNewTextFile(Path(u"link.txt"_qs), u"x"_qs).status, TStatus::Ok);
   EXPECT_FALSE(QFile::exists(Path(u"target.txt"_qs)));
+  EXPECT_EQ(Names(), (QStringList{u"kept.txt"_qs, u"link.txt"_qs}));
 }
 
-TEST_F(Files, FailedWriteLeavesNoFile) {
+TEST_P(Writes, ReplacesInOneStepKeepingPermissions) {
+  const QString path = dir.Put(u"settings.ini"_qs, "old");
+  ::chmod(QFile::encodeName(path).constData(), 0604);
+  ASSERT_EQ(ReplaceFile(path, "new").status, TStatus::Ok);
+  EXPECT_EQ(test::Contents(path), QByteArray("new"));
+  EXPECT_EQ(ModeOf(path), mode_t{0604});
+  EXPECT_EQ(Names(), QStringList{u"settings.ini"_qs});
+}
+
+TEST_P(Writes, FailedWriteLeavesNoFile) {
   // A file-size limit makes the write fail half-way, like a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit saved{};
@@ -142,10 +196,46 @@ TEST_F(Files, FailedWriteLeavesNoFile) {
   small.rlim_cur = 4096;
   setrlimit(RLIMIT_FSIZE, &small);
   const auto result = WriteNewTextFile(Path(u"big.txt"_qs), QString(100000, u'x'));
+  const QString old = dir.Put(u"old.txt"_qs, "old");
+  const auto replaced = ReplaceFile(old, QByteArray(100000, 'x'));
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(result.status, TStatus::Failed);
   EXPECT_TRUE(result.error.contains(u"big.txt"_qs)) << result.error.toStdString();
-  EXPECT_FALSE(QFile::exists(Path(u"big.txt"_qs)));
+  EXPECT_EQ(replaced.status, TStatus::Failed);
+  EXPECT_EQ(test::Contents(old), QByteArray("old"));
+  EXPECT_EQ(Names(), QStringList{u"old.txt"_qs});
+}
+
+// A signal in the middle of a write: the handler's RemoveUnfinishedFile
+// leaves nothing, whichever way the file was being written.
+TEST_P(Writes, SignalHandlerRemovesTheUnfinishedFile) {
+  const QString path = Path(u"big.txt"_qs);
+  const QByteArray bytes(64 << 20, 'x');
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGTERM, [](int) {
+      RemoveUnfinishedFile();
+      ::_exit(143);
+    });
+    (void)WriteNewFile(path, bytes);
+    ::_exit(0);
+  }
+  // Until the child has a file open in the folder, named or not.
+  const QByteArray fds = "/proc/" + QByteArray::number(child) + "/fd/";
+  const QByteArray folder = QFile::encodeName(dir.FolderPath()) + '/';
+  bool writing = false;
+  for (int i = 0; i < 2'000'000 && !writing; ++i)
+    for (int fd = 3; fd < 8 && !writing; ++fd) {
+      char target[4096];
+      const ssize_t n = ::readlink((fds + QByteArray::number(fd)).constData(), target, sizeof target);
+      writing = n > 0 && QByteArrayView(target, n).startsWith(folder);
+    }
+  ::kill(child, SIGTERM);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(writing) << "the write ended before it was seen";
+  EXPECT_TRUE(Names().isEmpty() || (Names() == QStringList{u"big.txt"_qs} && QFileInfo(path).size() == bytes.size()))
+      << Names().join(u' ').toStdString();
 }
 
 TEST_F(Files, UnreadableFilesAreNamedInTheError) {

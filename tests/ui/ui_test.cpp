@@ -6,9 +6,11 @@
 #include <QTextLayout>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
@@ -436,6 +438,61 @@ class TUiTests : public QObject {
     QCOMPARE(form->Memo1->Text(), text);
   }
 
+  // Esc pressed while a long run shows its progress stops it: both fields,
+  // the code's modified flag and the key stay as they were.
+  void escapeStopsALongRun_data() {
+    QTest::addColumn<bool>("encrypt");
+    QTest::newRow("encryption") << true;
+    QTest::newRow("decryption") << false;
+  }
+
+  void escapeStopsALongRun() {
+    QFETCH(bool, encrypt);
+    Start();
+    const QString text(3 * 6144 + 5, u'ж');
+    form->Memo1->SetText(text);
+    Type(form->memo2, u"code"_qs);
+    if (!encrypt) {
+      Click(form->Label7);
+      Type(form->memo2, u"2"_qs);  // a new code the stopped run must not leave in force
+    }
+    const QString field = form->Memo1->Text(), code = form->memo2->Text();
+    const TCodeKey key = form->CurrentKey();
+    bool sawBar = false, sawBusy = false;
+    int reports = 0;
+    QTimer during;
+    during.setInterval(0);
+    connect(&during, &QTimer::timeout, form.get(), [&] {
+      if (!form->CipherRunning()) return;
+      sawBusy = QGuiApplication::overrideCursor() != nullptr;
+      if (reports++ == 0) {
+        QTest::qSleep(600);  // the run has now taken longer than half a second
+        return;
+      }
+      const auto* bar = form->Panel2->findChild<QProgressBar*>();
+      if (!bar || !bar->isVisible()) return;
+      sawBar = true;
+      QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+      during.stop();
+    });
+    during.start();
+    Click(encrypt ? form->Label7 : form->Label8);
+    QVERIFY(sawBar);
+    QVERIFY(sawBusy);
+    QCOMPARE(form->Memo1->Text(), field);
+    QCOMPARE(form->memo2->Text(), code);
+    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->CurrentKey().Digits == key.Digits && form->CurrentKey().Params == key.Params);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(form->Panel2->findChild<QProgressBar*>(), nullptr);
+    // Run again without Esc: it completes.
+    if (!encrypt) QTest::keyClick(form->memo2, Qt::Key_Backspace);  // back to the code it was made with
+    Click(encrypt ? form->Label7 : form->Label8);
+    QVERIFY(dialogs->messages.isEmpty());
+    QVERIFY(form->Memo1->Text() != field);
+  }
+
   void closeEndsTheWindow() {
     Start();
     Click(form->Label18);
@@ -660,14 +717,36 @@ class TUiTests : public QObject {
     QVERIFY(test::Contents(ini).contains("ab4=1\n"));
   }
 
+  void unwritableSettingsLeaveTheFieldAsItWas_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing folder") << u"folder"_qs;
+    QTest::newRow("symlink") << u"symlink"_qs;
+    QTest::newRow("read-only file") << u"readonly"_qs;
+  }
+
+  // The file, or the link and what it points to, stay exactly as they were.
   void unwritableSettingsLeaveTheFieldAsItWas() {
+    QFETCH(QString, kind);
     Start();
-    StartDir = Path(u"gone"_qs);  // a folder that does not exist
+    const QString ini = Path(u"Lumetra шрифт.ini"_qs);
+    const QString outside = dir->Put(u"elsewhere.ini"_qs, "[fon1]\r\nab5=1\r\n");
+    if (kind == u"folder") StartDir = Path(u"gone"_qs);
+    if (kind == u"symlink") QVERIFY(QFile::link(outside, ini));
+    if (kind == u"readonly") {
+      dir->Put(u"Lumetra шрифт.ini"_qs, "[fon1]\nab5=1\n");
+      QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    }
+    const QByteArray iniBefore = test::Contents(ini);
     dialogs->color = QColor(0, 0, 255);
     const QColor before = form->Memo1->BackgroundColor();
     form->met4->trigger();
     QCOMPARE(dialogs->errors.size(), 1);
+    QVERIFY2(dialogs->errors[0].contains(u"Lumetra шрифт.ini"_qs), qPrintable(dialogs->errors[0]));
     QCOMPARE(form->Memo1->BackgroundColor(), before);
+    QCOMPARE(test::Contents(ini), iniBefore);
+    QCOMPARE(test::Contents(outside), QByteArray("[fon1]\r\nab5=1\r\n"));
+    QCOMPARE(QFileInfo(ini).isSymLink(), kind == u"symlink");
+    if (kind == u"readonly") QVERIFY(!(QFileInfo(ini).permissions() & QFileDevice::WriteOwner));
   }
 
   // ---- help ----

@@ -53,8 +53,8 @@ let browser;
 const foreignRequests = [];
 const pageProblems = [];
 
-async function openPage(viewport = { width: 1280, height: 800 }) {
-  const page = await browser.newPage();
+async function openPage(viewport = { width: 1280, height: 800 }, context = browser) {
+  const page = await context.newPage();
   await page.setViewport(viewport);
   await page.setRequestInterception(true);
   page.on('request', (request) => {
@@ -76,8 +76,8 @@ async function openPage(viewport = { width: 1280, height: 800 }) {
 const fieldText = (page, id) => page.$eval(`#${id}`, (area) => area.value.replace(/\n/g, '\r\n'));
 const message = (page) => page.$eval('#message', (element) => element.textContent);
 
-// Replaces a field's text the way a user does: select all, delete, type (or
-// paste, for long texts). An emptied field has been edited too.
+// Replaces a field's text the way a user does: select all, delete, type or
+// paste. An emptied field has been edited too.
 async function setField(page, id, s, { keyByKey = false } = {}) {
   await page.click(`#${id}`);
   await page.keyboard.down('Control');
@@ -90,7 +90,8 @@ async function setField(page, id, s, { keyByKey = false } = {}) {
   } else if (keyByKey) {
     await page.keyboard.type(s.replace(/\r\n/g, '\n'));
   } else {
-    await page.keyboard.sendCharacter(s.replace(/\r\n/g, '\n'));
+    // As a paste arrives: one insertion through the field's editing, with its input event.
+    await page.evaluate((t) => document.execCommand('insertText', false, t), s.replace(/\r\n/g, '\n'));
   }
   assert.equal(await fieldText(page, id), s, `typing into #${id}`);
 }
@@ -106,6 +107,17 @@ async function encrypt(page, text, code, lines = false) {
   if ((await page.$eval('#lines', (box) => box.checked)) !== lines) await page.click('#lines');
   await click(page, '#encrypt');
   return fieldText(page, 'text');
+}
+
+// Collects the values the progress bar shows while it is visible.
+async function watchProgress(page) {
+  await page.evaluate(() => {
+    const bar = document.getElementById('progress');
+    window.progressSeen = [];
+    new MutationObserver(() => {
+      if (!bar.hidden && bar.hasAttribute('value')) window.progressSeen.push(bar.value);
+    }).observe(bar, { attributes: true });
+  });
 }
 
 async function openFile(page, field, path) {
@@ -133,7 +145,7 @@ describe('the page encrypts and decrypts as lumetra-cli does', () => {
     { name: 'lines of 70, a text and a code of two lines', text: 'Первая строка\r\nвторая', code: 'ключ\r\nв две строки', lines: true },
     { name: 'one code unit, one-digit code', text: 'Я', code: '1' },
     { name: 'surrogate pairs', text: 'Ключ 🔑 и замок 🔒\r\n€ — «ё»', code: '😀 смайл' },
-    { name: 'several chunks, progress shown', text: randomText(random, 20000), code: randomText(random, 30) },
+    { name: 'several chunks, progress shown', text: randomText(random, 20000), code: randomText(random, 30), watchProgress: true },
     { name: 'a code long enough for several key segments', text: randomText(random, 7000), code: randomText(random, 20000), lines: true },
     ...[1, 2, 3].map((n) => ({
       name: `random text and code ${n}`,
@@ -155,7 +167,12 @@ describe('the page encrypts and decrypts as lumetra-cli does', () => {
       await setField(page, 'code', c.code, { keyByKey: c.keyByKey });
       await setField(page, 'text', c.text, { keyByKey: c.keyByKey });
       if ((await page.$eval('#lines', (box) => box.checked)) !== !!c.lines) await page.click('#lines');
+      if (c.watchProgress) await watchProgress(page);
       await click(page, '#encrypt');
+      if (c.watchProgress) {
+        const shown = await page.evaluate(() => window.progressSeen);
+        assert.ok(shown.some((value) => value > 0 && value < 100), `progress bar showed ${shown}`);
+      }
       const digits = await fieldText(page, 'text');
       assert.equal(digits, expected, 'digit text');
       assert.equal(await message(page), '');
@@ -164,6 +181,67 @@ describe('the page encrypts and decrypts as lumetra-cli does', () => {
       const back = await fieldText(page, 'text');
       assert.equal(back, cliDecrypt(putFile(Buffer.from(expected, 'latin1')), codePath), 'decrypted text');
       assert.equal(back, c.text);
+    });
+  }
+});
+
+// --- The known-answer vectors (tests/vectors/README.md), both ways.
+
+function readVector(path) {
+  const vector = {};
+  for (const line of readFileSync(path, 'utf8').split(/\r?\n/)) {
+    if (line.startsWith('#') || !line.includes(': ')) continue;
+    const at = line.indexOf(': ');
+    vector[line.slice(0, at)] = line.slice(at + 2);
+  }
+  vector.digitText = vector['digit-text'].replaceAll('\\r', '\r').replaceAll('\\n', '\n');
+  return vector;
+}
+
+// Pastes code units given in hex. The string is built inside the page, so
+// lone surrogates and U+0000 reach the field as they are.
+async function pasteUnits(page, id, hex) {
+  await page.click(`#${id}`);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Control');
+  await page.keyboard.press('Delete');
+  await page.evaluate((h) => {
+    let s = '';
+    for (let i = 0; i < h.length; i += 4) s += String.fromCharCode(parseInt(h.slice(i, i + 4), 16));
+    document.execCommand('insertText', false, s);
+  }, hex);
+}
+
+// A field's text (line breaks CR LF) as hex code units, which no transport can alter.
+const fieldHex = (page, id) =>
+  page.$eval(`#${id}`, (area) => {
+    const s = area.value.replace(/\n/g, '\r\n');
+    let h = '';
+    for (let i = 0; i < s.length; i++) h += s.charCodeAt(i).toString(16).padStart(4, '0');
+    return h;
+  });
+
+describe('the known-answer vectors, both ways', () => {
+  const folder = join(paths.root, 'tests/vectors');
+  let page;
+  before(async () => {
+    page = await openPage();
+  });
+  after(async () => page.close());
+
+  for (const name of readdirSync(folder).filter((file) => file.endsWith('.txt')).sort()) {
+    test(name, async () => {
+      const vector = readVector(join(folder, name));
+      await pasteUnits(page, 'code', vector.code);
+      await pasteUnits(page, 'text', vector.text);
+      if ((await page.$eval('#lines', (box) => box.checked)) !== (vector.lines === 'on')) await page.click('#lines');
+      await click(page, '#encrypt');
+      assert.equal(await fieldText(page, 'text'), vector.digitText, 'digit text');
+      await setField(page, 'text', vector.digitText);
+      await click(page, '#decrypt');
+      assert.equal(await message(page), '');
+      assert.equal(await fieldHex(page, 'text'), vector.text, 'decrypted text');
     });
   }
 });
@@ -290,13 +368,13 @@ describe('refusals and the key', () => {
 
 describe('files', () => {
   let page;
+  let context;
   const downloads = mkdtempSync(join(work, 'downloads-'));
   before(async () => {
-    page = await openPage();
-    const session = await page.createCDPSession();
-    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+    page = await openPage(undefined, context);
   });
-  after(async () => page.close());
+  after(async () => context.close());
 
   // windows-1251 has А..я at C0..FF, Ё at A8 and ё at B8.
   const cp1251 = (s) =>
@@ -306,7 +384,9 @@ describe('files', () => {
     { name: 'UTF-16LE with mark', bytes: utf16le('Строка 🔑\r\nи ещё\u00a0одна'), text: 'Строка 🔑\r\nи ещё\u00a0одна' },
     { name: 'UTF-16BE with mark', bytes: Buffer.from(utf16le('\ufeffБольшой конец\n').swap16()).subarray(2), text: 'Большой конец\r\n' },
     { name: 'UTF-8 with mark, CR line breaks', bytes: Buffer.from('\ufeffпервая\rвторая\r\n', 'utf8'), text: 'первая\r\nвторая\r\n' },
-    { name: 'UTF-8 without mark, cut at U+0000', bytes: Buffer.from('видно\0не видно', 'utf8'), text: 'видно' },
+    { name: 'UTF-16LE padded with zeros', bytes: Buffer.concat([utf16le('текст'), Buffer.alloc(6)]), text: 'текст' },
+    // lumetra-cli refuses to cut off text after a zero; the window and the page cut it.
+    { name: 'UTF-8 without mark, cut at U+0000', bytes: Buffer.from('видно\0не видно', 'utf8'), text: 'видно', cliRefuses: true },
   ];
 
   for (const f of files) {
@@ -316,7 +396,7 @@ describe('files', () => {
       await openFile(page, 'text', path);
       assert.equal(await fieldText(page, 'text'), f.text);
       await click(page, '#encrypt');
-      assert.equal(await fieldText(page, 'text'), cliEncrypt(path, utf16File('код для файлов')));
+      assert.equal(await fieldText(page, 'text'), cliEncrypt(f.cliRefuses ? utf16File(f.text) : path, utf16File('код для файлов')));
     });
   }
 
@@ -343,6 +423,20 @@ describe('files', () => {
     await page.click('#code-field [data-save]');
     assert.deepEqual(await waitForFile(downloads, 'код.txt'), Buffer.from([0xff, 0xfe]));
   });
+});
+
+test('"копировать" puts the digit text on the clipboard', async () => {
+  const page = await openPage();
+  const digits = await encrypt(page, 'текст для буфера', 'код', true);
+  await page.click('#copy');
+  await page.waitForFunction(() => document.getElementById('copy').textContent === 'скопировано');
+  await page.click('#code');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.press('KeyV');
+  await page.keyboard.up('Control');
+  assert.equal(await fieldText(page, 'code'), digits);
+  await page.close();
 });
 
 async function waitForFile(folder, name) {
@@ -418,6 +512,23 @@ describe('privacy', () => {
   });
 });
 
+test('without WebAssembly the page says so and changes nothing', async () => {
+  const locked = await launchBrowser(paths, { withoutWasm: true });
+  try {
+    const page = await locked.newPage();
+    await page.goto(pageUrl);
+    await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+    assert.equal(await message(page), 'Шифр не запускается в этом браузере.');
+    await page.type('#text', 'текст');
+    await page.type('#code', 'код');
+    await click(page, '#encrypt');
+    assert.equal(await message(page), 'Шифр не запускается в этом браузере.');
+    assert.equal(await fieldText(page, 'text'), 'текст');
+  } finally {
+    await locked.close();
+  }
+});
+
 // --- Speed, reported only.
 
 describe('speed (reported, not asserted)', () => {
@@ -440,20 +551,26 @@ describe('speed (reported, not asserted)', () => {
         polling: 'mutation',
       }).then((handle) => handle.jsonValue())) - start;
     };
+    // The worker's part of the last command, without showing the result.
+    const inWorker = () => page.evaluate(() => performance.getEntriesByName('cipher').at(-1).duration);
     const rounds = [];
     for (let i = 0; i < 3; i++) {
       const encryptMs = await timed('#encrypt');
+      const encryptWorkerMs = await inWorker();
       const decryptMs = await timed('#decrypt');
+      const decryptWorkerMs = await inWorker();
       assert.equal(await fieldText(page, 'text'), text);
-      rounds.push({ encryptMs, decryptMs, bothMs: encryptMs + decryptMs });
+      rounds.push({ encryptMs, decryptMs, bothMs: encryptMs + decryptMs, workerMs: encryptWorkerMs + decryptWorkerMs });
     }
     await page.close();
+    const ms = (key) => Math.round(median(rounds.map((r) => r[key])));
     const report = {
-      'page open (ms, median of 3, load to engine ready)': Math.round(median(opens)),
+      'page open, load to engine ready (ms, median of 3)': Math.round(median(opens)),
       'first encrypt, with key derivation (ms)': Math.round(rounds[0].encryptMs),
-      'encrypt (ms, median of 3)': Math.round(median(rounds.map((r) => r.encryptMs))),
-      'decrypt (ms, median of 3)': Math.round(median(rounds.map((r) => r.decryptMs))),
-      'encrypt + decrypt (ms, median of 3)': Math.round(median(rounds.map((r) => r.bothMs))),
+      'encrypt (ms, median of 3)': ms('encryptMs'),
+      'decrypt (ms, median of 3)': ms('decryptMs'),
+      'encrypt + decrypt (ms, median of 3)': ms('bothMs'),
+      'of which in the worker (ms, median of 3)': ms('workerMs'),
     };
     t.diagnostic(JSON.stringify(report));
     console.log('speed of the page, 100,000 units:', report);

@@ -13,14 +13,24 @@ export function lumetraPaths() {
     cli: process.env.LUMETRA_CLI ?? join(root, 'build/cli/lumetra-cli'),
     // puppeteer-core, installed by scripts/test-web outside the source tree
     modules: process.env.LUMETRA_NODE_MODULES ?? join(root, 'build-web/node/node_modules'),
+    // Chromium, or Firefox given as LUMETRA_BROWSER=/usr/bin/firefox-esr
     browser: process.env.LUMETRA_BROWSER ?? '/usr/bin/chromium',
   };
 }
 
-export function launchBrowser(paths) {
+export const isFirefox = (paths) => /firefox/.test(paths.browser);
+
+// `withoutWasm`: as a locked-down browser that runs JavaScript without a
+// compiler and so without WebAssembly.
+export function launchBrowser(paths, { withoutWasm = false } = {}) {
   const puppeteer = createRequire(join(paths.modules, 'index.js'))('puppeteer-core');
+  if (isFirefox(paths)) {
+    const extraPrefsFirefox = withoutWasm ? { 'javascript.options.wasm': false } : {};
+    return puppeteer.launch({ browser: 'firefox', executablePath: paths.browser, headless: true, extraPrefsFirefox });
+  }
   // Chromium's sandbox refuses to start as root, as in a CI container.
   const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+  if (withoutWasm) args.push('--js-flags=--jitless');
   return puppeteer.launch({ executablePath: paths.browser, headless: true, args });
 }
 

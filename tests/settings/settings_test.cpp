@@ -1,0 +1,112 @@
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace lumetra::settings {
+namespace {
+
+class Settings : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  QString Put(const QString& name, const QByteArray& bytes) const {
+    QFile f(Path(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return Path(name);
+  }
+  static QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+  }
+  static mode_t ModeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+  }
+};
+
+TEST_F(Settings, ReadsUtf8WithOrWithoutMarkAndWindows1251) {
+  const struct {
+    QByteArray bytes;
+    QString face;
+  } files[] = {
+      {"[fon1]\nab3=Шрифт\n", u"Шрифт"_qs},
+      {"\xEF\xBB\xBF[fon1]\r\nab3=Шрифт\r\n", u"Шрифт"_qs},
+      {"[fon1]\nab3=\xD8\xF0\xE8\xF4\xF2\n", u"Шрифт"_qs},
+  };
+  for (const auto& file : files) {
+    const TSettingsFile settings(Put(u"s.ini"_qs, file.bytes));
+    EXPECT_EQ(settings.ReadString(u"fon1"_qs, u"AB3"_qs, {}), file.face) << file.bytes.toHex().toStdString();
+  }
+}
+
+// A symbolic link or a read-only file is never written through or changed:
+// the write is refused and everything stays as it was.
+TEST_F(Settings, WritesOnlyAWritableRegularFile) {
+  const QString outside = Put(u"outside.ini"_qs, "[fon1]\r\nab1=1\r\n");
+  struct Case {
+    const char* name;
+    std::function<QString()> make;
+    bool written;
+  };
+  const Case cases[] = {
+      {"missing", [&] { return Path(u"new.ini"_qs); }, true},
+      {"regular",
+       [&] {
+         const QString path = Put(u"regular.ini"_qs, "; mine\r\n[fon1]\r\nab1=1\r\n");
+         ::chmod(QFile::encodeName(path).constData(), 0600);
+         return path;
+       },
+       true},
+      {"symlink",
+       [&] {
+         QFile::link(outside, Path(u"link.ini"_qs));
+         return Path(u"link.ini"_qs);
+       },
+       false},
+      {"danglingSymlink",
+       [&] {
+         QFile::link(Path(u"nowhere.ini"_qs), Path(u"dangling.ini"_qs));
+         return Path(u"dangling.ini"_qs);
+       },
+       false},
+      {"readOnly",
+       [&] {
+         const QString path = Put(u"readonly.ini"_qs, "[fon1]\nab1=1\n");
+         ::chmod(QFile::encodeName(path).constData(), 0444);
+         return path;
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    const QString path = c.make();
+    const QByteArray before = Contents(path);
+    const mode_t mode = ModeOf(path);
+    const textfile::TWriteResult result = TSettingsFile(path).WriteValues(u"fon1"_qs, {{u"ab6"_qs, u"0"_qs}});
+    EXPECT_EQ(result.status == textfile::TStatus::Ok, c.written) << c.name << ": " << result.error.toStdString();
+    if (c.written) {
+      EXPECT_EQ(TSettingsFile(path).ReadInteger(u"fon1"_qs, u"ab6"_qs, -1), 0) << c.name;
+      if (mode) EXPECT_EQ(ModeOf(path), mode) << c.name << ": permissions kept";
+      continue;
+    }
+    EXPECT_TRUE(result.error.contains(QFileInfo(path).fileName())) << c.name << ": " << result.error.toStdString();
+    EXPECT_EQ(ModeOf(path), mode) << c.name;
+    EXPECT_EQ(Contents(path), before) << c.name;
+  }
+  EXPECT_EQ(Contents(outside), QByteArray("[fon1]\r\nab1=1\r\n"));
+  EXPECT_FALSE(QFile::exists(Path(u"nowhere.ini"_qs)));
+  EXPECT_TRUE(Contents(Path(u"regular.ini"_qs)).startsWith("; mine\r\n[fon1]\r\n"));
+  // No temporary file is left beside them.
+  const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& name : left) EXPECT_TRUE(name.endsWith(u".ini"_qs)) << name.toStdString();
+}
+
+}  // namespace
+}  // namespace lumetra::settings
