@@ -259,7 +259,8 @@ TEST_F(Output, FileSizeLimitLeavesNothing) {
 
 TEST_F(Output, RunningOutOfMemoryEndsWithAMessage) {
   if (UnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-  const QString big = Put(u"big.txt"_qs, Text(4'000'000));
+  // Large enough that its digit string alone, 64 MB, leaves too little of the 100 MB below.
+  const QString big = Put(u"big.txt"_qs, Text(8'000'000));
   const QString small = Put(u"small.txt"_qs, "text");
   const TCliRun digits = Run({u"encrypt"_qs, u"--code-file"_qs, Code(), big});
   ASSERT_EQ(digits.exit, 0);
