@@ -101,6 +101,10 @@ std::string ExtractDigits(std::u16string_view fieldText);
 // The text, or nothing when the digits do not decrypt with this key.
 [[nodiscard]] std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& key,
                                                           const TProgress& progress = {});
+// The same, leaving the text in the memory of `digits` (the view points into
+// it), so that a long digit text needs no second buffer for its text.
+[[nodiscard]] std::optional<std::u16string_view> DecryptDigitsInPlace(std::string& digits, const TCodeKey& key,
+                                                                      const TProgress& progress = {});
 
 // The two commands as a user gives them: checks in their order, key derivation
 // when needed, the cipher work. Shared by the window and the command line.
@@ -143,6 +147,11 @@ using TDecryptOutcome = TCommandOutcome<std::u16string>;
 // (request.FieldText is not read).
 [[nodiscard]] TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& request, TCodeKey& key,
                                                    const TCommandHooks& hooks);
+// The same with DecryptDigitsInPlace: the text is a view into `digits`.
+[[nodiscard]] TCommandOutcome<std::u16string_view> DecryptDigitsCommandInPlace(std::string& digits,
+                                                                               const TCipherRequest& request,
+                                                                               TCodeKey& key,
+                                                                               const TCommandHooks& hooks);
 
 // A short fingerprint of every cipher constant: digit texts move only between
 // builds that print the same one.

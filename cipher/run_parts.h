@@ -30,12 +30,17 @@ struct TProgressSpan {
   }
 };
 
-// Scatter and Unscatter of `data` (n digits), with `scratch` (n or more) as
-// the second buffer; the result ends up in `data`. Each pass is reported to `span`.
-void ScatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params,
-                    const TProgressSpan& span = {});
-void UnscatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params,
-                      const TProgressSpan& span = {});
+// Digits per chunk of the reordering passes, as a power of two: small enough
+// that the spare chunks a pass needs stay near a megabyte.
+inline constexpr unsigned DigitChunkShift = 16;
+
+// Scatter and Unscatter of `data` where it lies, with a few spare chunks of
+// 2^chunkShift digits (at least 8) instead of a second buffer. Each pass is
+// reported to `span`.
+void ScatterInPlace(std::string& data, const std::array<int, 10>& params, const TProgressSpan& span = {},
+                    unsigned chunkShift = DigitChunkShift);
+void UnscatterInPlace(std::string& data, const std::array<int, 10>& params, const TProgressSpan& span = {},
+                      unsigned chunkShift = DigitChunkShift);
 
 // Mixes chunk after chunk. With several segments every chunk after the first
 // starts from the same mixing state, so its toggles are worked out once as a
