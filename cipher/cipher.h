@@ -49,9 +49,9 @@ enum class TDerivation { Derived, NoCode, TooLong };
 
 // Derives a new key from `code` into `key`. On NoCode only key.NoCode changes;
 // on TooLong nothing changes. The previous key stays in force in both cases.
-TDerivation BuildCodeKey(std::u16string_view code, TCodeKey& key);
+[[nodiscard]] TDerivation BuildCodeKey(std::u16string_view code, TCodeKey& key);
 // Whether the code holds a unit other than space, CR and LF.
-bool HasCountedUnit(std::u16string_view code);
+[[nodiscard]] bool HasCountedUnit(std::u16string_view code);
 
 // The two reorderings and their inverses.
 std::string Interleave(std::string_view s);
@@ -65,7 +65,7 @@ std::u16string Rotate(std::u16string_view s, std::size_t r);
 // Returns j + 2.
 int EncodeByte(const TCodeKey& key, std::uint8_t x, int j, char* out);
 // The inverse; false when a code does not stand in the row the key selects.
-bool DecodeByte(const TCodeKey& key, const char* digits, int& j, std::uint8_t& x);
+[[nodiscard]] bool DecodeByte(const TCodeKey& key, const char* digits, int& j, std::uint8_t& x);
 
 std::string Scatter(std::string_view code, const std::array<int, 10>& params);
 std::string Unscatter(std::string_view body, const std::array<int, 10>& params);
@@ -99,7 +99,12 @@ std::string EncryptText(std::u16string_view text, const TCodeKey& key, bool line
 // The digits 1..9 of a field text, in order.
 std::string ExtractDigits(std::u16string_view fieldText);
 // The text, or nothing when the digits do not decrypt with this key.
-std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& key, const TProgress& progress = {});
+[[nodiscard]] std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& key,
+                                                          const TProgress& progress = {});
+// The same, leaving the text in the memory of `digits` (the view points into
+// it), so that a long digit text needs no second buffer for its text.
+[[nodiscard]] std::optional<std::u16string_view> DecryptDigitsInPlace(std::string& digits, const TCodeKey& key,
+                                                                      const TProgress& progress = {});
 
 // The two commands as a user gives them: checks in their order, key derivation
 // when needed, the cipher work. Shared by the window and the command line.
@@ -136,12 +141,17 @@ struct TCommandOutcome {
 using TEncryptOutcome = TCommandOutcome<std::string>;
 using TDecryptOutcome = TCommandOutcome<std::u16string>;
 
-TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks);
-TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks);
+[[nodiscard]] TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks);
+[[nodiscard]] TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks);
 // The decrypt command once the digits have been picked out of the field text
 // (request.FieldText is not read).
-TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& request, TCodeKey& key,
-                                     const TCommandHooks& hooks);
+[[nodiscard]] TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& request, TCodeKey& key,
+                                                   const TCommandHooks& hooks);
+// The same with DecryptDigitsInPlace: the text is a view into `digits`.
+[[nodiscard]] TCommandOutcome<std::u16string_view> DecryptDigitsCommandInPlace(std::string& digits,
+                                                                               const TCipherRequest& request,
+                                                                               TCodeKey& key,
+                                                                               const TCommandHooks& hooks);
 
 // A short fingerprint of every cipher constant: digit texts move only between
 // builds that print the same one.

@@ -122,7 +122,18 @@ TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, con
 
 TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& request, TCodeKey& key,
                                      const TCommandHooks& hooks) {
+  auto inPlace = DecryptDigitsCommandInPlace(digits, request, key, hooks);
   TDecryptOutcome outcome;
+  if (inPlace.Text) outcome.Text.emplace(*inPlace.Text);
+  outcome.Message = std::move(inPlace.Message);
+  outcome.KeyDerived = inPlace.KeyDerived;
+  outcome.Cancelled = inPlace.Cancelled;
+  return outcome;
+}
+
+TCommandOutcome<std::u16string_view> DecryptDigitsCommandInPlace(std::string& digits, const TCipherRequest& request,
+                                                                 TCodeKey& key, const TCommandHooks& hooks) {
+  TCommandOutcome<std::u16string_view> outcome;
   if (digits.empty()) {
     outcome.Message = MsgNoDigitText;
     return outcome;
@@ -136,7 +147,7 @@ TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& r
   if (!outcome.Message.empty()) return outcome;
   TBusyScope busy(hooks);
   RunStoppable(outcome, runKey, [&] {
-    outcome.Text = DecryptDigits(std::move(digits), runKey.Use(), StoppableProgress(hooks));
+    outcome.Text = DecryptDigitsInPlace(digits, runKey.Use(), StoppableProgress(hooks));
     if (!outcome.Text) outcome.Message = MsgWrongCode;
   });
   return outcome;

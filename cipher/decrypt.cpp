@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "cipher/cipher.h"
 #include "cipher/run_parts.h"
 
@@ -7,20 +9,19 @@ namespace {
 constexpr double UnscatterShare = 0.2;
 }  // namespace
 
-std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& key, const TProgress& progress) {
-  {
-    std::string scratch;
-    detail::UnscatterInPlace(digits, scratch, key.Params, {&progress, 0, UnscatterShare});
-  }
+std::optional<std::u16string_view> DecryptDigitsInPlace(std::string& digits, const TCodeKey& key,
+                                                        const TProgress& progress) {
+  detail::UnscatterInPlace(digits, key.Params, {&progress, 0, UnscatterShare});
   // Checked after unscrambling: a count that encryption cannot give reads as a wrong code.
   if (digits.size() % 4 != 0) return std::nullopt;
   const std::size_t byteCount = digits.size() / 4;
-  std::u16string text;
-  text.reserve(byteCount / 2);
   detail::TChunkMixer mixer(key, byteCount);
   std::array<std::uint8_t, ChunkBytes> chunk{};
   int j = SelectionStart;
   const char* in = digits.data();
+  // Byte i of the text goes to digits[i], which its four digits at 4 i have
+  // already left behind: the text takes the place of the digits it came from.
+  char* text = digits.data();
   const detail::TProgressSpan decoding{&progress, UnscatterShare, 1};
   for (std::size_t first = 0; first < byteCount; first += ChunkBytes) {
     const std::size_t n = std::min<std::size_t>(ChunkBytes, byteCount - first);
@@ -30,11 +31,19 @@ std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& 
     mixer.Mix(chunk.data(), n);
     decoding.Report(first + n, byteCount);
     // An odd last byte has been decoded and checked but carries no unit.
-    for (std::size_t u = 0; u < n / 2; ++u)
-      text.push_back(static_cast<char16_t>(chunk[2 * u] | (chunk[2 * u + 1] << 8)));
+    for (std::size_t u = 0; u < n / 2; ++u) {
+      const auto unit = static_cast<char16_t>(chunk[2 * u] | (chunk[2 * u + 1] << 8));
+      std::memcpy(text + first + 2 * u, &unit, sizeof unit);
+    }
   }
   SecureWipe(chunk.data(), chunk.size());
-  return text;
+  return std::u16string_view(reinterpret_cast<const char16_t*>(digits.data()), byteCount / 2);
+}
+
+std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& key, const TProgress& progress) {
+  const auto text = DecryptDigitsInPlace(digits, key, progress);
+  if (!text) return std::nullopt;
+  return std::u16string(*text);
 }
 
 }  // namespace lumetra

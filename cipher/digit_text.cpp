@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "cipher/cipher.h"
 #include "cipher/reorder.h"
@@ -94,50 +96,133 @@ std::size_t RotationFor(int param, std::size_t m) {
 }
 }  // namespace
 
-void ScatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params,
-                    const TProgressSpan& span) {
-  const std::size_t n = data.size();
-  const std::size_t m = n - n / 5;
-  const std::size_t passes = params.size() + 1;
-  scratch.resize(n);
-  RotateInterleave3(data.data(), scratch.data(), n, 0);
-  data.swap(scratch);
-  span.Report(1, passes);
-  for (std::size_t pass = 2; int param : params) {
-    RotateInterleave3(data.data(), scratch.data(), n, RotationFor(param, m));
-    data.swap(scratch);
-    span.Report(pass++, passes);
+namespace {
+
+TChunkedDigits ChunksOf(std::string& data, unsigned shift) {
+  TChunkedDigits digits;
+  digits.shift = shift;
+  digits.size = data.size();
+  const std::size_t bytes = std::size_t{1} << shift;
+  for (std::size_t at = 0; at < data.size(); at += bytes) digits.chunks.push_back(data.data() + at);
+  return digits;
+}
+
+// After the passes the chunks lie anywhere, in the string's own memory or in
+// spares: each is copied home to data + (k << shift). A chunk whose home is
+// taken by another moves that other one first, to a free place of the string
+// or to one spare.
+void BringChunksHome(TChunkedDigits& digits, std::string& data) {
+  const std::size_t bytes = std::size_t{1} << digits.shift, count = digits.chunks.size();
+  const auto base = reinterpret_cast<std::uintptr_t>(data.data());
+  auto slotOf = [&](const char* chunk) -> std::ptrdiff_t {
+    const auto at = reinterpret_cast<std::uintptr_t>(chunk);
+    // A spare may lie just past the string, inside the last chunk's stretch: only the string's own bytes count.
+    return at >= base && at < base + digits.size ? static_cast<std::ptrdiff_t>((at - base) / bytes) : -1;
+  };
+  auto lengthOf = [&](std::size_t k) { return std::min(bytes, digits.size - k * bytes); };
+  std::vector<std::ptrdiff_t> holder(count, -1);  // the chunk whose digits lie in each place of the string
+  for (std::size_t k = 0; k < count; ++k)
+    if (const auto slot = slotOf(digits.chunks[k]); slot >= 0) holder[static_cast<std::size_t>(slot)] = k;
+  std::vector<std::size_t> freePlaces;  // of full size; some may have been taken since
+  auto release = [&](const char* chunk) {
+    const auto slot = slotOf(chunk);
+    if (slot < 0) return;
+    holder[static_cast<std::size_t>(slot)] = -1;
+    if (lengthOf(static_cast<std::size_t>(slot)) == bytes) freePlaces.push_back(static_cast<std::size_t>(slot));
+  };
+  for (std::size_t slot = 0; slot < count; ++slot)
+    if (holder[slot] < 0 && lengthOf(slot) == bytes) freePlaces.push_back(slot);
+  std::vector<std::unique_ptr<char[]>> spares;
+  std::vector<char*> freeSpares;
+  auto takePlace = [&](std::size_t forChunk) {
+    while (!freePlaces.empty() && holder[freePlaces.back()] >= 0) freePlaces.pop_back();
+    if (!freePlaces.empty()) {
+      const std::size_t slot = freePlaces.back();
+      freePlaces.pop_back();
+      holder[slot] = static_cast<std::ptrdiff_t>(forChunk);
+      return data.data() + slot * bytes;
+    }
+    if (freeSpares.empty()) freeSpares.push_back(spares.emplace_back(std::unique_ptr<char[]>(new char[bytes])).get());
+    char* spare = freeSpares.back();
+    freeSpares.pop_back();
+    return spare;
+  };
+  for (std::size_t k = 0; k < count; ++k) {
+    char* const home = data.data() + k * bytes;
+    if (digits.chunks[k] == home) continue;
+    if (holder[k] >= 0) {
+      const auto other = static_cast<std::size_t>(holder[k]);
+      char* const place = takePlace(other);
+      std::memcpy(place, home, lengthOf(other));
+      digits.chunks[other] = place;
+    }
+    char* const from = digits.chunks[k];
+    std::memcpy(home, from, lengthOf(k));
+    release(from);
+    for (const auto& spare : spares)
+      if (from == spare.get()) freeSpares.push_back(from);
+    digits.chunks[k] = home;
+    holder[k] = static_cast<std::ptrdiff_t>(k);
   }
 }
 
-void UnscatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params,
-                      const TProgressSpan& span) {
+}  // namespace
+
+// Each pass reads the digits through their chunks and writes new chunks taken
+// from those it has finished reading; the string's own memory is all the
+// passes need, with a few spare chunks.
+void ScatterInPlace(std::string& data, const std::array<int, 10>& params, const TProgressSpan& span,
+                    unsigned chunkShift) {
   const std::size_t n = data.size();
+  if (n == 0) return;
   const std::size_t m = n - n / 5;
   const std::size_t passes = params.size() + 1;
-  scratch.resize(n);
-  std::size_t pass = 1;
-  for (auto it = params.rbegin(); it != params.rend(); ++it) {
-    UninterleaveUnrotate3(data.data(), scratch.data(), n, RotationFor(*it, m));
-    data.swap(scratch);
+  const std::size_t bytes = std::size_t{1} << chunkShift;
+  TChunkedDigits digits = ChunksOf(data, chunkShift), next;
+  TChunkPool pool(bytes, n % bytes != 0 ? digits.chunks.back() : nullptr);
+  RotateInterleave3(digits, next, 0, pool);
+  std::swap(digits, next);
+  span.Report(1, passes);
+  for (std::size_t pass = 2; int param : params) {
+    RotateInterleave3(digits, next, RotationFor(param, m), pool);
+    std::swap(digits, next);
     span.Report(pass++, passes);
   }
-  UninterleaveUnrotate3(data.data(), scratch.data(), n, 0);
-  data.swap(scratch);
+  BringChunksHome(digits, data);
+}
+
+void UnscatterInPlace(std::string& data, const std::array<int, 10>& params, const TProgressSpan& span,
+                      unsigned chunkShift) {
+  const std::size_t n = data.size();
+  if (n == 0) return;
+  const std::size_t m = n - n / 5;
+  const std::size_t passes = params.size() + 1;
+  const std::size_t bytes = std::size_t{1} << chunkShift;
+  TChunkedDigits digits = ChunksOf(data, chunkShift), next;
+  TChunkPool pool(bytes, n % bytes != 0 ? digits.chunks.back() : nullptr);
+  std::size_t pass = 1;
+  for (auto it = params.rbegin(); it != params.rend(); ++it) {
+    UninterleaveUnrotate3(digits, next, RotationFor(*it, m), pool);
+    std::swap(digits, next);
+    span.Report(pass++, passes);
+  }
+  UninterleaveUnrotate3(digits, next, 0, pool);
+  std::swap(digits, next);
+  BringChunksHome(digits, data);
   span.Report(passes, passes);
 }
 
 }  // namespace detail
 
 std::string Scatter(std::string_view code, const std::array<int, 10>& params) {
-  std::string data(code), scratch;
-  detail::ScatterInPlace(data, scratch, params);
+  std::string data(code);
+  detail::ScatterInPlace(data, params);
   return data;
 }
 
 std::string Unscatter(std::string_view body, const std::array<int, 10>& params) {
-  std::string data(body), scratch;
-  detail::UnscatterInPlace(data, scratch, params);
+  std::string data(body);
+  detail::UnscatterInPlace(data, params);
   return data;
 }
 

@@ -33,9 +33,7 @@ std::string EncryptBody(std::u16string_view text, const TCodeKey& key, const TBe
     if (first + count < units && betweenChunks) betweenChunks();
   }
   SecureWipe(chunk.data(), chunk.size());
-  std::string scratch;
-  scratch.reserve(digits.capacity());
-  detail::ScatterInPlace(digits, scratch, key.Params, {&progress, CodingShare, 1});
+  detail::ScatterInPlace(digits, key.Params, {&progress, CodingShare, 1});
   return digits;
 }
 

@@ -116,35 +116,34 @@ __attribute__((target("ssse3"))) void RowsToRuns(const TBytes16 rows[8], TBytes1
 }
 
 // Sixteen rows at a time for byte sequences: each cursor's sixteen bytes are
-// loaded and turned into rows. Returns the rows done; `at` moves on past them.
-__attribute__((target("ssse3"))) std::size_t GatherRows(const char* in, char* out, std::size_t rows,
-                                                        std::array<std::ptrdiff_t, 8>& at,
-                                                        const std::array<std::ptrdiff_t, 8>& step) {
+// loaded and turned into rows. Returns the rows done; the cursors move on past them.
+__attribute__((target("ssse3"))) std::size_t GatherRows(std::array<char*, 8>& from,
+                                                        const std::array<std::ptrdiff_t, 8>& step, char* rows,
+                                                        std::size_t count) {
   std::size_t done = 0;
-  for (; done + 16 <= rows; done += 16) {
+  for (; done + 16 <= count; done += 16) {
     TBytes16 run[8], row[8];
     for (int c = 0; c < 8; ++c) {
-      run[c] = LoadRun(in + at[c], step[c] > 0);
-      at[c] += 16 * step[c];
+      run[c] = LoadRun(from[c], step[c] > 0);
+      from[c] += 16 * step[c];
     }
     RunsToRows(run, row);
-    for (int k = 0; k < 8; ++k) Store16(out + 8 * done + 16 * k, row[k]);
+    for (int k = 0; k < 8; ++k) Store16(rows + 8 * done + 16 * k, row[k]);
   }
   return done;
 }
 
 // The inverse: 128 bytes of rows are split into the eight cursors' runs.
-__attribute__((target("ssse3"))) std::size_t ScatterRows(const char* in, char* out, std::size_t rows,
-                                                         std::array<std::ptrdiff_t, 8>& at,
-                                                         const std::array<std::ptrdiff_t, 8>& step) {
+__attribute__((target("ssse3"))) std::size_t ScatterRows(const char* rows, std::array<char*, 8>& to,
+                                                         const std::array<std::ptrdiff_t, 8>& step, std::size_t count) {
   std::size_t done = 0;
-  for (; done + 16 <= rows; done += 16) {
+  for (; done + 16 <= count; done += 16) {
     TBytes16 row[8], run[8];
-    for (int k = 0; k < 8; ++k) row[k] = Load16(in + 8 * done + 16 * k);
+    for (int k = 0; k < 8; ++k) row[k] = Load16(rows + 8 * done + 16 * k);
     RowsToRuns(row, run);
     for (int c = 0; c < 8; ++c) {
-      StoreRun(out + at[c], step[c] > 0, run[c]);
-      at[c] += 16 * step[c];
+      StoreRun(to[c], step[c] > 0, run[c]);
+      to[c] += 16 * step[c];
     }
   }
   return done;
@@ -163,8 +162,25 @@ constexpr bool HasSsse3 = false;
 // Chosen once at start-up; tests switch it to run the plain path as well.
 bool UseSsse3 = HasSsse3;
 
+// A sequence seen through its chunks: positions k << shift onwards lie at chunk[k].
+template <class T>
+struct TChunks {
+  T* const* chunk;
+  unsigned shift;
+
+  T* At(std::size_t pos) const { return chunk[pos >> shift] + (pos & ((std::size_t{1} << shift) - 1)); }
+  // Positions from `pos` to the end of its chunk, and from the chunk's start to `pos`, both included.
+  std::size_t Ahead(std::size_t pos) const {
+    return (std::size_t{1} << shift) - (pos & ((std::size_t{1} << shift) - 1));
+  }
+  std::size_t Behind(std::size_t pos) const { return (pos & ((std::size_t{1} << shift) - 1)) + 1; }
+};
+
+// One contiguous chunk for a plain array: no position reaches 2^63.
+constexpr unsigned WholeArray = 63;
+
 template <class T, bool Inverse>
-void Walk(const T* in, T* out, std::size_t n, std::size_t r) {
+void Walk(TChunks<T> in, TChunks<T> out, std::size_t n, std::size_t r, TPassPaging* paging) {
   if (n == 0) return;
   const std::size_t shift = (n - r % n) % n;  // rotated index k reads source (k + shift) % n
   std::array<TCursor, 8> cursors{};
@@ -174,59 +190,103 @@ void Walk(const T* in, T* out, std::size_t n, std::size_t r) {
     const bool forward = c + 8 >= n || Interleave3Source(c + 8, n) == (first + 1) % n;
     cursors[c] = {(first + shift) % n, forward};
   }
-  auto move = [&](TCursor& cur) {
+  // The cursors walk one side, the rows the other.
+  const TChunks<T>& walked = Inverse ? out : in;
+  const TChunks<T>& rowSide = Inverse ? in : out;
+  auto advance = [&](TCursor& cur, std::size_t count) {
     if (cur.forward)
-      cur.pos = cur.pos + 1 == n ? 0 : cur.pos + 1;
+      cur.pos = cur.pos + count == n ? 0 : cur.pos + count;
     else
-      cur.pos = cur.pos == 0 ? n - 1 : cur.pos - 1;
+      cur.pos = cur.pos + 1 == count ? n - 1 : cur.pos - count;
   };
   const std::size_t rows = n / 8;
   std::size_t q = 0;
   while (q < rows) {
-    // Rows that no cursor needs to wrap in: a tight loop without checks.
-    std::size_t run = rows - q;
-    for (auto& cur : cursors) run = std::min(run, cur.forward ? n - cur.pos : cur.pos + 1);
-    std::array<std::ptrdiff_t, 8> at{}, step{};
+    // Rows in which no cursor wraps or leaves its chunk, and the rows stay in
+    // one chunk: a tight loop without checks.
+    std::size_t run = std::min(rows - q, rowSide.Ahead(8 * q) / 8);
+    for (auto& cur : cursors)
+      run = std::min(
+          {run, cur.forward ? n - cur.pos : cur.pos + 1, cur.forward ? walked.Ahead(cur.pos) : walked.Behind(cur.pos)});
+    if (paging) {
+      if constexpr (Inverse)
+        for (auto& cur : cursors) paging->NeedOutput(cur.pos);
+      else
+        paging->NeedOutput(8 * q);
+    }
+    std::array<T*, 8> at{};
+    std::array<std::ptrdiff_t, 8> step{};
     for (int c = 0; c < 8; ++c) {
-      at[c] = static_cast<std::ptrdiff_t>(cursors[c].pos);
+      at[c] = walked.At(cursors[c].pos);
       step[c] = cursors[c].forward ? 1 : -1;
     }
-    const std::size_t base = 8 * q;
+    T* const rowsAt = rowSide.At(8 * q);
     std::size_t k = 0;
 #ifdef LUMETRA_SIMD
     if constexpr (sizeof(T) == 1) {
       if (UseSsse3) {
-        const auto* from = reinterpret_cast<const char*>(in);
-        auto* to = reinterpret_cast<char*>(out);
-        k = Inverse ? ScatterRows(from + base, to, run, at, step) : GatherRows(from, to + base, run, at, step);
+        std::array<char*, 8> bytes{};
+        for (int c = 0; c < 8; ++c) bytes[c] = reinterpret_cast<char*>(at[c]);
+        auto* rowBytes = reinterpret_cast<char*>(rowsAt);
+        k = Inverse ? ScatterRows(rowBytes, bytes, step, run) : GatherRows(bytes, step, rowBytes, run);
+        for (int c = 0; c < 8; ++c) at[c] += static_cast<std::ptrdiff_t>(k) * step[c];
       }
     }
 #endif
     for (; k < run; ++k) {
       for (int c = 0; c < 8; ++c) {
         if constexpr (Inverse)
-          out[at[c]] = in[base + 8 * k + c];
+          *at[c] = rowsAt[8 * k + c];
         else
-          out[base + 8 * k + c] = in[at[c]];
+          rowsAt[8 * k + c] = *at[c];
         at[c] += step[c];
       }
     }
-    for (int c = 0; c < 8; ++c) {
-      cursors[c].pos = static_cast<std::size_t>(at[c] - step[c]);
-      move(cursors[c]);
+    if (paging) {
+      if constexpr (Inverse)
+        paging->Read(8 * q, 8 * run);
+      else
+        for (auto& cur : cursors) paging->Read(cur.forward ? cur.pos : cur.pos + 1 - run, run);
     }
+    for (auto& cur : cursors) advance(cur, run);
     q += run;
   }
   for (std::size_t c = 0; c < n % 8; ++c) {
     const std::size_t i = 8 * rows + c;
-    if constexpr (Inverse)
-      out[cursors[c].pos] = in[i];
-    else
-      out[i] = in[cursors[c].pos];
+    const std::size_t from = Inverse ? i : cursors[c].pos, to = Inverse ? cursors[c].pos : i;
+    if (paging) paging->NeedOutput(to);
+    *out.At(to) = *in.At(from);
+    if (paging) paging->Read(from, 1);
   }
 }
 
+template <class T, bool Inverse>
+void WalkArray(const T* in, T* out, std::size_t n, std::size_t r) {
+  T* const inChunk[] = {const_cast<T*>(in)};  // read only
+  T* const outChunk[] = {out};
+  Walk<T, Inverse>({inChunk, WholeArray}, {outChunk, WholeArray}, n, r, nullptr);
+}
+
 }  // namespace
+
+char* TChunkPool::Take() {
+  if (free_.empty()) {
+    spares_.push_back(std::unique_ptr<char[]>(new char[bytes_]));
+    return spares_.back().get();
+  }
+  char* chunk = free_.back();
+  free_.pop_back();
+  return chunk;
+}
+
+TPassPaging::TPassPaging(TChunkedDigits& in, TChunkedDigits& out, TChunkPool& pool)
+    : in_(in), out_(out), pool_(pool), unread_(in.chunks.size()) {
+  const std::size_t bytes = std::size_t{1} << in.shift;
+  for (std::size_t k = 0; k < unread_.size(); ++k) unread_[k] = std::min(bytes, in.size - k * bytes);
+  out.shift = in.shift;
+  out.size = in.size;
+  out.chunks.assign(in.chunks.size(), nullptr);
+}
 
 TReorderPath BestReorderPath() { return HasSsse3 ? TReorderPath::Ssse3 : TReorderPath::Plain; }
 TReorderPath CurrentReorderPath() { return UseSsse3 ? TReorderPath::Ssse3 : TReorderPath::Plain; }
@@ -238,11 +298,20 @@ bool UseReorderPath(TReorderPath path) {
 
 template <class T>
 void RotateInterleave3(const T* in, T* out, std::size_t n, std::size_t r) {
-  Walk<T, false>(in, out, n, r);
+  WalkArray<T, false>(in, out, n, r);
 }
 template <class T>
 void UninterleaveUnrotate3(const T* in, T* out, std::size_t n, std::size_t r) {
-  Walk<T, true>(in, out, n, r);
+  WalkArray<T, true>(in, out, n, r);
+}
+
+void RotateInterleave3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool) {
+  TPassPaging paging(in, out, pool);
+  Walk<char, false>({in.chunks.data(), in.shift}, {out.chunks.data(), out.shift}, in.size, r, &paging);
+}
+void UninterleaveUnrotate3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool) {
+  TPassPaging paging(in, out, pool);
+  Walk<char, true>({in.chunks.data(), in.shift}, {out.chunks.data(), out.shift}, in.size, r, &paging);
 }
 
 template void RotateInterleave3<char>(const char*, char*, std::size_t, std::size_t);

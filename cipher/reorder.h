@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 namespace lumetra::detail {
 
@@ -12,6 +14,65 @@ void RotateInterleave3(const T* in, T* out, std::size_t n, std::size_t r);
 // The inverse: out := the first r elements of Uninterleave³(in) moved to the end.
 template <class T>
 void UninterleaveUnrotate3(const T* in, T* out, std::size_t n, std::size_t r);
+
+// A digit string kept in chunks of 2^shift bytes that may lie anywhere:
+// positions k << shift onwards are at chunks[k]; the last chunk may be shorter.
+struct TChunkedDigits {
+  std::vector<char*> chunks;
+  unsigned shift = 16;
+  std::size_t size = 0;
+};
+
+// Chunks of one size for the reordering passes. A pass gives back each input
+// chunk as soon as it has read the whole of it and takes its output chunks
+// from here, so it needs a few spare chunks instead of a second copy of the
+// string (and the pages of a second copy are never faulted in).
+class TChunkPool {
+ public:
+  // `shortChunk`, the end of a string shorter than a chunk, is never handed out.
+  explicit TChunkPool(std::size_t chunkBytes, const char* shortChunk = nullptr)
+      : bytes_(chunkBytes), short_(shortChunk) {}
+  char* Take();
+  void Give(char* chunk) {
+    if (chunk != short_) free_.push_back(chunk);
+  }
+
+ private:
+  std::size_t bytes_;
+  const char* short_;
+  std::vector<char*> free_;
+  std::vector<std::unique_ptr<char[]>> spares_;
+};
+
+// The chunk bookkeeping of one pass from `in` to `out` (whose chunks it assigns).
+class TPassPaging {
+ public:
+  TPassPaging(TChunkedDigits& in, TChunkedDigits& out, TChunkPool& pool);
+  // Before position `pos` of the output is written.
+  void NeedOutput(std::size_t pos) {
+    char*& chunk = out_.chunks[pos >> out_.shift];
+    if (!chunk) chunk = pool_.Take();
+  }
+  // After `count` input positions from `from` on, all in one chunk, have been read.
+  void Read(std::size_t from, std::size_t count) {
+    const std::size_t k = from >> in_.shift;
+    if ((unread_[k] -= count) == 0) {
+      pool_.Give(in_.chunks[k]);
+      in_.chunks[k] = nullptr;
+    }
+  }
+
+ private:
+  TChunkedDigits& in_;
+  TChunkedDigits& out_;
+  TChunkPool& pool_;
+  std::vector<std::size_t> unread_;
+};
+
+// The two passes over chunked digits: `out` gets as many chunks as `in` has,
+// and `in` is left without any.
+void RotateInterleave3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool);
+void UninterleaveUnrotate3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool);
 
 // Which form the byte reorderings take: SSSE3 shuffles when the processor has
 // them, plain loops otherwise. Both give the same bytes; tests run each.

@@ -13,7 +13,7 @@ namespace lumetra::detail {
 // EncodeByte over n bytes; returns the selection position after them.
 int EncodeChunk(const TCodeKey& key, const std::uint8_t* bytes, std::size_t n, int j, char* out);
 // DecodeByte over n bytes (4 n digits); false at the first code not found.
-bool DecodeChunk(const TCodeKey& key, const char* digits, std::size_t n, int& j, std::uint8_t* bytes);
+[[nodiscard]] bool DecodeChunk(const TCodeKey& key, const char* digits, std::size_t n, int& j, std::uint8_t* bytes);
 
 // The selection position at the start of a chunk: reflected when few key digits remain.
 inline int ReflectSelection(const TCodeKey& key, int j) {
@@ -30,12 +30,17 @@ struct TProgressSpan {
   }
 };
 
-// Scatter and Unscatter of `data` (n digits), with `scratch` (n or more) as
-// the second buffer; the result ends up in `data`. Each pass is reported to `span`.
-void ScatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params,
-                    const TProgressSpan& span = {});
-void UnscatterInPlace(std::string& data, std::string& scratch, const std::array<int, 10>& params,
-                      const TProgressSpan& span = {});
+// Digits per chunk of the reordering passes, as a power of two: small enough
+// that the spare chunks a pass needs stay near a megabyte.
+inline constexpr unsigned DigitChunkShift = 16;
+
+// Scatter and Unscatter of `data` where it lies, with a few spare chunks of
+// 2^chunkShift digits (at least 8) instead of a second buffer. Each pass is
+// reported to `span`.
+void ScatterInPlace(std::string& data, const std::array<int, 10>& params, const TProgressSpan& span = {},
+                    unsigned chunkShift = DigitChunkShift);
+void UnscatterInPlace(std::string& data, const std::array<int, 10>& params, const TProgressSpan& span = {},
+                      unsigned chunkShift = DigitChunkShift);
 
 // Mixes chunk after chunk. With several segments every chunk after the first
 // starts from the same mixing state, so its toggles are worked out once as a

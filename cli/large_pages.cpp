@@ -1,9 +1,16 @@
-// The digit strings of a large file run to tens of megabytes, and on these
-// machines the first write to fresh memory costs far more than the work on it
-// (one page fault per 4 KB). Large buffers are therefore asked for in 2 MB
-// steps and marked for transparent huge pages: one fault per 2 MB instead;
-// and freed buffers stay with the process, so that the next large buffer
-// (the reordering's second buffer, say) reuses memory already touched.
+// lumetra-cli replaces the global operator new, for the whole program, on
+// purpose. Its big buffers (a file's bytes, a digit string of tens of
+// megabytes) are std::string, the type the cipher engine shares with the
+// window and the web page, so no allocator of their own can reach them. On
+// the machines we measured, the first write to fresh memory costs far more
+// than the work on it: a page fault per 4 KB, about 120 MB/s. Buffers of
+// 4 MB and more are therefore asked for in 2 MB steps and marked for
+// transparent huge pages (one fault per 2 MB, several GB/s), and freed
+// memory stays with the process for the next buffer. Small allocations are
+// plain malloc. Without this file lumetra-cli takes about twice the time on a
+// 10 MB text (README, "Benchmarks": bench/cli_vs_peers.sh compares the two).
+#include "cli/large_pages.h"
+
 #include <malloc.h>
 #include <sys/mman.h>
 
@@ -35,6 +42,8 @@ const bool KeepFreedMemory = [] {
 }();
 
 }  // namespace
+
+void lumetra::cli::GiveBackFreedMemory() { malloc_trim(0); }
 
 void* operator new(std::size_t size) {
   if (void* p = Allocate(size)) return p;

@@ -1,12 +1,17 @@
 // lumetra-cli: the window's two cipher commands for scripts and servers.
+// Memory: large_pages.cpp replaces operator new for the whole program, so
+// that the big buffers come in huge pages (why, and the measured gain: there).
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QStringEncoder>
 #include <QStringList>
+#include <QtEndian>
 #include <cstdio>
 #include <new>
 
 #include "cipher/cipher.h"
+#include "cli/large_pages.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -101,6 +106,10 @@ int WriteOutput(const cli::TOptions& options, QByteArrayView bytes) {
 int Encrypt(const cli::TOptions& options, std::string& input, const QString& code) {
   QString text = textfile::DecodeText(input);
   textfile::Wipe(input);
+  std::string().swap(input);
+  // The file's bytes and the decoder's buffers are not reused by the digit
+  // string, which is larger than all of them: they go back now.
+  cli::GiveBackFreedMemory();
   if (text.size() > textfile::MaxTextUnits) {
     const qsizetype units = text.size();
     textfile::Wipe(text);
@@ -122,50 +131,59 @@ int Encrypt(const cli::TOptions& options, std::string& input, const QString& cod
 }
 
 // Linux text files end their lines with LF alone and end with one; the
-// program's own texts use CR LF, as the window does.
-QString WithLinuxLineBreaks(QStringView plain) {
-  QString text = plain.toString();
-  text.replace(u"\r\n"_qs, u"\n"_qs);
-  if (!text.endsWith(u'\n')) text += u'\n';
-  return text;
+// program's own texts use CR LF, as the window does. Done where the text lies:
+// it only gets shorter, but for the one final LF.
+std::u16string_view WithLinuxLineBreaks(std::u16string_view plain, std::string& buffer) {
+  if (buffer.size() < 2 * (plain.size() + 1)) buffer.resize(2 * (plain.size() + 1));
+  auto* units = reinterpret_cast<char16_t*>(buffer.data());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const char16_t unit = units[i];
+    if (unit == u'\r' && i + 1 < plain.size() && units[i + 1] == u'\n') continue;
+    units[kept++] = unit;
+  }
+  if (kept == 0 || units[kept - 1] != u'\n') units[kept++] = u'\n';
+  return {units, kept};
 }
 
-int WritePlainText(const cli::TOptions& options, QStringView plain) {
-  if (!options.utf16 && !plain.isValidUtf16()) return Fail(ExitUsage, msg::LoneSurrogate());
-  QString copy;
-  QByteArray bytes;
+// The text's bytes in the output encoding go after the text, in the same
+// buffer (the text's own digits took four bytes per byte of it, room enough
+// for UTF-8's three per two), so no buffer of the text's size is added.
+int WritePlainText(const cli::TOptions& options, std::u16string_view plain, std::string& buffer) {
+  const std::size_t units = plain.size();
+  if (buffer.size() < 5 * units + 2) buffer.resize(5 * units + 2);
+  const QStringView view(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<qsizetype>(units));
+  if (!options.utf16 && !view.isValidUtf16()) return Fail(ExitUsage, msg::LoneSurrogate());
+  char* const start = buffer.data() + 2 * units;
+  char* end = start;
   if (options.utf16) {
-    copy = plain.toString();
-    bytes = textfile::EncodeText(copy);
+    *end++ = '\xFF';
+    *end++ = '\xFE';
+    qToLittleEndian<char16_t>(view.utf16(), view.size(), end);
+    end += 2 * units;
   } else {
-    bytes = plain.toUtf8();
+    QStringEncoder utf8(QStringConverter::Utf8);
+    end = utf8.appendToBuffer(start, view);
   }
-  const int status = WriteOutput(options, bytes);
-  textfile::Wipe(copy);
-  textfile::Wipe(bytes);
-  return status;
+  return WriteOutput(options, QByteArrayView(start, end - start));
 }
 
 int Decrypt(const cli::TOptions& options, std::string& input, const QString& code) {
   std::string digits = textfile::DigitsOf(std::move(input));
   TCodeKey key;
   TCommandHooks hooks;
-  TDecryptOutcome outcome;
+  TCommandOutcome<std::u16string_view> outcome;
   {
     cli::TProgressLine progress(msg::ProgressLabel(false));
     hooks.Progress = [&](double done) { progress.Show(done); };
-    outcome = DecryptDigitsCommand(std::move(digits), {{}, textfile::AsView(code), true}, key, hooks);
+    outcome = DecryptDigitsCommandInPlace(digits, {{}, textfile::AsView(code), true}, key, hooks);
   }
-  if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Message));
-  int status = ExitDone;
-  if (options.lf) {
-    QString lf = WithLinuxLineBreaks(*outcome.Text);
-    status = WritePlainText(options, lf);
-    textfile::Wipe(lf);
-  } else {
-    status = WritePlainText(options, *outcome.Text);
-  }
-  textfile::Wipe(*outcome.Text);
+  int status = ExitRefused;
+  if (!outcome.Text)
+    Fail(ExitRefused, msg::CipherRefusal(outcome.Message));
+  else
+    status = WritePlainText(options, options.lf ? WithLinuxLineBreaks(*outcome.Text, digits) : *outcome.Text, digits);
+  textfile::Wipe(digits);
   return status;
 }
 

@@ -4,8 +4,12 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build"
 
-PACKAGES=(build-essential cmake ninja-build qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-  libbenchmark-dev clang libclang-rt-14-dev fonts-dejavu-core)
+# What building and running the two programs needs (scripts/run).
+PACKAGES=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core qt6-translations-l10n)
+# What the tests, benchmarks and fuzz targets need besides (scripts/test): the
+# real-window test runs the program on Xvfb and drives it with xdotool and xclip.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  xvfb xdotool xclip x11-utils appstream desktop-file-utils)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

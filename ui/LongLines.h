@@ -11,7 +11,7 @@
 namespace lumetra::ui {
 
 // Lines up to this length stay whole.
-inline constexpr qsizetype LongestWholeLine = 16384;
+inline constexpr qsizetype LongestWholeLine = 4096;
 
 // Offsets in `text` where a soft break goes: every `pieceLength` units along
 // each line longer than LongestWholeLine, never at a line's end and never

@@ -46,7 +46,7 @@ QFont WithoutShaping(QFont font) {
 constexpr int SoftStart = QTextFormat::UserProperty + 1;
 
 // Pieces of about this many units keep a keystroke in the low milliseconds.
-constexpr qsizetype TargetPieceLength = 8192;
+constexpr qsizetype TargetPieceLength = 2048;
 
 bool IsSoft(const QTextBlock& block) { return block.blockFormat().boolProperty(SoftStart); }
 
@@ -150,6 +150,7 @@ void TMemo::SelectAllText() {
 void TMemo::SetScrollBars(TScrollBars bars) {
   bars_ = bars;
   AsProgram([&] { setLineWrapMode(bars == TScrollBars::Both ? NoWrap : WidgetWidth); });
+  if (hasPieces_) CountWrappedLines();
   setHorizontalScrollBarPolicy(bars == TScrollBars::Both ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
@@ -179,26 +180,46 @@ void TMemo::OnContentsChange(int position, int removed, int added) {
 // ---- pieces of long lines ---------------------------------------------------
 namespace lumetra::ui {
 
-// A whole number of wrapped lines of digits at the field's width, so that a
-// wrapped piece ends exactly where the unbroken line would wrap and the
-// joins do not show. Other long runs get pieces of the target length.
-qsizetype TMemo::PieceLength() const {
+// How many digits a wrapped line holds at the field's width; 0 when unknown.
+qsizetype TMemo::DigitsPerLine() const {
   QTextOption option = document()->defaultTextOption();
   option.setWrapMode(QTextOption::WrapAnywhere);
   // As the field's document layout measures a line.
   qreal width = viewport()->width() - 2 * document()->documentMargin();
   if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
     width -= QFontMetrics(document()->defaultFont()).horizontalAdvance(QChar(0x21B5));
+  if (width <= 0) return 0;
   QTextLayout layout(QString(1024, u'5'), document()->defaultFont());
   layout.setTextOption(option);
   layout.beginLayout();
   QTextLine line = layout.createLine();
   line.setLeadingIncluded(true);
   line.setLineWidth(width);
-  const qsizetype perLine = width > 0 ? line.textLength() : 0;
+  const qsizetype perLine = line.textLength();
   layout.endLayout();
-  if (perLine <= 0 || perLine >= 1024) return TargetPieceLength;
+  return perLine < 1024 ? perLine : 0;
+}
+
+// A whole number of wrapped lines of digits, so that a wrapped piece ends
+// exactly where the unbroken line would wrap and the joins do not show.
+// Other long runs get pieces of the target length.
+qsizetype TMemo::PieceLength() const {
+  const qsizetype perLine = DigitsPerLine();
+  if (perLine <= 0) return TargetPieceLength;
   return qMax<qsizetype>(1, TargetPieceLength / perLine) * perLine;
+}
+
+// The field's scroll bar counts the lines of the paragraphs laid out so far
+// and one for each other one. Pieces not yet laid out are counted with the
+// lines they will wrap into, so the scroll bar spans the whole line at once.
+void TMemo::CountWrappedLines() {
+  const qsizetype perLine = DigitsPerLine();
+  if (lineWrapMode() == NoWrap || perLine <= 0) return;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+    if (block.lineCount() <= 1 && block.length() - 1 > perLine)
+      block.setLineCount(static_cast<int>((block.length() - 1 + perLine - 1) / perLine));
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  emit layout->documentSizeChanged(layout->documentSize());
 }
 
 // Offsets of the soft breaks in the raw document text, within [from, to).
@@ -224,6 +245,7 @@ void TMemo::SetPiecedText(const QString& text, const QList<qsizetype>& cuts) {
   for (qsizetype at : cuts) rest << at - cuts.first();
   InsertPieced(cursor, text.mid(cuts.first()), rest);
   document()->setUndoRedoEnabled(true);
+  CountWrappedLines();
 }
 
 // Inserts `text` at the cursor with a soft break before each offset in `cuts`.
@@ -343,6 +365,7 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
   if (cuts.isEmpty() && !hasPieces_) return QPlainTextEdit::insertFromMimeData(source);
   QTextCursor cursor = textCursor();
   InsertPieced(cursor, text, cuts);
+  if (!cuts.isEmpty()) CountWrappedLines();
   setTextCursor(cursor);
   ensureCursorVisible();
 }
@@ -362,7 +385,9 @@ QMimeData* TMemo::createMimeDataFromSelection() const {
 
 void TMemo::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
-  if (hasPieces_ && PieceLength() != pieceLength_) recut_.start();
+  if (!hasPieces_) return;
+  CountWrappedLines();
+  if (PieceLength() != pieceLength_) recut_.start();
 }
 
 // Cuts the pieces again for a new width, keeping the text, the cursor, the

@@ -59,7 +59,9 @@ class TMemo : public QPlainTextEdit {
   void HardenNewParagraphs();
 
   // Pieces of long lines.
+  qsizetype DigitsPerLine() const;
   qsizetype PieceLength() const;
+  void CountWrappedLines();
   QList<qsizetype> SoftBreaks(int from = 0, int to = -1) const;
   void SetPiecedText(const QString& text, const QList<qsizetype>& cuts);
   void InsertPieced(QTextCursor& cursor, const QString& text, const QList<qsizetype>& cuts);

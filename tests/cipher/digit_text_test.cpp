@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cipher/reorder.h"
+#include "cipher/run_parts.h"
 #include "tests/support/keys.h"
 #include "tests/support/reorder_paths.h"
 
@@ -38,6 +39,32 @@ TEST_P(OnEachPath, FusedPassEqualsTheStepsForEveryLengthAndRotation) {
       ASSERT_EQ(fused, expected) << "n=" << n << " r=" << r;
       detail::UninterleaveUnrotate3(fused.data(), back.data(), n, r);
       ASSERT_EQ(back, s) << "n=" << n << " r=" << r;
+    }
+  }
+}
+
+// Scatter works through chunks of the string that move between passes; with
+// tiny chunks every cursor crosses many chunk ends, rows split across chunks,
+// and the chunks end scattered before they are brought home.
+TEST_P(OnEachPath, ChunkedScatterEqualsTheLiteralSteps) {
+  test::TReorderPathScope path(GetParam());
+  if (!path.Available) GTEST_SKIP() << "the processor lacks this path";
+  const std::array<int, 10> params{3, 0, 61439, 17, 1000, 5, 2, 999, 40, 7};
+  for (std::size_t n : {1u, 5u, 8u, 9u, 13u, 17u, 33u, 64u, 65u, 100u, 129u, 257u, 1000u, 4099u}) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('1' + (i * 7 + i / 9) % 9);
+    const std::size_t m = n - n / 5;
+    std::string expected = Interleave(Interleave(Interleave(s)));
+    for (int param : params) {
+      const auto r = static_cast<std::size_t>(param);
+      expected = Interleave(Interleave(Interleave(Rotate(expected, r > m ? m - r % m : r))));
+    }
+    for (unsigned shift : {3u, 4u, 5u, 6u, 7u, 16u}) {
+      std::string data = s;
+      detail::ScatterInPlace(data, params, {}, shift);
+      ASSERT_EQ(data, expected) << "n=" << n << " shift=" << shift;
+      detail::UnscatterInPlace(data, params, {}, shift);
+      ASSERT_EQ(data, s) << "n=" << n << " shift=" << shift;
     }
   }
 }

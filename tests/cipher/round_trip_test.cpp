@@ -44,8 +44,7 @@ const TCodeCase CodeCases[] = {
     {"twoSegments", Repeat(u"Ж", 20000)},
 };
 
-class RoundTrip
-    : public ::testing::TestWithParam<std::tuple<TTextCase, TCodeCase, bool, detail::TReorderPath>> {};
+class RoundTrip : public ::testing::TestWithParam<std::tuple<TTextCase, TCodeCase, bool, detail::TReorderPath>> {};
 
 // On each form of the reorderings: the byte transposes run in the key
 // schedule, encryption and decryption alike.

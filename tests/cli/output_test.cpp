@@ -218,7 +218,9 @@ TEST_F(Output, InterruptedWriteLeavesNothing) {
       ::kill(static_cast<pid_t>(process.processId()), c.signal);
       ASSERT_TRUE(process.waitForFinished(60000));
       const QString name = u"signal %1, force %2"_qs.arg(c.signal).arg(force);
-      if (c.exit >= 0) EXPECT_EQ(process.exitCode(), c.exit) << name.toStdString();
+      if (c.exit >= 0) {
+        EXPECT_EQ(process.exitCode(), c.exit) << name.toStdString();
+      }
       if (Names(Path(u"out"_qs)) == QStringList{u"digits.txt"_qs} && !force) {
         // Killed after the name was given: then the file must be whole.
         EXPECT_EQ(QFileInfo(out).size(), 2 + 8 * 2'000'000) << name.toStdString();
@@ -226,8 +228,9 @@ TEST_F(Output, InterruptedWriteLeavesNothing) {
         continue;
       }
       EXPECT_EQ(Names(Path(u"out"_qs)), before) << name.toStdString();
-      if (force && Contents(out) != "old digits")
+      if (force && Contents(out) != "old digits") {
         EXPECT_EQ(QFileInfo(out).size(), 2 + 8 * 2'000'000) << name.toStdString() << ": old or whole, not a mix";
+      }
     }
   }
 }
@@ -248,13 +251,16 @@ TEST_F(Output, FileSizeLimitLeavesNothing) {
     EXPECT_EQ(run.exit, 2) << force;
     EXPECT_TRUE(run.err.contains("out.txt")) << run.err.toStdString();
     EXPECT_EQ(Names(), before) << force;
-    if (force) EXPECT_EQ(Contents(Path(u"out.txt"_qs)), QByteArray("old digits"));
+    if (force) {
+      EXPECT_EQ(Contents(Path(u"out.txt"_qs)), QByteArray("old digits"));
+    }
   }
 }
 
 TEST_F(Output, RunningOutOfMemoryEndsWithAMessage) {
   if (UnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-  const QString big = Put(u"big.txt"_qs, Text(4'000'000));
+  // Large enough that its digit string alone, 64 MB, leaves too little of the 100 MB below.
+  const QString big = Put(u"big.txt"_qs, Text(8'000'000));
   const QString small = Put(u"small.txt"_qs, "text");
   const TCliRun digits = Run({u"encrypt"_qs, u"--code-file"_qs, Code(), big});
   ASSERT_EQ(digits.exit, 0);

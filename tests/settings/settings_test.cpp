@@ -93,7 +93,9 @@ TEST_F(Settings, WritesOnlyAWritableRegularFile) {
     EXPECT_EQ(result.status == textfile::TStatus::Ok, c.written) << c.name << ": " << result.error.toStdString();
     if (c.written) {
       EXPECT_EQ(TSettingsFile(path).ReadInteger(u"fon1"_qs, u"ab6"_qs, -1), 0) << c.name;
-      if (mode) EXPECT_EQ(ModeOf(path), mode) << c.name << ": permissions kept";
+      if (mode) {
+        EXPECT_EQ(ModeOf(path), mode) << c.name << ": permissions kept";
+      }
       continue;
     }
     EXPECT_TRUE(result.error.contains(QFileInfo(path).fileName())) << c.name << ": " << result.error.toStdString();

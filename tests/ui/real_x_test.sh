@@ -6,8 +6,9 @@
 # Usage: real_x_test.sh LUMETRA LUMETRA_CLI DRAG_SOURCE
 set -euo pipefail
 LUMETRA=$(realpath "$1") CLI=$(realpath "$2") DRAG_SOURCE=$(realpath "$3")
+DESKTOP_ENTRY=$(cd "$(dirname "$0")/../.." && pwd)/ui/lumetra.desktop
 
-for tool in Xvfb xdotool xclip; do
+for tool in Xvfb xdotool xclip xprop setxkbmap; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/test installs it)"; exit 77; }
 done
 
@@ -60,13 +61,19 @@ printf 'dropped code' >code-file.txt
 # ---- the window ----------------------------------------------------------------------
 "$LUMETRA" "$WORK/START.TXT" >lumetra.log 2>&1 &
 STARTED+=($!)
-WINDOW=$(xdotool search --sync --onlyvisible --name '^Lumetra$' | head -n 1)
+WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumetra$' | head -n 1) || true
+[ -n "$WINDOW" ] || fail "the window did not appear: $(cat lumetra.log)"
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 TOP=$((Y + HEIGHT - 412)) # the client area below the menu bar, as designed: 644 x 412
 TEXT_FIELD="$((X + 268)) $((TOP + 117))"
 CODE_FIELD="$((X + 268)) $((TOP + 310))"
 ENCRYPT_LABEL="$((X + 528 + 50)) $((TOP + 84))"
 xdotool windowfocus --sync "$WINDOW"
+
+# The desktop entry names the window's class, so that a dock puts the window with its launcher.
+WM_CLASS=$(sed -n 's/^StartupWMClass=//p' "$DESKTOP_ENTRY")
+xprop -id "$WINDOW" WM_CLASS | grep -q ", \"$WM_CLASS\"$" ||
+  fail "window class $(xprop -id "$WINDOW" WM_CLASS) is not the desktop entry's [$WM_CLASS]"
 
 # The clipboard holds exactly the text of the file (line breaks as LF, as a copy gives them).
 clipboard_is() {
@@ -102,9 +109,11 @@ eventually clipboard_is code.txt || fail "Tab: the code field did not get the fo
 xdotool mousemove $ENCRYPT_LABEL click --repeat 2 --delay 60 1
 expect_field text $TEXT_FIELD twice.digits
 
-# Ctrl+D from the text field decrypts.
-xdotool mousemove $TEXT_FIELD click 1 key ctrl+d
+# Ctrl+D from the text field decrypts, also with a Russian layout active (the key then gives "в").
+setxkbmap -layout ru,us
+xdotool mousemove $TEXT_FIELD click 1 key ctrl+Cyrillic_ve
 expect_field text $TEXT_FIELD once.digits
+setxkbmap -layout us
 
 # Files dragged from another program, as from a file manager that offers a move with Shift.
 drag_onto() {
@@ -113,7 +122,8 @@ drag_onto() {
   "$DRAG_SOURCE" "$@" >drag.out 2>drag.log &
   local source=$!
   STARTED+=($source)
-  xdotool search --sync --onlyvisible --name '^drag-source$' >/dev/null
+  timeout 20 xdotool search --sync --onlyvisible --name '^drag-source$' >/dev/null ||
+    fail "the drag source did not appear: $(cat drag.log)"
   xdotool windowfocus --sync "$WINDOW" keydown "$modifier"
   xdotool mousemove 80 40 mousedown 1
   for step in 1 2 3 4 5; do xdotool mousemove $((80 + (x - 80) * step / 5)) $((40 + (y - 40) * step / 5)); done

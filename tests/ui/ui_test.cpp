@@ -1,17 +1,27 @@
-// The main window, driven through clicks and typing, offscreen.
+// The main window, driven offscreen the way the window system drives it:
+// pointer events go to the widget under the pointer, keys to the focused
+// widget, drags enter whatever lies under the cursor.
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -21,7 +31,9 @@
 #include "tests/support/temp_folder.h"
 #include "textfile/textfile.h"
 #include "ui/LabelButton.h"
+#include "ui/Look.h"
 #include "ui/Memo.h"
+#include "ui/QtRussian.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -43,10 +55,7 @@ class TUiTests : public QObject {
     form.reset();
     dir = std::make_unique<test::TTempFolder>();
     QDir::setCurrent(dir->FolderPath());
-    dialogs = std::make_unique<test::TFakeDialogs>();
-    form = std::make_unique<TForm1>(*dialogs);
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    Restart();
   }
 
   void Restart() {
@@ -54,38 +63,162 @@ class TUiTests : public QObject {
     dialogs = std::make_unique<test::TFakeDialogs>();
     form = std::make_unique<TForm1>(*dialogs);
     form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
   }
 
-  static void Click(QWidget* label) { QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5)); }
+  // ---- input as the window system delivers it ----
 
-  static void Type(TMemo* field, const QString& text) {
-    field->setFocus();
-    field->moveCursor(QTextCursor::End);
-    for (QChar c : text) {
-      if (c == u'\n') {
-        QTest::keyClick(field, Qt::Key_Return);
-        continue;
-      }
-      // Any letter, Cyrillic included, as the keyboard would deliver it.
-      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-      QCoreApplication::sendEvent(field, &press);
-      QCoreApplication::sendEvent(field, &release);
+  QPoint CentreOf(const QWidget* widget) const { return widget->mapTo(form.get(), widget->rect().center()); }
+
+  // The widget a pointer event at `point` (window coordinates) reaches.
+  QWidget* WidgetAt(QPoint point) const {
+    QWidget* under = form->childAt(point);
+    return under ? under : form.get();
+  }
+
+  QPoint Local(const QWidget* widget, QPoint point) const { return widget->mapFrom(form.get(), point); }
+
+  // A left click where `target` is shown, on whatever lies there.
+  void Click(const QWidget* target) {
+    const QPoint at = CentreOf(target);
+    QWidget* under = WidgetAt(at);
+    QTest::mouseClick(under, Qt::LeftButton, {}, Local(under, at));
+  }
+
+  // A double click as Qt delivers it: press, release, press, double click,
+  // release. Each press goes to what lies under the pointer at that moment
+  // (the first click may have changed it), each release to the widget pressed.
+  void DoubleClick(const QWidget* target) {
+    const QPoint at = CentreOf(target);
+    for (bool second : {false, true}) {
+      QWidget* under = WidgetAt(at);
+      QTest::mousePress(under, Qt::LeftButton, {}, Local(under, at));
+      if (second) QTest::mouseDClick(under, Qt::LeftButton, {}, Local(under, at));
+      QTest::mouseRelease(under, Qt::LeftButton, {}, Local(under, at));
     }
   }
 
-  void Drop(const QStringList& paths, bool ctrl) {
+  static QWidget* Focused() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused) qFatal("no widget has the keyboard focus");
+    return focused;
+  }
+
+  static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(Focused(), key, modifiers); }
+
+  // Clicks into the field, goes to the end of its text and types there.
+  void Type(TMemo* field, const QString& text) {
+    Click(field);
+    QCOMPARE(QApplication::focusWidget(), field);
+    Key(Qt::Key_End, Qt::ControlModifier);
+    TypeHere(text);
+  }
+
+  // Types into whatever has the focus.
+  static void TypeHere(const QString& text) {
+    for (QChar c : text) {
+      if (c == u'\n') {
+        Key(Qt::Key_Return);
+        continue;
+      }
+      // Any letter, Cyrillic included, as the keyboard would deliver it.
+      QTest::sendKeyEvent(QTest::Click, Focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+
+  // Files dragged from a file manager, which offers a copy and a move and the
+  // addresses as text too, entering the window at `point` and dropped there.
+  // Returns the action the window answered.
+  Qt::DropAction DropAt(QPoint point, const QStringList& paths, bool ctrl, Qt::KeyboardModifiers held = {}) {
     form->KeyboardState = [ctrl] { return ctrl ? Qt::ControlModifier : Qt::NoModifier; };
     QMimeData data;
     QList<QUrl> urls;
-    for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+    QStringList addresses;
+    for (const QString& p : paths) {
+      urls << QUrl::fromLocalFile(p);
+      addresses << urls.last().toString();
+    }
     data.setUrls(urls);
-    // As the desktop delivers it: the window accepts the drag, then gets the drop.
-    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form.get(), &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form.get(), &drop);
+    data.setText(addresses.join(u'\n'));
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QWidget* under = WidgetAt(point);
+    const QPoint at = Local(under, point);
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, held);
+    QApplication::sendEvent(under, &enter);
+    if (!enter.isAccepted()) return Qt::IgnoreAction;
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, held);
+    QApplication::sendEvent(under, &move);
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, held);
+    QApplication::sendEvent(under, &drop);
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+  }
+
+  void Drop(const QStringList& paths, bool ctrl) { QCOMPARE(DropAt(CentreOf(form->Memo1), paths, ctrl), Qt::CopyAction); }
+
+  // Whether the field draws `text` with glyphs that are not the letters' own, as joined Arabic is.
+  static bool JoinedForms(TMemo* field, const QString& text) {
+    const QTextBlock block = field->document()->firstBlock();
+    field->document()->documentLayout()->blockBoundingRect(block);  // lays the block out
+    QSet<quint32> drawn;
+    for (const QGlyphRun& run : block.layout()->lineAt(0).glyphRuns())
+      for (quint32 glyph : run.glyphIndexes()) drawn << glyph;
+    const QList<quint32> own = QRawFont::fromFont(field->font()).glyphIndexesForString(text);
+    return !drawn.isEmpty() && !(drawn - QSet<quint32>(own.begin(), own.end())).isEmpty();
+  }
+
+  static bool IsInk(QRgb pixel) {
+    return qAbs(qRed(pixel) - Aqua.red()) > 60 || qAbs(qGreen(pixel) - Aqua.green()) > 60 ||
+           qAbs(qBlue(pixel) - Aqua.blue()) > 60;
+  }
+
+  // First and last column within `area` holding ink; {-1, -1} when there is none.
+  static std::pair<int, int> InkColumns(const QImage& image, QRect area) {
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        if (IsInk(image.pixel(x, y))) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return {first, last};
+  }
+
+  // The ink width of a caption drawn where nothing can cut it off.
+  static int WholeInkWidth(const QString& caption, const QFont& font, qreal scale) {
+    const QFontMetrics metrics(font);
+    QImage image((QSizeF(metrics.horizontalAdvance(caption) + 40, metrics.height() + 20) * scale).toSize(),
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Aqua);
+    {
+      QPainter painter(&image);
+      painter.setFont(font);
+      painter.drawText(QPoint(20, 10 + metrics.ascent()), caption);
+    }
+    const auto [first, last] = InkColumns(image, image.rect());
+    return last - first + 1;
+  }
+
+  void CheckCaptionsWhole() {
+    QList<std::pair<QLabel*, QString>> captions;
+    for (TLabelButton* label : form->findChildren<TLabelButton*>()) captions.append({label, label->SpokenCaption()});
+    for (QLabel* label : {form->Label1, form->Label2, form->Label3, form->Label4}) captions.append({label, label->text()});
+    for (const auto& [label, caption] : captions) {
+      if (!label->isVisible()) continue;
+      const QImage shot = label->parentWidget()->grab().toImage();
+      const qreal scale = shot.devicePixelRatio();
+      const QRect area = QRect((QPointF(label->pos()) * scale).toPoint(), (QSizeF(label->size()) * scale).toSize())
+                             .intersected(shot.rect());
+      const auto [first, last] = InkColumns(shot, area);
+      const int whole = WholeInkWidth(caption, label->font(), scale);
+      QVERIFY2(first > 0 && last < shot.width() - 1 && qAbs(last - first + 1 - whole) <= 1,
+               qPrintable(u"%1: ink %2..%3 of %4 px, whole %5 px"_qs.arg(caption)
+                              .arg(first)
+                              .arg(last)
+                              .arg(shot.width())
+                              .arg(whole)));
+    }
   }
 
  private slots:
@@ -264,6 +397,12 @@ class TUiTests : public QObject {
     QCOMPARE(field->Text(), text);
     QVERIFY(field->Modified());
     QVERIFY(field->document()->blockCount() > 10);
+    // The scroll bar spans every wrapped line of the digit line before any piece is laid out.
+    const QTextBlock firstPiece = field->document()->findBlockByNumber(1);
+    const int laidOutLines = field->document()->documentLayout()->blockBoundingRect(firstPiece).isValid() ? 1 : 0;
+    const int perLine = qMax(1, firstPiece.layout()->lineAt(0).textLength());
+    QVERIFY2(field->verticalScrollBar()->maximum() > 240000 / perLine - 20 * laidOutLines,
+             qPrintable(QString::number(field->verticalScrollBar()->maximum())));
     QVERIFY(piecesEndOnWholeLines());
     const int width = field->width();
     form->resize(form->width() + 100, form->height());
@@ -332,8 +471,8 @@ class TUiTests : public QObject {
     QVERIFY(form->Memo1->Text() != withFirst);
 
     // Emptied by deleting: modified, so the next command meets the empty code.
-    form->memo2->selectAll();
-    QTest::keyClick(form->memo2, Qt::Key_Delete);
+    Click(form->Label25);  // "выделить"
+    Key(Qt::Key_Delete);
     QVERIFY(form->memo2->Modified());
     form->Memo1->SetText(u"text"_qs);
     Click(form->Label7);
@@ -436,6 +575,142 @@ class TUiTests : public QObject {
     form->show();
     Click(form->Label8);
     QCOMPARE(form->Memo1->Text(), text);
+  }
+
+  // People double-click labels out of habit: a double click is one click.
+  void doubleClickIsOneClick() {
+    Start();
+    Type(form->Memo1, u"двойной щелчок"_qs);
+    Type(form->memo2, u"code"_qs);
+    DoubleClick(form->Label7);  // "шифровать"
+    QVERIFY(form->Memo1->Text().startsWith(u"\r\n"_qs));
+    Click(form->Label8);  // one decryption undoes exactly one encryption
+    QCOMPARE(form->Memo1->Text(), u"двойной щелчок"_qs);
+
+    DoubleClick(form->Label10);  // "скрыть": after the first click "показать" lies under the pointer
+    QVERIFY(!form->Memo1->isVisible());
+    QVERIFY(form->Label9->isVisible());
+
+    DoubleClick(form->Label5);  // "открыть"
+    QCOMPARE(dialogs->fileDialogs.size(), 1);
+  }
+
+  void tabMovesTheFocusAndInsertsNothing() {
+    Start();
+    Type(form->Memo1, u"text"_qs);
+    QList<QWidget*> visited;
+    for (int i = 0; i < 3; ++i) {
+      Key(Qt::Key_Tab);
+      visited << QApplication::focusWidget();
+    }
+    QCOMPARE(visited, (QList<QWidget*>{form->memo2, form->CheckBox1, form->Memo1}));
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form->CheckBox1);
+    QCOMPARE(form->Memo1->Text(), u"text"_qs);
+    QCOMPARE(form->memo2->Text(), QString());
+    QVERIFY(!form->memo2->Modified());
+  }
+
+  // Shift+Enter would give U+2028, which looks like a line break and changes a code.
+  void shiftEnterIsAnOrdinaryLineBreak() {
+    Start();
+    for (TMemo* field : {form->Memo1, form->memo2}) {
+      Type(field, u"a"_qs);
+      Key(Qt::Key_Return, Qt::ShiftModifier);
+      Key(Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+      Type(field, u"b"_qs);
+      QCOMPARE(field->Text(), u"a\r\n\r\nb"_qs);
+    }
+  }
+
+  void cipherKeysWorkWhereverTheFocusIs_data() {
+    QTest::addColumn<int>("focus");
+    QTest::newRow("text field") << 0;
+    QTest::newRow("code field") << 1;
+    QTest::newRow("check box") << 2;
+  }
+
+  void cipherKeysWorkWhereverTheFocusIs() {
+    QFETCH(int, focus);
+    Start();
+    Type(form->Memo1, u"клавиши"_qs);
+    Type(form->memo2, u"code"_qs);
+    QWidget* const focusable[] = {form->Memo1, form->memo2, form->CheckBox1};
+    Click(focusable[focus]);
+    Key(Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(qsizetype(ExtractDigits(textfile::AsView(form->Memo1->Text())).size()), 8 * 7);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(form->Memo1->Text(), u"клавиши"_qs);
+    QCOMPARE(form->memo2->Text(), u"code"_qs);
+    QVERIFY(dialogs->messages.isEmpty());
+  }
+
+  void commandLabelsAreButtonsForScreenReaders() {
+    Start();
+    const auto labels = form->findChildren<TLabelButton*>();
+    QCOMPARE(labels.size(), 15);
+    for (TLabelButton* label : labels) {
+      QAccessibleInterface* button = QAccessible::queryAccessibleInterface(label);
+      QVERIFY(button && button->actionInterface());
+      QCOMPARE(button->role(), QAccessible::Button);
+      QCOMPARE(button->text(QAccessible::Name), QString(label->Caption()).remove(u'&'));
+      QCOMPARE(button->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->Label15)->text(QAccessible::Name), u"показать"_qs);
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->Memo1)->text(QAccessible::Name), u"Текст"_qs);
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->memo2)->text(QAccessible::Name), u"Код"_qs);
+
+    const auto press = [](QWidget* label) {
+      QAccessible::queryAccessibleInterface(label)->actionInterface()->doAction(
+          QAccessibleActionInterface::pressAction());
+    };
+    Type(form->Memo1, u"screen reader"_qs);
+    Type(form->memo2, u"code"_qs);
+    press(form->Label7);
+    QTRY_VERIFY(form->Memo1->Text().startsWith(u"\r\n"_qs));
+    press(form->Label9);  // "показать" is hidden while the field is shown: nothing to press
+    QCoreApplication::processEvents();
+    QVERIFY(form->Memo1->isVisible() && !form->Label9->isVisible());
+    press(form->Label10);
+    QTRY_VERIFY(!form->Memo1->isVisible());
+  }
+
+  void qtOwnTextsAreRussian() {
+    QVERIFY2(InstallQtRussian(*qApp), "Qt's Russian translations are not installed (qt6-translations-l10n)");
+    Start();
+    const std::unique_ptr<QMenu> menu(form->Memo1->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+      if (!action->isSeparator()) texts << action->text();
+    QVERIFY(texts.size() >= 5);
+    for (const QString& text : texts)
+      QVERIFY2(text.contains(QRegularExpression(u"[А-Яа-яЁё]"_qs)), qPrintable(text));
+  }
+
+  // Arabic letters join only when the text is shaped: the glyphs drawn are
+  // then contextual forms, not the letters' own glyphs.
+  void scriptsThatNeedShapingAreShaped() {
+    Start();
+    const QString arabic = u"سلام عليكم"_qs;
+    for (TMemo* field : {form->Memo1, form->memo2}) {
+      Type(field, arabic);
+      QVERIFY2(JoinedForms(field, arabic), "typed into an empty field");
+      field->SetText(QString(5000, u'7'));  // a long digit run, drawn the fast way
+      Click(field == form->Memo1 ? form->Label23 : form->Label25);  // "выделить"
+      TypeHere(arabic);                                             // typed over the digits
+      QCOMPARE(field->Text(), arabic);
+      QVERIFY2(JoinedForms(field, arabic), "typed over a digit text");
+    }
+  }
+
+  // Every caption shows all of its letters: nothing is cut off by the label
+  // or by the panel it stands on, at any scale (the suite also runs doubled).
+  void captionsAreDrawnWhole() {
+    Start();
+    CheckCaptionsWhole();
+    Click(form->Label10);  // hidden fields bring the other captions out
+    Click(form->Label16);
+    CheckCaptionsWhole();
   }
 
   // Esc pressed while a long run shows its progress stops it: both fields,
@@ -615,6 +890,70 @@ class TUiTests : public QObject {
     QCOMPARE(form->Memo1->Text(), QString());
   }
 
+  // A file dropped anywhere on the window opens by the window's rules: the
+  // fields do not take it as text, Ctrl alone decides the field, and the drop
+  // is a copy even with Shift, which proposes a move.
+  void dropsAnywhereOpenTheFile_data() {
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<bool>("shift");
+    QTest::newRow("text field") << u"text field"_qs << false << false;
+    QTest::newRow("text field, Shift") << u"text field"_qs << false << true;
+    QTest::newRow("text field, Ctrl") << u"text field"_qs << true << false;
+    QTest::newRow("code field") << u"code field"_qs << false << false;
+    QTest::newRow("code field, Ctrl") << u"code field"_qs << true << false;
+    QTest::newRow("code field, Ctrl+Shift") << u"code field"_qs << true << true;
+    QTest::newRow("command label") << u"command label"_qs << false << false;
+    QTest::newRow("caption, Ctrl") << u"caption"_qs << true << false;
+  }
+
+  void dropsAnywhereOpenTheFile() {
+    QFETCH(QString, place);
+    QFETCH(bool, ctrl);
+    QFETCH(bool, shift);
+    Start();
+    Type(form->Memo1, u"typed text"_qs);
+    Type(form->memo2, u"typed code"_qs);
+    Click(form->Label7);  // the code's key is derived: only the drop can set Modified again
+    const QString digits = form->Memo1->Text();
+    dir->Put(u"letter.txt"_qs, "dropped");
+    const QMap<QString, QWidget*> places{{u"text field"_qs, form->Memo1},
+                                         {u"code field"_qs, form->memo2},
+                                         {u"command label"_qs, form->Label6},
+                                         {u"caption"_qs, form->Label3}};
+    const Qt::DropAction action = DropAt(CentreOf(places[place]), {Path(u"letter.txt"_qs)}, ctrl,
+                                         shift ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(action, Qt::CopyAction);
+    QCOMPARE(form->Memo1->Text(), ctrl ? digits : u"dropped"_qs);
+    QCOMPARE(form->memo2->Text(), ctrl ? u"dropped"_qs : u"typed code"_qs);
+    QCOMPARE(form->memo2->Modified(), ctrl);
+    QVERIFY(QFile::exists(Path(u"letter.txt"_qs)));
+  }
+
+  // "Open with Lumetra": the first file named on the command line, by the rules of a drop.
+  void fileNamedOnTheCommandLine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("text file") << u"START.TXT"_qs << u"from the command line"_qs << QString();
+    QTest::newRow("not a text file") << u"start.doc"_qs << QString() << u"Этот не текстовый файл."_qs;
+  }
+
+  void fileNamedOnTheCommandLine() {
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+    Start();
+    dir->Put(name, "from the command line");
+    form->OpenStartFile(Path(name));
+    QCOMPARE(form->Memo1->Text(), shown);
+    QCOMPARE(dialogs->messages, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(form->memo2->Text(), QString());
+    QVERIFY(!form->memo2->Modified());
+    form->OpenStartFile(Path(u"missing.txt"_qs));
+    QCOMPARE(dialogs->errors.size(), 1);
+  }
+
   // ---- display settings ----
 
   void wrapCommandsWithAndWithoutAFile() {
@@ -756,11 +1095,12 @@ class TUiTests : public QObject {
     TForm2 help(form.get());
     form->SetHelpWindow(&help);
     const QStringList lines = HelpLines();
-    QCOMPARE(lines.size(), 34);
+    QCOMPARE(lines.size(), 35);
     QCOMPARE(lines[0], u"Программа Lumetra надёжно шифрует текст, изменение любого "_qs);
     QCOMPARE(lines[14], u"Если включить флажок \"строки\", который расположен в левом"_qs);
     QCOMPARE(lines[21], u"щёлкнуть  по кнопке скрыть. "_qs);
     QCOMPARE(lines[26], QString());
+    QVERIFY(lines[34].contains(u"Ctrl+E — шифровать"_qs) && lines[34].contains(u"Ctrl+D — дешифровать"_qs));
     QCOMPARE(help.Memo1->toPlainText().split(u'\n'), lines);
     QCOMPARE(help.size(), QSize(491, 380));
     QCOMPARE(help.minimumSize(), help.maximumSize());
