@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "cipher/cipher.h"
@@ -176,8 +177,10 @@ struct TChunks {
   std::size_t Behind(std::size_t pos) const { return (pos & ((std::size_t{1} << shift) - 1)) + 1; }
 };
 
-// One contiguous chunk for a plain array: no position reaches 2^63.
-constexpr unsigned WholeArray = 63;
+// One contiguous chunk for a plain array: no position reaches the top bit of
+// size_t (bit 31 where size_t has 32 bits, as in WebAssembly: a shift by 63
+// would be undefined there).
+constexpr unsigned WholeArray = std::numeric_limits<std::size_t>::digits - 1;
 
 template <class T, bool Inverse>
 void Walk(TChunks<T> in, TChunks<T> out, std::size_t n, std::size_t r, TPassPaging* paging) {

@@ -4,6 +4,7 @@
 // systems without unnamed files get a hidden temporary name instead, which a
 // signal handler can still remove (RemoveUnfinishedFile).
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,24 @@ void SetUnfinished(const QByteArray& path) {
 }
 
 void ClearUnfinished() { HasUnfinished = 0; }
+
+// Holds back the signals that end a program while a temporary name is made
+// and recorded: one arriving in between would leave the name behind.
+class TSignalsHeld {
+ public:
+  TSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
+  }
+  ~TSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  TSignalsHeld(const TSignalsHeld&) = delete;
+  TSignalsHeld& operator=(const TSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
@@ -85,6 +104,7 @@ class TPendingFile {
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
     }
     QByteArray name = TemporaryTemplate(path_);
+    const TSignalsHeld held;
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) return errno;
     SetUnfinished(name);
@@ -139,6 +159,7 @@ class TPendingFile {
       for (int attempt = 0; attempt < 100; ++attempt) {
         name = TemporaryTemplate(path_);
         name.replace("XXXXXX", QByteArray::number(::getpid() * 100 + attempt, 36).right(6));
+        const TSignalsHeld held;
         const int linked = LinkUnnamed(name);
         if (linked == 0) {
           SetUnfinished(name);

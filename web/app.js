@@ -10,6 +10,7 @@ const groups = $('groups');
 const check = $('check');
 const message = $('message');
 const progress = $('progress');
+const running = $('running');
 const fileInput = $('file');
 const textField = $('text-field');
 const codeField = $('code-field');
@@ -60,10 +61,14 @@ function startEngine() {
   return worker;
 }
 
+// Resolves the command in progress; "стоп" resolves it early.
+let settle = null;
+
 function askEngine(request) {
   return engine.ready.then(
     () =>
       new Promise((resolve) => {
+        settle = resolve;
         engine.onmessage = (event) => {
           const reply = event.data;
           if (reply.type === 'progress') progress.value = reply.percent;
@@ -83,10 +88,10 @@ function setBusy(on) {
   busy = on;
   document.body.classList.toggle('busy', on);
   document.querySelectorAll('button:not([data-hide]):not([data-show]), input[type=checkbox]').forEach((control) => {
-    if (control.id !== 'copy') control.disabled = on;
+    if (control.id !== 'copy' && control.id !== 'stop') control.disabled = on;
   });
   text.readOnly = on; // the result will replace the text: nothing typed meanwhile may be lost
-  progress.hidden = !on;
+  running.hidden = !on;
   progress.removeAttribute('value');
 }
 
@@ -115,7 +120,7 @@ async function runCommand(command) {
   if (reply.type !== 'done') {
     engine.terminate();
     engine = startEngine();
-    message.textContent = reply.type === 'failed' ? OutOfMemory : NoEngine;
+    if (reply.type !== 'stopped') message.textContent = reply.type === 'failed' ? OutOfMemory : NoEngine;
     return;
   }
   engineIsFresh = false;
@@ -128,6 +133,10 @@ async function runCommand(command) {
 }
 
 $('encrypt').addEventListener('click', () => runCommand('encrypt'));
+// Stopping ends the worker and its run: nothing is shown, and the key the
+// run may have derived never comes into force (a fresh worker derives the
+// previous one again when it is next needed).
+$('stop').addEventListener('click', () => settle?.({ type: 'stopped' }));
 $('decrypt').addEventListener('click', () => runCommand('decrypt'));
 
 // --- Files: read by byte-order mark, else UTF-8 when valid, else windows-1251.

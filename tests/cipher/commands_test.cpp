@@ -16,8 +16,12 @@ struct TRecorder {
   bool lines = false;
   std::vector<double> progress;
   TCommandHooks Hooks() {
-    return {[this](bool on) { ++(on ? busyOn : busyOff); }, [this] { ++betweenChunks; }, [this] { return lines; }, {},
-            [this](double done) { progress.push_back(done); }, {}};
+    TCommandHooks hooks;
+    hooks.Busy = [this](bool on) { ++(on ? busyOn : busyOff); };
+    hooks.BetweenChunks = [this] { ++betweenChunks; };
+    hooks.LinesOption = [this] { return lines; };
+    hooks.Progress = [this](double done) { progress.push_back(done); };
+    return hooks;
   }
 };
 

@@ -111,8 +111,10 @@ TEST_F(Output, StreamsAreWrittenThroughNeverReplaced) {
 
   for (const bool force : {false, true}) {
     const QStringList flag = force ? QStringList{u"--force"_qs} : QStringList{};
-    // /dev/null and a private copy of it.
-    QStringList nulls{u"/dev/null"_qs};
+    // /dev/null and a private copy of it. The system's own is tried without
+    // --force only: a regression must not replace the node every process uses.
+    QStringList nulls;
+    if (!force) nulls << u"/dev/null"_qs;
     if (::mknod(QFile::encodeName(Path(u"mynull"_qs)).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 ||
         errno == EEXIST)
       nulls << Path(u"mynull"_qs);

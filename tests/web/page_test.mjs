@@ -364,6 +364,26 @@ describe('refusals and the key', () => {
   });
 });
 
+test('"стоп" ends a long run: nothing shown, the previous key stays in force', async () => {
+  const page = await openPage();
+  const text = 'Ключ остаётся прежним';
+  const expected = cliEncrypt(utf16File(text), utf16File('прежний код'));
+  assert.equal(await encrypt(page, text, 'прежний код'), expected);
+  const long = randomText(seededRandom(11), 300000);
+  await setField(page, 'code', 'новый код');
+  await setField(page, 'text', long);
+  await page.click('#encrypt');
+  await page.click('#stop');
+  await page.waitForFunction(() => !document.body.classList.contains('busy'), { polling: 'mutation' });
+  assert.equal(await message(page), '');
+  assert.equal(await page.$eval('#text', (area) => area.value.length), long.replace(/\r\n/g, '\n').length);
+  assert.equal(await fieldText(page, 'text'), long);
+  // The new code was never put in force: emptied with "очистить", the old key serves.
+  await page.click('#code-field [data-clear]');
+  assert.equal(await encrypt(page, text), expected);
+  await page.close();
+});
+
 // --- Files.
 
 describe('files', () => {
