@@ -608,13 +608,14 @@ class TUiTests : public QObject {
     Start();
     Type(form->Memo1, u"text"_qs);
     QList<QWidget*> visited;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
       Key(Qt::Key_Tab);
       visited << QApplication::focusWidget();
     }
-    QCOMPARE(visited, (QList<QWidget*>{form->memo2, form->CheckBox1, form->Memo1}));
+    QCOMPARE(visited,
+             (QList<QWidget*>{form->memo2, form->CheckBox1, form->CheckBox2, form->CheckBox3, form->Memo1}));
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), form->CheckBox1);
+    QCOMPARE(QApplication::focusWidget(), form->CheckBox3);
     QCOMPARE(form->Memo1->Text(), u"text"_qs);
     QCOMPARE(form->memo2->Text(), QString());
     QVERIFY(!form->memo2->Modified());
