@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <functional>
+
+#include "tests/support/temp_folder.h"
 
 namespace lumetra::test {
 
@@ -20,25 +20,15 @@ struct TCliRun {
 
 class CliFixture : public ::testing::Test {
  protected:
-  QTemporaryDir dir;
+  TTempFolder folder;
 
-  QString Path(const QString& name) const { return dir.filePath(name); }
-
-  QString Put(const QString& name, const QByteArray& bytes) const {
-    QFile f(Path(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
-    f.write(bytes);
-    return Path(name);
-  }
-
-  static QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-  }
+  QString Path(const QString& name) const { return folder.Path(name); }
+  QString Put(const QString& name, const QByteArray& bytes) const { return folder.Put(name, bytes); }
+  static QByteArray Contents(const QString& path) { return test::Contents(path); }
 
   // The names in a folder, hidden ones included.
-  QStringList Names(const QString& folder = {}) const {
-    return QDir(folder.isEmpty() ? dir.path() : folder)
+  QStringList Names(const QString& where = {}) const {
+    return QDir(where.isEmpty() ? folder.FolderPath() : where)
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   }
 

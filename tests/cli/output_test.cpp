@@ -77,7 +77,7 @@ TEST_F(Output, ForceReplacesOnlyAWritableRegularFile) {
        "символьная ссылка"},
       {"folder",
        [&] {
-         QDir(dir.path()).mkdir(u"folder"_qs);
+         QDir(folder.FolderPath()).mkdir(u"folder"_qs);
          return Path(u"folder"_qs);
        },
        "папка"},
@@ -151,7 +151,7 @@ TEST_F(Output, StreamsAreWrittenThroughNeverReplaced) {
 }
 
 TEST_F(Output, FileErrorsSayWhatWentWrong) {
-  QDir(dir.path()).mkdir(u"folder"_qs);
+  QDir(folder.FolderPath()).mkdir(u"folder"_qs);
   QFile::link(Path(u"loop1"_qs), Path(u"loop2"_qs));
   QFile::link(Path(u"loop2"_qs), Path(u"loop1"_qs));
   const QString in = Put(u"in.txt"_qs, "text");
@@ -193,8 +193,8 @@ bool WritesInto(qint64 pid, const QString& folder) {
 }
 
 TEST_F(Output, InterruptedWriteLeavesNothing) {
-  QDir(dir.path()).mkdir(u"in"_qs);
-  QDir(dir.path()).mkdir(u"out"_qs);
+  QDir(folder.FolderPath()).mkdir(u"in"_qs);
+  QDir(folder.FolderPath()).mkdir(u"out"_qs);
   const QString in = Put(u"in/text.txt"_qs, Text(2'000'000));  // 16 MB of digits
   const QString code = Put(u"in/code.txt"_qs, "код");
   const QString out = Path(u"out/digits.txt"_qs);

@@ -6,26 +6,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <functional>
+
+#include "tests/support/temp_folder.h"
 
 namespace lumetra::settings {
 namespace {
 
 class Settings : public ::testing::Test {
  protected:
-  QTemporaryDir dir;
-  QString Path(const QString& name) const { return dir.filePath(name); }
-  QString Put(const QString& name, const QByteArray& bytes) const {
-    QFile f(Path(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return Path(name);
-  }
-  static QByteArray Contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-  }
+  test::TTempFolder folder;
+  QString Path(const QString& name) const { return folder.Path(name); }
+  QString Put(const QString& name, const QByteArray& bytes) const { return folder.Put(name, bytes); }
+  static QByteArray Contents(const QString& path) { return test::Contents(path); }
   static mode_t ModeOf(const QString& path) {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
@@ -106,7 +99,7 @@ TEST_F(Settings, WritesOnlyAWritableRegularFile) {
   EXPECT_FALSE(QFile::exists(Path(u"nowhere.ini"_qs)));
   EXPECT_TRUE(Contents(Path(u"regular.ini"_qs)).startsWith("; mine\r\n[fon1]\r\n"));
   // No temporary file is left beside them.
-  const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  const QStringList left = QDir(folder.FolderPath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& name : left) EXPECT_TRUE(name.endsWith(u".ini"_qs)) << name.toStdString();
 }
 
