@@ -372,8 +372,24 @@ test('"стоп" ends a long run: nothing shown, the previous key stays in force
   const long = randomText(seededRandom(11), 300000);
   await setField(page, 'code', 'новый код');
   await setField(page, 'text', long);
-  await page.click('#encrypt');
-  await page.click('#stop');
+  // "стоп" is pressed at the first progress report, from inside the page: two
+  // separate clicks from here could arrive after a fast run has ended.
+  const stoppedInRun = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const bar = document.getElementById('progress');
+        const watch = new MutationObserver(() => {
+          if (!bar.hasAttribute('value')) return;
+          watch.disconnect();
+          document.getElementById('stop').click();
+          resolve(true);
+        });
+        watch.observe(bar, { attributes: true, attributeFilter: ['value'] });
+        document.getElementById('encrypt').click();
+        setTimeout(() => resolve(false), 60000);
+      }),
+  );
+  assert.ok(stoppedInRun, 'the run reported progress before it ended');
   await page.waitForFunction(() => !document.body.classList.contains('busy'), { polling: 'mutation' });
   assert.equal(await message(page), '');
   assert.equal(await page.$eval('#text', (area) => area.value.length), long.replace(/\r\n/g, '\n').length);
