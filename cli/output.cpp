@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <algorithm>
 #include <cerrno>
 
 #include "textfile/textfile.h"
@@ -16,17 +15,8 @@ namespace {
 const QString StandardOutputName = u"стандартный вывод"_qs;
 
 std::optional<TOutputError> WriteToDescriptor(int fd, QByteArrayView bytes, const QString& name) {
-  const char* data = bytes.data();
-  qsizetype left = bytes.size();
-  while (left > 0) {
-    const ssize_t done = ::write(fd, data, static_cast<std::size_t>(std::min<qsizetype>(left, 1 << 30)));
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return TOutputError{u"Не удаётся записать в %1: %2."_qs.arg(name, textfile::ReasonOf(errno)), {}};
-    }
-    data += done;
-    left -= done;
-  }
+  if (const int error = textfile::WriteAll(fd, bytes))
+    return TOutputError{u"Не удаётся записать в %1: %2."_qs.arg(name, textfile::ReasonOf(error)), {}};
   return std::nullopt;
 }
 

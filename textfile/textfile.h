@@ -93,5 +93,8 @@ inline std::u16string_view AsView(const QString& text) {
 [[nodiscard]] QString Quoted(const QString& path);
 // What went wrong, in a few Russian words, for an errno value.
 [[nodiscard]] QString ReasonOf(int error);
+// Writes all of `bytes` to a descriptor, through short writes and interruptions;
+// 0, or the errno that stopped it.
+[[nodiscard]] int WriteAll(int fd, QByteArrayView bytes);
 
 }  // namespace lumetra::textfile

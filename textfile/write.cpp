@@ -113,17 +113,7 @@ class TPendingFile {
   }
 
   int Write(QByteArrayView bytes) {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-      const ssize_t done = ::write(fd_, data, static_cast<std::size_t>(std::min<qsizetype>(left, 1 << 30)));
-      if (done < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      data += done;
-      left -= done;
-    }
+    if (const int error = WriteAll(fd_, bytes)) return error;
     // On disk before the name appears: after a crash the name never stands
     // for a file whose content was still in memory.
     return ::fdatasync(fd_) == 0 ? 0 : errno;
@@ -227,6 +217,21 @@ bool IsReadOnly(const QByteArray& path, const struct stat& info) {
 
 void RemoveUnfinishedFile() noexcept {
   if (HasUnfinished) ::unlink(UnfinishedPath);
+}
+
+int WriteAll(int fd, QByteArrayView bytes) {
+  const char* data = bytes.data();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t done = ::write(fd, data, static_cast<std::size_t>(std::min<qsizetype>(left, 1 << 30)));
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += done;
+    left -= done;
+  }
+  return 0;
 }
 
 TWriteResult WriteNewTextFile(const QString& path, const QString& text) { return WriteNewFile(path, EncodeText(text)); }
