@@ -15,6 +15,7 @@
 #include "cipher/check_letters.h"
 #include "cipher/constants.h"
 #include "cipher/digit_layout.h"
+#include "cipher/packed_digits.h"
 #include "cipher/wiping_allocator.h"
 
 namespace lumetra {
@@ -88,8 +89,14 @@ using TBetweenChunks = std::function<void()>;
 // a long run has come.
 using TProgress = std::function<void(double)>;
 
-// The code sequence after Scatter, without layout. `betweenChunks` runs after
-// every full chunk but the last.
+// The code sequence after Scatter, without layout, packed two digits to a
+// byte. `betweenChunks` runs after every full chunk but the last.
+TPackedDigits EncryptPacked(std::u16string_view text, const TCodeKey& key, const TBetweenChunks& betweenChunks = {},
+                            const TProgress& progress = {});
+// The digits of a packed body as characters, with room for the layout's
+// "\r\n" in front.
+std::string UnpackBody(const TPackedDigits& body);
+// EncryptPacked as one digit per character.
 std::string EncryptBody(std::u16string_view text, const TCodeKey& key, const TBetweenChunks& betweenChunks = {},
                         const TProgress& progress = {});
 // The whole field text of the digit text. `text` must not be empty.
@@ -142,6 +149,11 @@ using TEncryptOutcome = TCommandOutcome<std::string>;
 using TDecryptOutcome = TCommandOutcome<std::u16string>;
 
 [[nodiscard]] TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks);
+// The encrypt command up to its packed body, without the layout (and without
+// reading LinesOption or LayoutOptions): for a caller that lays the digits
+// out as it writes them (see LayOutInPieces).
+[[nodiscard]] TCommandOutcome<TPackedDigits> EncryptPackedCommand(const TCipherRequest& request, TCodeKey& key,
+                                                                  const TCommandHooks& hooks);
 [[nodiscard]] TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks);
 // The decrypt command once the digits have been picked out of the field text
 // (request.FieldText is not read).

@@ -89,23 +89,38 @@ void RunStoppable(TOutcome& outcome, TRunKey& key, F&& work) {
 
 }  // namespace
 
-TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks) {
-  TEncryptOutcome outcome;
+namespace {
+
+// The encrypt command with `finish` turning the packed body into the outcome's text.
+template <class TText, class F>
+TCommandOutcome<TText> RunEncrypt(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks, F&& finish) {
+  TCommandOutcome<TText> outcome;
   if (request.FieldText.empty()) return outcome;
   TRunKey runKey(key);
   outcome.Message = runKey.Ensure(request, hooks);
   if (!outcome.Message.empty()) return outcome;
   TBusyScope busy(hooks);
   RunStoppable(outcome, runKey, [&] {
-    std::string body = EncryptBody(request.FieldText, runKey.Use(), hooks.BetweenChunks, StoppableProgress(hooks));
-    if (hooks.LayoutOptions) {
-      outcome.Text = LayoutDigitText(std::move(body), hooks.LayoutOptions());
-    } else {
-      const bool lines = hooks.LinesOption && hooks.LinesOption();
-      outcome.Text = LayoutDigitText(std::move(body), lines);
-    }
+    outcome.Text = finish(EncryptPacked(request.FieldText, runKey.Use(), hooks.BetweenChunks, StoppableProgress(hooks)));
   });
   return outcome;
+}
+
+}  // namespace
+
+TCommandOutcome<TPackedDigits> EncryptPackedCommand(const TCipherRequest& request, TCodeKey& key,
+                                                    const TCommandHooks& hooks) {
+  return RunEncrypt<TPackedDigits>(request, key, hooks, [](TPackedDigits body) { return body; });
+}
+
+TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks) {
+  return RunEncrypt<std::string>(request, key, hooks, [&hooks](TPackedDigits packed) {
+    std::string body = UnpackBody(packed);
+    packed = {};
+    if (hooks.LayoutOptions) return LayoutDigitText(std::move(body), hooks.LayoutOptions());
+    const bool lines = hooks.LinesOption && hooks.LinesOption();
+    return LayoutDigitText(std::move(body), lines);
+  });
 }
 
 TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks) {

@@ -6,28 +6,31 @@
 namespace lumetra {
 namespace {
 // About the share of a decryption's time spent on Unscatter; decoding takes the rest.
-constexpr double UnscatterShare = 0.2;
+constexpr double UnscatterShare = 0.5;
 }  // namespace
 
 std::optional<std::u16string_view> DecryptDigitsInPlace(std::string& digits, const TCodeKey& key,
                                                         const TProgress& progress) {
-  detail::UnscatterInPlace(digits, key.Params, {&progress, 0, UnscatterShare});
+  const std::size_t count = digits.size();
+  PackDigitsInPlace(digits.data(), count);
+  detail::UnscatterPacked(digits.data(), count, key.Params, {&progress, 0, UnscatterShare});
   // Checked after unscrambling: a count that encryption cannot give reads as a wrong code.
-  if (digits.size() % 4 != 0) return std::nullopt;
-  const std::size_t byteCount = digits.size() / 4;
+  if (count % 4 != 0) return std::nullopt;
+  const std::size_t byteCount = count / 4;
   detail::TChunkMixer mixer(key, byteCount);
   std::array<std::uint8_t, ChunkBytes> chunk{};
   int j = SelectionStart;
-  const char* in = digits.data();
-  // Byte i of the text goes to digits[i], which its four digits at 4 i have
-  // already left behind: the text takes the place of the digits it came from.
+  const auto* in = reinterpret_cast<const std::uint8_t*>(digits.data());
+  // Byte i of the text goes to byte i of the memory, which its two packed
+  // bytes at 2 i have already left behind: the text takes the place of the
+  // digits it came from.
   char* text = digits.data();
   const detail::TProgressSpan decoding{&progress, UnscatterShare, 1};
   for (std::size_t first = 0; first < byteCount; first += ChunkBytes) {
     const std::size_t n = std::min<std::size_t>(ChunkBytes, byteCount - first);
     j = detail::ReflectSelection(key, j);
-    if (!detail::DecodeChunk(key, in, n, j, chunk.data())) return std::nullopt;
-    in += 4 * n;
+    if (!detail::DecodePackedChunk(key, in, n, j, chunk.data())) return std::nullopt;
+    in += 2 * n;
     mixer.Mix(chunk.data(), n);
     decoding.Report(first + n, byteCount);
     // An odd last byte has been decoded and checked but carries no unit.

@@ -40,7 +40,37 @@ char* WriteLine(std::string_view digits, const TLayoutOptions& options, bool cut
   return out;
 }
 
+// Digits per piece of LayOutInPieces: whole lines, or for one unbroken line
+// a stretch of whole groups.
+constexpr std::size_t LinesPerPiece = 1024;
+constexpr std::size_t UnbrokenPiece = 13107 * DigitsPerGroup;
+
 }  // namespace
+
+void LayOutInPieces(const TPackedDigits& body, const TLayoutOptions& options, const TTextSink& sink) {
+  sink("\r\n");
+  const std::size_t n = body.Count;
+  const bool cut = (options.Lines || options.Check) && n > DigitsPerLine;
+  const std::size_t stretch = std::min(n, cut ? LinesPerPiece * DigitsPerLine : UnbrokenPiece);
+  std::string digits(stretch, '\0');
+  // A group space in front of every stretch of an unbroken line but the first.
+  std::string piece(cut ? LinesPerPiece * LineSize(DigitsPerLine, options, true) : 1 + LineSize(stretch, options, false),
+                    '\0');
+  for (std::size_t at = 0; at < n; at += stretch) {
+    const std::size_t count = std::min(stretch, n - at);
+    UnpackDigits(body.Bytes.get(), at, count, digits.data());
+    const std::string_view part(digits.data(), count);
+    char* out = piece.data();
+    if (cut) {
+      for (std::size_t line = 0; line < count; line += DigitsPerLine)
+        out = WriteLine(part.substr(line, DigitsPerLine), options, true, out);
+    } else {
+      if (options.Groups && at > 0) *out++ = ' ';
+      out = WriteLine(part, options, false, out);
+    }
+    sink({piece.data(), static_cast<std::size_t>(out - piece.data())});
+  }
+}
 
 std::string LayoutDigitText(std::string body, const TLayoutOptions& options) {
   if (!options.Groups && !options.Check) return LayoutDigitText(std::move(body), options.Lines);

@@ -2,7 +2,11 @@
 // five digits and check letters at the end of each line.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+
+#include "cipher/packed_digits.h"
 
 namespace lumetra {
 
@@ -17,5 +21,11 @@ inline constexpr std::size_t DigitsPerGroup = 5;
 // The field text of a body: "\r\n" then the digits as the options lay them out.
 // Without Groups and Check it is exactly the plain layout.
 std::string LayoutDigitText(std::string body, const TLayoutOptions& options);
+
+// Receives a text piece by piece, in order.
+using TTextSink = std::function<void(std::string_view)>;
+// The same field text for packed digits, handed over in pieces of well under
+// a megabyte, so that a long digit text is never held whole as characters.
+void LayOutInPieces(const TPackedDigits& body, const TLayoutOptions& options, const TTextSink& sink);
 
 }  // namespace lumetra

@@ -38,6 +38,30 @@ constexpr TCodeColumns MakeCodeColumns() {
 }
 constexpr TCodeColumns CodeColumns = MakeCodeColumns();
 
+// A two-digit code as one packed byte: first digit in the low half.
+constexpr std::uint8_t PackedCode(std::string_view code) {
+  return static_cast<std::uint8_t>((code[0] - '0') | (code[1] - '0') << 4);
+}
+using TPackedCodes = std::array<std::array<std::uint8_t, 16>, 16>;
+constexpr TPackedCodes MakePackedCodes() {
+  TPackedCodes codes{};
+  for (std::size_t r = 0; r < 16; ++r)
+    for (std::size_t c = 0; c < 16; ++c) codes[r][c] = PackedCode(CodeTable[r][c]);
+  return codes;
+}
+constexpr TPackedCodes PackedCodes = MakePackedCodes();
+// Column of each packed code byte in each CodeTable row, -1 if absent (as is
+// every byte with a half that is no digit 1..9).
+using TPackedCodeColumns = std::array<std::array<std::int8_t, 256>, 16>;
+constexpr TPackedCodeColumns MakePackedCodeColumns() {
+  TPackedCodeColumns columns{};
+  for (auto& row : columns) row.fill(-1);
+  for (std::size_t r = 0; r < 16; ++r)
+    for (std::size_t c = 0; c < 16; ++c) columns[r][PackedCode(CodeTable[r][c])] = static_cast<std::int8_t>(c);
+  return columns;
+}
+constexpr TPackedCodeColumns PackedCodeColumns = MakePackedCodeColumns();
+
 // The nibble tables by set: [0] even, [1] odd.
 constexpr std::array<std::array<std::uint8_t, 16>, 2> HighTables = {EvenHighTable, OddHighTable};
 constexpr std::array<std::array<std::uint8_t, 16>, 2> LowTables = {EvenLowTable, OddLowTable};
@@ -77,14 +101,27 @@ bool DecodeByte(const TCodeKey& key, const char* d, int& j, std::uint8_t& x) {
 
 namespace detail {
 
-int EncodeChunk(const TCodeKey& key, const std::uint8_t* bytes, std::size_t n, int j, char* out) {
-  for (std::size_t i = 0; i < n; ++i, out += 4) j = EncodeByte(key, bytes[i], j, out);
+int EncodePackedChunk(const TCodeKey& key, const std::uint8_t* bytes, std::size_t n, int j, std::uint8_t* out) {
+  const std::uint8_t* digits = key.Digits.data();
+  for (std::size_t i = 0; i < n; ++i, j += 2) {
+    const bool odd = digits[j] & 1;
+    const std::uint8_t x = bytes[i];
+    *out++ = PackedCodes[digits[j + 1]][Columns.high[odd][x >> 4]];
+    *out++ = PackedCodes[8 + digits[j + 2]][Columns.low[odd][x & 0x0F]];
+  }
   return j;
 }
 
-bool DecodeChunk(const TCodeKey& key, const char* digits, std::size_t n, int& j, std::uint8_t* bytes) {
-  for (std::size_t i = 0; i < n; ++i, digits += 4)
-    if (!DecodeByte(key, digits, j, bytes[i])) return false;
+bool DecodePackedChunk(const TCodeKey& key, const std::uint8_t* packed, std::size_t n, int& j, std::uint8_t* bytes) {
+  const std::uint8_t* digits = key.Digits.data();
+  for (std::size_t i = 0; i < n; ++i, packed += 2) {
+    const int c1 = PackedCodeColumns[digits[j + 1]][packed[0]];
+    const int c2 = PackedCodeColumns[8 + digits[j + 2]][packed[1]];
+    if (c1 < 0 || c2 < 0) return false;
+    const bool odd = digits[j] & 1;
+    bytes[i] = static_cast<std::uint8_t>(HighTables[odd][c1] | LowTables[odd][c2]);
+    j += 2;
+  }
   return true;
 }
 
@@ -98,28 +135,29 @@ std::size_t RotationFor(int param, std::size_t m) {
 
 namespace {
 
-TChunkedDigits ChunksOf(std::string& data, unsigned shift) {
+TChunkedDigits ChunksOf(char* packed, std::size_t count, unsigned shift) {
   TChunkedDigits digits;
   digits.shift = shift;
-  digits.size = data.size();
-  const std::size_t bytes = std::size_t{1} << shift;
-  for (std::size_t at = 0; at < data.size(); at += bytes) digits.chunks.push_back(data.data() + at);
+  digits.size = count;
+  const std::size_t bytes = TPackedDigits::BytesFor(count), chunkBytes = std::size_t{1} << (shift - 1);
+  for (std::size_t at = 0; at < bytes; at += chunkBytes) digits.chunks.push_back(packed + at);
   return digits;
 }
 
 // After the passes the chunks lie anywhere, in the string's own memory or in
-// spares: each is copied home to data + (k << shift). A chunk whose home is
+// spares: each is copied home to its place in `packed`. A chunk whose home is
 // taken by another moves that other one first, to a free place of the string
 // or to one spare.
-void BringChunksHome(TChunkedDigits& digits, std::string& data) {
-  const std::size_t bytes = std::size_t{1} << digits.shift, count = digits.chunks.size();
-  const auto base = reinterpret_cast<std::uintptr_t>(data.data());
+void BringChunksHome(TChunkedDigits& digits, char* packed) {
+  const std::size_t bytes = std::size_t{1} << (digits.shift - 1), count = digits.chunks.size();
+  const std::size_t totalBytes = TPackedDigits::BytesFor(digits.size);
+  const auto base = reinterpret_cast<std::uintptr_t>(packed);
   auto slotOf = [&](const char* chunk) -> std::ptrdiff_t {
     const auto at = reinterpret_cast<std::uintptr_t>(chunk);
     // A spare may lie just past the string, inside the last chunk's stretch: only the string's own bytes count.
-    return at >= base && at < base + digits.size ? static_cast<std::ptrdiff_t>((at - base) / bytes) : -1;
+    return at >= base && at < base + totalBytes ? static_cast<std::ptrdiff_t>((at - base) / bytes) : -1;
   };
-  auto lengthOf = [&](std::size_t k) { return std::min(bytes, digits.size - k * bytes); };
+  auto lengthOf = [&](std::size_t k) { return std::min(bytes, totalBytes - k * bytes); };
   std::vector<std::ptrdiff_t> holder(count, -1);  // the chunk whose digits lie in each place of the string
   for (std::size_t k = 0; k < count; ++k)
     if (const auto slot = slotOf(digits.chunks[k]); slot >= 0) holder[static_cast<std::size_t>(slot)] = k;
@@ -140,7 +178,7 @@ void BringChunksHome(TChunkedDigits& digits, std::string& data) {
       const std::size_t slot = freePlaces.back();
       freePlaces.pop_back();
       holder[slot] = static_cast<std::ptrdiff_t>(forChunk);
-      return data.data() + slot * bytes;
+      return packed + slot * bytes;
     }
     if (freeSpares.empty()) freeSpares.push_back(spares.emplace_back(std::unique_ptr<char[]>(new char[bytes])).get());
     char* spare = freeSpares.back();
@@ -148,7 +186,7 @@ void BringChunksHome(TChunkedDigits& digits, std::string& data) {
     return spare;
   };
   for (std::size_t k = 0; k < count; ++k) {
-    char* const home = data.data() + k * bytes;
+    char* const home = packed + k * bytes;
     if (digits.chunks[k] == home) continue;
     if (holder[k] >= 0) {
       const auto other = static_cast<std::size_t>(holder[k]);
@@ -166,49 +204,57 @@ void BringChunksHome(TChunkedDigits& digits, std::string& data) {
   }
 }
 
+// The string's chunks and the pool of spare chunks for its passes. The end
+// of a string shorter than a whole chunk is never handed out as a chunk.
+struct TPassChunks {
+  TChunkedDigits digits;
+  TChunkPool pool;
+
+  TPassChunks(char* packed, std::size_t count, unsigned shift)
+      : digits(ChunksOf(packed, count, shift)),
+        pool(std::size_t{1} << (shift - 1),
+             TPackedDigits::BytesFor(count) % (std::size_t{1} << (shift - 1)) != 0 ? digits.chunks.back() : nullptr) {}
+};
+
 }  // namespace
 
 // Each pass reads the digits through their chunks and writes new chunks taken
 // from those it has finished reading; the string's own memory is all the
 // passes need, with a few spare chunks.
-void ScatterInPlace(std::string& data, const std::array<int, 10>& params, const TProgressSpan& span,
-                    unsigned chunkShift) {
-  const std::size_t n = data.size();
-  if (n == 0) return;
-  const std::size_t m = n - n / 5;
+void ScatterPacked(char* packed, std::size_t count, const std::array<int, 10>& params, const TProgressSpan& span,
+                   unsigned chunkShift) {
+  if (count == 0) return;
+  const std::size_t m = count - count / 5;
   const std::size_t passes = params.size() + 1;
-  const std::size_t bytes = std::size_t{1} << chunkShift;
-  TChunkedDigits digits = ChunksOf(data, chunkShift), next;
-  TChunkPool pool(bytes, n % bytes != 0 ? digits.chunks.back() : nullptr);
-  RotateInterleave3(digits, next, 0, pool);
-  std::swap(digits, next);
+  TPassChunks chunks(packed, count, chunkShift);
+  TChunkedDigits next;
+  RotateInterleave3(chunks.digits, next, 0, chunks.pool);
+  std::swap(chunks.digits, next);
   span.Report(1, passes);
   for (std::size_t pass = 2; int param : params) {
-    RotateInterleave3(digits, next, RotationFor(param, m), pool);
-    std::swap(digits, next);
+    RotateInterleave3(chunks.digits, next, RotationFor(param, m), chunks.pool);
+    std::swap(chunks.digits, next);
     span.Report(pass++, passes);
   }
-  BringChunksHome(digits, data);
+  BringChunksHome(chunks.digits, packed);
 }
 
-void UnscatterInPlace(std::string& data, const std::array<int, 10>& params, const TProgressSpan& span,
-                      unsigned chunkShift) {
-  const std::size_t n = data.size();
-  if (n == 0) return;
-  const std::size_t m = n - n / 5;
+void UnscatterPacked(char* packed, std::size_t count, const std::array<int, 10>& params, const TProgressSpan& span,
+                     unsigned chunkShift) {
+  if (count == 0) return;
+  const std::size_t m = count - count / 5;
   const std::size_t passes = params.size() + 1;
-  const std::size_t bytes = std::size_t{1} << chunkShift;
-  TChunkedDigits digits = ChunksOf(data, chunkShift), next;
-  TChunkPool pool(bytes, n % bytes != 0 ? digits.chunks.back() : nullptr);
+  TPassChunks chunks(packed, count, chunkShift);
+  TChunkedDigits next;
   std::size_t pass = 1;
   for (auto it = params.rbegin(); it != params.rend(); ++it) {
-    UninterleaveUnrotate3(digits, next, RotationFor(*it, m), pool);
-    std::swap(digits, next);
+    UninterleaveUnrotate3(chunks.digits, next, RotationFor(*it, m), chunks.pool);
+    std::swap(chunks.digits, next);
     span.Report(pass++, passes);
   }
-  UninterleaveUnrotate3(digits, next, 0, pool);
-  std::swap(digits, next);
-  BringChunksHome(digits, data);
+  UninterleaveUnrotate3(chunks.digits, next, 0, chunks.pool);
+  std::swap(chunks.digits, next);
+  BringChunksHome(chunks.digits, packed);
   span.Report(passes, passes);
 }
 
@@ -216,14 +262,20 @@ void UnscatterInPlace(std::string& data, const std::array<int, 10>& params, cons
 
 std::string Scatter(std::string_view code, const std::array<int, 10>& params) {
   std::string data(code);
-  detail::ScatterInPlace(data, params);
-  return data;
+  PackDigitsInPlace(data.data(), data.size());
+  detail::ScatterPacked(data.data(), data.size(), params);
+  std::string digits(data.size(), '\0');
+  UnpackDigits(data.data(), 0, data.size(), digits.data());
+  return digits;
 }
 
 std::string Unscatter(std::string_view body, const std::array<int, 10>& params) {
   std::string data(body);
-  detail::UnscatterInPlace(data, params);
-  return data;
+  PackDigitsInPlace(data.data(), data.size());
+  detail::UnscatterPacked(data.data(), data.size(), params);
+  std::string digits(data.size(), '\0');
+  UnpackDigits(data.data(), 0, data.size(), digits.data());
+  return digits;
 }
 
 std::string LayoutDigitText(std::string body, bool lines) {

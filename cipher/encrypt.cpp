@@ -4,20 +4,17 @@
 namespace lumetra {
 namespace {
 // About the share of an encryption's time spent coding the chunks; Scatter takes the rest.
-constexpr double CodingShare = 0.45;
+constexpr double CodingShare = 0.3;
 }  // namespace
 
-std::string EncryptBody(std::u16string_view text, const TCodeKey& key, const TBetweenChunks& betweenChunks,
-                        const TProgress& progress) {
+TPackedDigits EncryptPacked(std::u16string_view text, const TCodeKey& key, const TBetweenChunks& betweenChunks,
+                            const TProgress& progress) {
   const std::size_t units = text.size();
-  std::string digits;
-  // Two spare characters let the layout put "\r\n" in front without moving to a new buffer.
-  digits.reserve(8 * units + 2);
-  digits.resize(8 * units);
+  TPackedDigits digits = TPackedDigits::WithCount(8 * units);
   detail::TChunkMixer mixer(key, 2 * units);
   std::array<std::uint8_t, ChunkBytes> chunk{};
   int j = SelectionStart;
-  char* out = digits.data();
+  auto* out = reinterpret_cast<std::uint8_t*>(digits.Bytes.get());
   const detail::TProgressSpan coding{&progress, 0, CodingShare};
   for (std::size_t first = 0; first < units; first += ChunkUnits) {
     const std::size_t count = std::min<std::size_t>(ChunkUnits, units - first);
@@ -27,14 +24,28 @@ std::string EncryptBody(std::u16string_view text, const TCodeKey& key, const TBe
     }
     const std::size_t n = 2 * count;
     mixer.Mix(chunk.data(), n);
-    j = detail::EncodeChunk(key, chunk.data(), n, detail::ReflectSelection(key, j), out);
-    out += 4 * n;
+    j = detail::EncodePackedChunk(key, chunk.data(), n, detail::ReflectSelection(key, j), out);
+    out += 2 * n;
     coding.Report(first + count, units);
     if (first + count < units && betweenChunks) betweenChunks();
   }
   SecureWipe(chunk.data(), chunk.size());
-  detail::ScatterInPlace(digits, key.Params, {&progress, CodingShare, 1});
+  detail::ScatterPacked(digits.Bytes.get(), digits.Count, key.Params, {&progress, CodingShare, 1});
   return digits;
+}
+
+std::string UnpackBody(const TPackedDigits& body) {
+  std::string digits;
+  // Two spare characters let the layout put "\r\n" in front without moving to a new buffer.
+  digits.reserve(body.Count + 2);
+  digits.resize(body.Count);
+  UnpackDigits(body.Bytes.get(), 0, body.Count, digits.data());
+  return digits;
+}
+
+std::string EncryptBody(std::u16string_view text, const TCodeKey& key, const TBetweenChunks& betweenChunks,
+                        const TProgress& progress) {
+  return UnpackBody(EncryptPacked(text, key, betweenChunks, progress));
 }
 
 std::string EncryptText(std::u16string_view text, const TCodeKey& key, bool lines,

@@ -24,14 +24,6 @@ std::size_t Interleave3Source(std::size_t i, std::size_t n) {
   return InterleaveSource(InterleaveSource(InterleaveSource(i, n), n), n);
 }
 
-// Three interleaves map each residue class i = 8q + c to a straight run of the
-// source, forwards or backwards: source(8q + c) = first + step * q, step ±1.
-// So the whole pass is eight cursors walking the (rotated) source.
-struct TCursor {
-  std::size_t pos;  // in the unrotated source
-  bool forward;
-};
-
 #ifdef LUMETRA_SIMD
 // Small named steps of the SSSE3 transposes, so that each reads as what it does.
 using TBytes16 = __m128i;
@@ -163,18 +155,15 @@ constexpr bool HasSsse3 = false;
 // Chosen once at start-up; tests switch it to run the plain path as well.
 bool UseSsse3 = HasSsse3;
 
-// A sequence seen through its chunks: positions k << shift onwards lie at chunk[k].
-template <class T>
-struct TChunks {
-  T* const* chunk;
+// Where position `pos` of a side lies, for sides cut into chunks of 2^shift
+// positions (a plain array is one chunk that no position leaves).
+struct TGeometry {
   unsigned shift;
 
-  T* At(std::size_t pos) const { return chunk[pos >> shift] + (pos & ((std::size_t{1} << shift) - 1)); }
+  std::size_t Offset(std::size_t pos) const { return pos & ((std::size_t{1} << shift) - 1); }
   // Positions from `pos` to the end of its chunk, and from the chunk's start to `pos`, both included.
-  std::size_t Ahead(std::size_t pos) const {
-    return (std::size_t{1} << shift) - (pos & ((std::size_t{1} << shift) - 1));
-  }
-  std::size_t Behind(std::size_t pos) const { return (pos & ((std::size_t{1} << shift) - 1)) + 1; }
+  std::size_t Ahead(std::size_t pos) const { return (std::size_t{1} << shift) - Offset(pos); }
+  std::size_t Behind(std::size_t pos) const { return Offset(pos) + 1; }
 };
 
 // One contiguous chunk for a plain array: no position reaches the top bit of
@@ -182,48 +171,92 @@ struct TChunks {
 // would be undefined there).
 constexpr unsigned WholeArray = std::numeric_limits<std::size_t>::digits - 1;
 
-template <class T, bool Inverse>
-void Walk(TChunks<T> in, TChunks<T> out, std::size_t n, std::size_t r, TPassPaging* paging) {
+// The eight cursors of a stretch of rows: where each starts on the walked
+// side, and whether it walks up or down.
+struct TStretch {
+  std::array<std::size_t, 8> pos;
+  std::array<bool, 8> forward;
+  std::size_t rowPos;  // first position on the row side
+  std::size_t rows;
+};
+
+// Three interleaves map each residue class i = 8q + c to a straight run of
+// the source, forwards or backwards: source(8q + c) = first + step * q, step
+// ±1. So a pass is eight cursors walking the (rotated) source while the rows
+// side is read or written in order. The walk cuts it into stretches in which
+// no cursor wraps or leaves its chunk and the rows stay in one chunk; `mover`
+// moves the elements of a stretch (Rows) and of the last n % 8 (One).
+template <bool Inverse, class TMover>
+void Walk(TMover& mover, TGeometry geometry, std::size_t n, std::size_t r, TPassPaging* paging) {
   if (n == 0) return;
   const std::size_t shift = (n - r % n) % n;  // rotated index k reads source (k + shift) % n
-  std::array<TCursor, 8> cursors{};
+  TStretch stretch{};
   const std::size_t classes = std::min<std::size_t>(8, n);
   for (std::size_t c = 0; c < classes; ++c) {
     const std::size_t first = Interleave3Source(c, n);
-    const bool forward = c + 8 >= n || Interleave3Source(c + 8, n) == (first + 1) % n;
-    cursors[c] = {(first + shift) % n, forward};
+    stretch.forward[c] = c + 8 >= n || Interleave3Source(c + 8, n) == (first + 1) % n;
+    stretch.pos[c] = (first + shift) % n;
   }
-  // The cursors walk one side, the rows the other.
-  const TChunks<T>& walked = Inverse ? out : in;
-  const TChunks<T>& rowSide = Inverse ? in : out;
-  auto advance = [&](TCursor& cur, std::size_t count) {
-    if (cur.forward)
-      cur.pos = cur.pos + count == n ? 0 : cur.pos + count;
+  auto advance = [&](std::size_t c, std::size_t count) {
+    std::size_t& pos = stretch.pos[c];
+    if (stretch.forward[c])
+      pos = pos + count == n ? 0 : pos + count;
     else
-      cur.pos = cur.pos + 1 == count ? n - 1 : cur.pos - count;
+      pos = pos + 1 == count ? n - 1 : pos - count;
   };
   const std::size_t rows = n / 8;
   std::size_t q = 0;
   while (q < rows) {
-    // Rows in which no cursor wraps or leaves its chunk, and the rows stay in
-    // one chunk: a tight loop without checks.
-    std::size_t run = std::min(rows - q, rowSide.Ahead(8 * q) / 8);
-    for (auto& cur : cursors)
-      run = std::min(
-          {run, cur.forward ? n - cur.pos : cur.pos + 1, cur.forward ? walked.Ahead(cur.pos) : walked.Behind(cur.pos)});
+    std::size_t run = std::min(rows - q, geometry.Ahead(8 * q) / 8);
+    for (std::size_t c = 0; c < 8; ++c) {
+      const std::size_t pos = stretch.pos[c];
+      run = std::min({run, stretch.forward[c] ? n - pos : pos + 1,
+                      stretch.forward[c] ? geometry.Ahead(pos) : geometry.Behind(pos)});
+    }
     if (paging) {
       if constexpr (Inverse)
-        for (auto& cur : cursors) paging->NeedOutput(cur.pos);
+        for (std::size_t pos : stretch.pos) paging->NeedOutput(pos);
       else
         paging->NeedOutput(8 * q);
     }
+    stretch.rowPos = 8 * q;
+    stretch.rows = run;
+    mover.Rows(stretch);
+    if (paging) {
+      if constexpr (Inverse)
+        paging->Read(8 * q, 8 * run);
+      else
+        for (std::size_t c = 0; c < 8; ++c)
+          paging->Read(stretch.forward[c] ? stretch.pos[c] : stretch.pos[c] + 1 - run, run);
+    }
+    for (std::size_t c = 0; c < 8; ++c) advance(c, run);
+    q += run;
+  }
+  for (std::size_t c = 0; c < n % 8; ++c) {
+    const std::size_t i = 8 * rows + c;
+    const std::size_t from = Inverse ? i : stretch.pos[c], to = Inverse ? stretch.pos[c] : i;
+    if (paging) paging->NeedOutput(to);
+    mover.One(from, to);
+    if (paging) paging->Read(from, 1);
+  }
+}
+
+// Elements of type T, one per position, in two plain arrays.
+template <class T, bool Inverse>
+struct TArrayMover {
+  const T* in;
+  T* out;
+
+  void Rows(const TStretch& stretch) const {
+    // The cursors walk one side, the rows the other.
+    T* const walked = Inverse ? out : const_cast<T*>(in);
+    T* const rowsAt = (Inverse ? const_cast<T*>(in) : out) + stretch.rowPos;
     std::array<T*, 8> at{};
     std::array<std::ptrdiff_t, 8> step{};
     for (int c = 0; c < 8; ++c) {
-      at[c] = walked.At(cursors[c].pos);
-      step[c] = cursors[c].forward ? 1 : -1;
+      at[c] = walked + stretch.pos[c];
+      step[c] = stretch.forward[c] ? 1 : -1;
     }
-    T* const rowsAt = rowSide.At(8 * q);
     std::size_t k = 0;
 #ifdef LUMETRA_SIMD
     if constexpr (sizeof(T) == 1) {
@@ -231,12 +264,12 @@ void Walk(TChunks<T> in, TChunks<T> out, std::size_t n, std::size_t r, TPassPagi
         std::array<char*, 8> bytes{};
         for (int c = 0; c < 8; ++c) bytes[c] = reinterpret_cast<char*>(at[c]);
         auto* rowBytes = reinterpret_cast<char*>(rowsAt);
-        k = Inverse ? ScatterRows(rowBytes, bytes, step, run) : GatherRows(bytes, step, rowBytes, run);
+        k = Inverse ? ScatterRows(rowBytes, bytes, step, stretch.rows) : GatherRows(bytes, step, rowBytes, stretch.rows);
         for (int c = 0; c < 8; ++c) at[c] += static_cast<std::ptrdiff_t>(k) * step[c];
       }
     }
 #endif
-    for (; k < run; ++k) {
+    for (; k < stretch.rows; ++k) {
       for (int c = 0; c < 8; ++c) {
         if constexpr (Inverse)
           *at[c] = rowsAt[8 * k + c];
@@ -245,29 +278,169 @@ void Walk(TChunks<T> in, TChunks<T> out, std::size_t n, std::size_t r, TPassPagi
         at[c] += step[c];
       }
     }
-    if (paging) {
-      if constexpr (Inverse)
-        paging->Read(8 * q, 8 * run);
-      else
-        for (auto& cur : cursors) paging->Read(cur.forward ? cur.pos : cur.pos + 1 - run, run);
-    }
-    for (auto& cur : cursors) advance(cur, run);
-    q += run;
   }
-  for (std::size_t c = 0; c < n % 8; ++c) {
-    const std::size_t i = 8 * rows + c;
-    const std::size_t from = Inverse ? i : cursors[c].pos, to = Inverse ? cursors[c].pos : i;
-    if (paging) paging->NeedOutput(to);
-    *out.At(to) = *in.At(from);
-    if (paging) paging->Read(from, 1);
-  }
+  void One(std::size_t from, std::size_t to) const { out[to] = in[from]; }
+};
+
+// Packed digits: a nibble's address is twice its byte's address plus 1 for
+// the high half, so that a cursor steps through nibbles by ±1.
+using TNibbleAddress = std::uint64_t;
+
+TNibbleAddress NibbleAddress(const char* byte, std::size_t offset) {
+  return 2 * static_cast<TNibbleAddress>(reinterpret_cast<std::uintptr_t>(byte)) + offset;
 }
+unsigned char* ByteOf(TNibbleAddress at) {
+  return reinterpret_cast<unsigned char*>(static_cast<std::uintptr_t>(at >> 1));
+}
+unsigned GetNibble(TNibbleAddress at) { return (at & 1) ? *ByteOf(at) >> 4 : *ByteOf(at) & 0x0F; }
+void SetNibble(TNibbleAddress at, unsigned digit) {
+  unsigned char& byte = *ByteOf(at);
+  byte = static_cast<unsigned char>((at & 1) ? (byte & 0x0F) | (digit << 4) : (byte & 0xF0) | digit);
+}
+
+#ifdef LUMETRA_SIMD
+// 16 packed bytes ↔ their 32 digits, one per byte, in order.
+__attribute__((target("ssse3"))) void Unpack32(TBytes16 packed, TBytes16& first, TBytes16& second) {
+  const TBytes16 low = _mm_and_si128(packed, _mm_set1_epi8(0x0F));
+  const TBytes16 high = _mm_and_si128(_mm_srli_epi16(packed, 4), _mm_set1_epi8(0x0F));
+  first = _mm_unpacklo_epi8(low, high);
+  second = _mm_unpackhi_epi8(low, high);
+}
+__attribute__((target("ssse3"))) TBytes16 Pack32(TBytes16 first, TBytes16 second) {
+  // Each pair of digits becomes low + 16 × high.
+  const TBytes16 weights = _mm_set1_epi16(0x1001);
+  return _mm_packus_epi16(_mm_maddubs_epi16(first, weights), _mm_maddubs_epi16(second, weights));
+}
+
+// The 32 digits from nibble `at` upwards, one per byte.
+__attribute__((target("ssse3"))) void LoadDigits32(TNibbleAddress at, TBytes16& first, TBytes16& second) {
+  const unsigned char* byte = ByteOf(at);
+  TBytes16 low, high;
+  Unpack32(Load16(reinterpret_cast<const char*>(byte)), low, high);
+  if ((at & 1) == 0) {
+    first = low;
+    second = high;
+    return;
+  }
+  // An odd start: one digit on, the last from the 17th byte's low half.
+  const TBytes16 last = _mm_cvtsi32_si128(byte[16] & 0x0F);
+  first = _mm_alignr_epi8(high, low, 1);
+  second = _mm_alignr_epi8(last, high, 1);
+}
+// The inverse. At an odd start the other halves of the first and the last
+// byte keep what they hold.
+__attribute__((target("ssse3"))) void StoreDigits32(TNibbleAddress at, TBytes16 first, TBytes16 second) {
+  unsigned char* byte = ByteOf(at);
+  if ((at & 1) == 0) {
+    Store16(reinterpret_cast<char*>(byte), Pack32(first, second));
+    return;
+  }
+  const TBytes16 kept = _mm_slli_si128(_mm_cvtsi32_si128(byte[0] & 0x0F), 15);
+  Store16(reinterpret_cast<char*>(byte), Pack32(_mm_alignr_epi8(first, kept, 15), _mm_alignr_epi8(second, first, 15)));
+  const auto last = static_cast<unsigned>(_mm_extract_epi16(second, 7)) >> 8;
+  byte[16] = static_cast<unsigned char>((byte[16] & 0xF0) | last);
+}
+// A cursor's next 32 digits in walking order: from `at` up, or down.
+__attribute__((target("ssse3"))) void LoadWalk32(TNibbleAddress at, bool forward, TBytes16& first, TBytes16& second) {
+  if (forward) return LoadDigits32(at, first, second);
+  TBytes16 low, high;
+  LoadDigits32(at - 31, low, high);
+  first = Reversed(high);
+  second = Reversed(low);
+}
+__attribute__((target("ssse3"))) void StoreWalk32(TNibbleAddress at, bool forward, TBytes16 first, TBytes16 second) {
+  if (forward) return StoreDigits32(at, first, second);
+  StoreDigits32(at - 31, Reversed(second), Reversed(first));
+}
+
+// 32 rows (four packed bytes each) at a time from the eight cursors; returns
+// the rows done, and the cursors move on past them.
+__attribute__((target("ssse3"))) std::size_t GatherPackedRows(std::array<TNibbleAddress, 8>& from,
+                                                              const std::array<bool, 8>& forward, char* rows,
+                                                              std::size_t count) {
+  std::size_t done = 0;
+  for (; done + 32 <= count; done += 32) {
+    TBytes16 first[8], second[8];
+    for (int c = 0; c < 8; ++c) {
+      LoadWalk32(from[c], forward[c], first[c], second[c]);
+      from[c] = forward[c] ? from[c] + 32 : from[c] - 32;
+    }
+    TBytes16 front[8], back[8];
+    RunsToRows(first, front);
+    RunsToRows(second, back);
+    for (int k = 0; k < 4; ++k) {
+      Store16(rows + 4 * done + 16 * k, Pack32(front[2 * k], front[2 * k + 1]));
+      Store16(rows + 4 * done + 64 + 16 * k, Pack32(back[2 * k], back[2 * k + 1]));
+    }
+  }
+  return done;
+}
+
+// The inverse: 32 rows are split into the eight cursors' digits.
+__attribute__((target("ssse3"))) std::size_t ScatterPackedRows(const char* rows, std::array<TNibbleAddress, 8>& to,
+                                                               const std::array<bool, 8>& forward, std::size_t count) {
+  std::size_t done = 0;
+  for (; done + 32 <= count; done += 32) {
+    TBytes16 front[8], back[8];
+    for (int k = 0; k < 4; ++k) {
+      Unpack32(Load16(rows + 4 * done + 16 * k), front[2 * k], front[2 * k + 1]);
+      Unpack32(Load16(rows + 4 * done + 64 + 16 * k), back[2 * k], back[2 * k + 1]);
+    }
+    TBytes16 first[8], second[8];
+    RowsToRuns(front, first);
+    RowsToRuns(back, second);
+    for (int c = 0; c < 8; ++c) {
+      StoreWalk32(to[c], forward[c], first[c], second[c]);
+      to[c] = forward[c] ? to[c] + 32 : to[c] - 32;
+    }
+  }
+  return done;
+}
+#endif
+
+// Digits two to a byte in chunks of 2^shift digits (see TChunkedDigits).
+template <bool Inverse>
+struct TNibbleMover {
+  const TChunkedDigits& in;
+  const TChunkedDigits& out;
+
+  static TNibbleAddress At(const TChunkedDigits& side, std::size_t pos) {
+    return NibbleAddress(side.chunks[pos >> side.shift], TGeometry{side.shift}.Offset(pos));
+  }
+
+  void Rows(const TStretch& stretch) const {
+    const TChunkedDigits& walked = Inverse ? out : in;
+    const TChunkedDigits& rowSide = Inverse ? in : out;
+    std::array<TNibbleAddress, 8> at{};
+    for (int c = 0; c < 8; ++c) at[c] = At(walked, stretch.pos[c]);
+    // Rows start at a multiple of eight positions: always at a byte's low half.
+    const TNibbleAddress rowsAt = At(rowSide, stretch.rowPos);
+    std::size_t k = 0;
+#ifdef LUMETRA_SIMD
+    if (UseSsse3) {
+      auto* rowBytes = reinterpret_cast<char*>(ByteOf(rowsAt));
+      k = Inverse ? ScatterPackedRows(rowBytes, at, stretch.forward, stretch.rows)
+                  : GatherPackedRows(at, stretch.forward, rowBytes, stretch.rows);
+    }
+#endif
+    for (; k < stretch.rows; ++k) {
+      for (int c = 0; c < 8; ++c) {
+        const TNibbleAddress rowDigit = rowsAt + 8 * k + c;
+        if constexpr (Inverse)
+          SetNibble(at[c], GetNibble(rowDigit));
+        else
+          SetNibble(rowDigit, GetNibble(at[c]));
+        at[c] = stretch.forward[c] ? at[c] + 1 : at[c] - 1;
+      }
+    }
+  }
+  void One(std::size_t from, std::size_t to) const { SetNibble(At(out, to), GetNibble(At(in, from))); }
+};
 
 template <class T, bool Inverse>
 void WalkArray(const T* in, T* out, std::size_t n, std::size_t r) {
-  T* const inChunk[] = {const_cast<T*>(in)};  // read only
-  T* const outChunk[] = {out};
-  Walk<T, Inverse>({inChunk, WholeArray}, {outChunk, WholeArray}, n, r, nullptr);
+  TArrayMover<T, Inverse> mover{in, out};
+  Walk<Inverse>(mover, TGeometry{WholeArray}, n, r, nullptr);
 }
 
 }  // namespace
@@ -284,8 +457,8 @@ char* TChunkPool::Take() {
 
 TPassPaging::TPassPaging(TChunkedDigits& in, TChunkedDigits& out, TChunkPool& pool)
     : in_(in), out_(out), pool_(pool), unread_(in.chunks.size()) {
-  const std::size_t bytes = std::size_t{1} << in.shift;
-  for (std::size_t k = 0; k < unread_.size(); ++k) unread_[k] = std::min(bytes, in.size - k * bytes);
+  const std::size_t digits = std::size_t{1} << in.shift;
+  for (std::size_t k = 0; k < unread_.size(); ++k) unread_[k] = std::min(digits, in.size - k * digits);
   out.shift = in.shift;
   out.size = in.size;
   out.chunks.assign(in.chunks.size(), nullptr);
@@ -310,11 +483,13 @@ void UninterleaveUnrotate3(const T* in, T* out, std::size_t n, std::size_t r) {
 
 void RotateInterleave3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool) {
   TPassPaging paging(in, out, pool);
-  Walk<char, false>({in.chunks.data(), in.shift}, {out.chunks.data(), out.shift}, in.size, r, &paging);
+  TNibbleMover<false> mover{in, out};
+  Walk<false>(mover, TGeometry{in.shift}, in.size, r, &paging);
 }
 void UninterleaveUnrotate3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool) {
   TPassPaging paging(in, out, pool);
-  Walk<char, true>({in.chunks.data(), in.shift}, {out.chunks.data(), out.shift}, in.size, r, &paging);
+  TNibbleMover<true> mover{in, out};
+  Walk<true>(mover, TGeometry{in.shift}, in.size, r, &paging);
 }
 
 template void RotateInterleave3<char>(const char*, char*, std::size_t, std::size_t);

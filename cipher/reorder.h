@@ -15,12 +15,13 @@ void RotateInterleave3(const T* in, T* out, std::size_t n, std::size_t r);
 template <class T>
 void UninterleaveUnrotate3(const T* in, T* out, std::size_t n, std::size_t r);
 
-// A digit string kept in chunks of 2^shift bytes that may lie anywhere:
-// positions k << shift onwards are at chunks[k]; the last chunk may be shorter.
+// A packed digit string (two digits to a byte, see TPackedDigits) kept in
+// chunks of 2^shift digits that may lie anywhere: digits k << shift onwards
+// are at chunks[k]; the last chunk may be shorter.
 struct TChunkedDigits {
   std::vector<char*> chunks;
-  unsigned shift = 16;
-  std::size_t size = 0;
+  unsigned shift = 17;
+  std::size_t size = 0;  // digits
 };
 
 // Chunks of one size for the reordering passes. A pass gives back each input
@@ -69,7 +70,7 @@ class TPassPaging {
   std::vector<std::size_t> unread_;
 };
 
-// The two passes over chunked digits: `out` gets as many chunks as `in` has,
+// The two passes over chunked packed digits: `out` gets as many chunks as `in` has,
 // and `in` is left without any.
 void RotateInterleave3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool);
 void UninterleaveUnrotate3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool);

@@ -10,10 +10,12 @@
 
 namespace lumetra::detail {
 
-// EncodeByte over n bytes; returns the selection position after them.
-int EncodeChunk(const TCodeKey& key, const std::uint8_t* bytes, std::size_t n, int j, char* out);
-// DecodeByte over n bytes (4 n digits); false at the first code not found.
-[[nodiscard]] bool DecodeChunk(const TCodeKey& key, const char* digits, std::size_t n, int& j, std::uint8_t* bytes);
+// EncodeByte over n bytes, into 2 n packed bytes (see TPackedDigits);
+// returns the selection position after them.
+int EncodePackedChunk(const TCodeKey& key, const std::uint8_t* bytes, std::size_t n, int j, std::uint8_t* out);
+// DecodeByte over 2 n packed bytes; false at the first code not found.
+[[nodiscard]] bool DecodePackedChunk(const TCodeKey& key, const std::uint8_t* packed, std::size_t n, int& j,
+                                     std::uint8_t* bytes);
 
 // The selection position at the start of a chunk: reflected when few key digits remain.
 inline int ReflectSelection(const TCodeKey& key, int j) {
@@ -32,15 +34,15 @@ struct TProgressSpan {
 
 // Digits per chunk of the reordering passes, as a power of two: small enough
 // that the spare chunks a pass needs stay near a megabyte.
-inline constexpr unsigned DigitChunkShift = 16;
+inline constexpr unsigned DigitChunkShift = 17;
 
-// Scatter and Unscatter of `data` where it lies, with a few spare chunks of
-// 2^chunkShift digits (at least 8) instead of a second buffer. Each pass is
-// reported to `span`.
-void ScatterInPlace(std::string& data, const std::array<int, 10>& params, const TProgressSpan& span = {},
-                    unsigned chunkShift = DigitChunkShift);
-void UnscatterInPlace(std::string& data, const std::array<int, 10>& params, const TProgressSpan& span = {},
-                      unsigned chunkShift = DigitChunkShift);
+// Scatter and Unscatter of `count` packed digits where they lie, with a few
+// spare chunks of 2^chunkShift digits (at least 8) instead of a second
+// buffer. Each pass is reported to `span`.
+void ScatterPacked(char* packed, std::size_t count, const std::array<int, 10>& params, const TProgressSpan& span = {},
+                   unsigned chunkShift = DigitChunkShift);
+void UnscatterPacked(char* packed, std::size_t count, const std::array<int, 10>& params,
+                     const TProgressSpan& span = {}, unsigned chunkShift = DigitChunkShift);
 
 // Mixes chunk after chunk. With several segments every chunk after the first
 // starts from the same mixing state, so its toggles are worked out once as a

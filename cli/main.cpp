@@ -99,9 +99,24 @@ std::optional<QString> ReadCode(const cli::TOptions& options, cli::TMessage& err
   return std::nullopt;
 }
 
-int WriteOutput(const cli::TOptions& options, QByteArrayView bytes) {
-  const auto error = cli::WriteOutput(options.output, options.force, {options.input, options.codeFile}, bytes);
+template <class TContent>
+int WriteOutput(const cli::TOptions& options, const TContent& content) {
+  const auto error = cli::WriteOutput(options.output, options.force, {options.input, options.codeFile}, content);
   return error ? Fail(ExitUsage, *error) : ExitDone;
+}
+
+// The digit text is laid out piece by piece as it is written: its characters
+// would take twice the memory of the packed digits.
+int WriteDigitText(const cli::TOptions& options, const TPackedDigits& body) {
+  const TLayoutOptions layout{options.lines, options.groups, options.check};
+  return WriteOutput(options, textfile::TContentWriter([&](int fd) {
+                       int error = 0;
+                       LayOutInPieces(body, layout, [&](std::string_view piece) {
+                         if (error == 0)
+                           error = textfile::WriteAll(fd, QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
+                       });
+                       return error;
+                     }));
 }
 
 int Encrypt(const cli::TOptions& options, std::string& input, const QString& code) {
@@ -119,16 +134,16 @@ int Encrypt(const cli::TOptions& options, std::string& input, const QString& cod
   if (text.isEmpty()) return Fail(ExitRefused, msg::NothingToEncrypt());
   TCodeKey key;
   TCommandHooks hooks;
-  hooks.LayoutOptions = [&] { return TLayoutOptions{options.lines, options.groups, options.check}; };
-  TEncryptOutcome outcome;
+  TCommandOutcome<TPackedDigits> outcome;
   {
     cli::TProgressLine progress(msg::ProgressLabel(true));
     hooks.Progress = [&](double done) { progress.Show(done); };
-    outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), true}, key, hooks);
+    outcome = EncryptPackedCommand({textfile::AsView(text), textfile::AsView(code), true}, key, hooks);
   }
   textfile::Wipe(text);
+  text = QString();
   if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Message));
-  return WriteOutput(options, QByteArrayView(outcome.Text->data(), static_cast<qsizetype>(outcome.Text->size())));
+  return WriteDigitText(options, *outcome.Text);
 }
 
 // Linux text files end their lines with LF alone and end with one; the

@@ -14,8 +14,8 @@ namespace {
 
 const QString StandardOutputName = u"стандартный вывод"_qs;
 
-std::optional<TOutputError> WriteToDescriptor(int fd, QByteArrayView bytes, const QString& name) {
-  if (const int error = textfile::WriteAll(fd, bytes))
+std::optional<TOutputError> WriteToDescriptor(int fd, const textfile::TContentWriter& content, const QString& name) {
+  if (const int error = content(fd))
     return TOutputError{u"Не удаётся записать в %1: %2."_qs.arg(name, textfile::ReasonOf(error)), {}};
   return std::nullopt;
 }
@@ -32,11 +32,11 @@ bool IsStream(const QByteArray& path) {
   return ::stat(path.constData(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode));
 }
 
-std::optional<TOutputError> WriteToStream(const QString& path, QByteArrayView bytes) {
+std::optional<TOutputError> WriteToStream(const QString& path, const textfile::TContentWriter& content) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)
     return TOutputError{u"Не удаётся открыть %1: %2."_qs.arg(textfile::Quoted(path), textfile::ReasonOf(errno)), {}};
-  auto error = WriteToDescriptor(fd, bytes, textfile::Quoted(path));
+  auto error = WriteToDescriptor(fd, content, textfile::Quoted(path));
   if (::close(fd) != 0 && !error)
     error = TOutputError{u"Не удаётся записать в %1: %2."_qs.arg(textfile::Quoted(path), textfile::ReasonOf(errno)), {}};
   return error;
@@ -64,14 +64,19 @@ std::optional<TOutputError> Reported(const textfile::TWriteResult& written) {
 
 std::optional<TOutputError> WriteOutput(const QString& path, bool force, const QStringList& keep,
                                         QByteArrayView bytes) {
+  return WriteOutput(path, force, keep, [bytes](int fd) { return textfile::WriteAll(fd, bytes); });
+}
+
+std::optional<TOutputError> WriteOutput(const QString& path, bool force, const QStringList& keep,
+                                        const textfile::TContentWriter& content) {
   if (path.isEmpty() || path == u"-" || IsStandardOutputName(path))
-    return WriteToDescriptor(STDOUT_FILENO, bytes, StandardOutputName);
-  if (IsStream(QFile::encodeName(path))) return WriteToStream(path, bytes);
-  if (!force) return Reported(textfile::WriteNewFile(path, bytes));
+    return WriteToDescriptor(STDOUT_FILENO, content, StandardOutputName);
+  if (IsStream(QFile::encodeName(path))) return WriteToStream(path, content);
+  if (!force) return Reported(textfile::WriteNewFile(path, content));
   for (const QString& kept : keep)
     if (SameFile(path, kept))
       return msg::OutputIsInputOrCode(textfile::Quoted(path));
-  return Reported(textfile::ReplaceFile(path, bytes));
+  return Reported(textfile::ReplaceFile(path, content));
 }
 
 }  // namespace lumetra::cli

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/messages.h"
+#include "textfile/textfile.h"
 
 namespace lumetra::cli {
 
@@ -21,5 +22,8 @@ using TOutputError = TMessage;
 // /dev/stdout are written straight through, with or without `force`.
 std::optional<TOutputError> WriteOutput(const QString& path, bool force, const QStringList& keep,
                                         QByteArrayView bytes);
+// The same for content written piece by piece.
+std::optional<TOutputError> WriteOutput(const QString& path, bool force, const QStringList& keep,
+                                        const textfile::TContentWriter& content);
 
 }  // namespace lumetra::cli

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -73,11 +74,18 @@ struct TWriteResult {
 [[nodiscard]] TWriteResult WriteNewTextFile(const QString& path, const QString& text);
 // The same for bytes already in their final form.
 [[nodiscard]] TWriteResult WriteNewFile(const QString& path, QByteArrayView bytes);
+// Writes a file's content to a descriptor, in as many pieces as it likes;
+// 0, or the errno that stopped it.
+using TContentWriter = std::function<int(int fd)>;
+// The same for content written piece by piece, so that a long content need
+// not lie whole in memory.
+[[nodiscard]] TWriteResult WriteNewFile(const QString& path, const TContentWriter& content);
 // Puts `bytes` in place of the regular file `path` (or creates it) in one
 // rename, keeping its permissions: readers see the old or the new content,
 // never a mix. Refuses a symbolic link (it is neither followed nor replaced),
 // a read-only file and anything that is not a regular file.
 [[nodiscard]] TWriteResult ReplaceFile(const QString& path, QByteArrayView bytes);
+[[nodiscard]] TWriteResult ReplaceFile(const QString& path, const TContentWriter& content);
 // Removes the temporary name of a write in progress, if there is one. Safe
 // to call from a signal handler, which is where it is meant to be called.
 void RemoveUnfinishedFile() noexcept;

@@ -112,8 +112,8 @@ class TPendingFile {
     return ::fchmod(fd_, mode) == 0 ? 0 : errno;
   }
 
-  int Write(QByteArrayView bytes) {
-    if (const int error = WriteAll(fd_, bytes)) return error;
+  int Write(const TContentWriter& content) {
+    if (const int error = content(fd_)) return error;
     // On disk before the name appears: after a crash the name never stands
     // for a file whose content was still in memory.
     return ::fdatasync(fd_) == 0 ? 0 : errno;
@@ -193,10 +193,10 @@ QString CannotWrite(const QString& path, int error) {
 }
 
 // Writes and names the file; `replaced` is the file it takes the place of, if any.
-TWriteResult WriteAndName(const QString& path, QByteArrayView bytes, const struct stat* replaced) {
+TWriteResult WriteAndName(const QString& path, const TContentWriter& content, const struct stat* replaced) {
   TPendingFile file(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
   if (const int error = file.Open(NewFileMode())) return Failed(CannotWrite(path, error));
-  if (const int error = file.Write(bytes)) return Failed(CannotWrite(path, error));
+  if (const int error = file.Write(content)) return Failed(CannotWrite(path, error));
   if (replaced) {
     file.KeepOwner(*replaced);
     if (const int error = file.RenameOverFinal()) return Failed(CannotWrite(path, error));
@@ -236,19 +236,29 @@ int WriteAll(int fd, QByteArrayView bytes) {
 
 TWriteResult WriteNewTextFile(const QString& path, const QString& text) { return WriteNewFile(path, EncodeText(text)); }
 
-TWriteResult WriteNewFile(const QString& path, QByteArrayView bytes) {
+namespace {
+TContentWriter AllOf(QByteArrayView bytes) {
+  return [bytes](int fd) { return WriteAll(fd, bytes); };
+}
+}  // namespace
+
+TWriteResult WriteNewFile(const QString& path, QByteArrayView bytes) { return WriteNewFile(path, AllOf(bytes)); }
+
+TWriteResult WriteNewFile(const QString& path, const TContentWriter& content) {
   // Taken names are refused before the work; the final link refuses a name
   // that appears meanwhile.
   struct stat info {};
   if (::lstat(QFile::encodeName(path).constData(), &info) == 0) return {TStatus::Exists, {}};
-  return WriteAndName(path, bytes, nullptr);
+  return WriteAndName(path, content, nullptr);
 }
 
-TWriteResult ReplaceFile(const QString& path, QByteArrayView bytes) {
+TWriteResult ReplaceFile(const QString& path, QByteArrayView bytes) { return ReplaceFile(path, AllOf(bytes)); }
+
+TWriteResult ReplaceFile(const QString& path, const TContentWriter& content) {
   const QByteArray name = QFile::encodeName(path);
   struct stat info {};
   if (::lstat(name.constData(), &info) != 0) {
-    if (errno == ENOENT) return WriteAndName(path, bytes, nullptr);
+    if (errno == ENOENT) return WriteAndName(path, content, nullptr);
     return Failed(CannotWrite(path, errno));
   }
   if (S_ISLNK(info.st_mode))
@@ -257,7 +267,7 @@ TWriteResult ReplaceFile(const QString& path, QByteArrayView bytes) {
   if (S_ISDIR(info.st_mode)) return Failed(CannotWrite(path, EISDIR));
   if (!S_ISREG(info.st_mode)) return Failed(u"%1 — не обычный файл, он не заменяется."_qs.arg(Quoted(path)));
   if (IsReadOnly(name, info)) return Failed(u"Файл %1 только для чтения, он не изменяется."_qs.arg(Quoted(path)));
-  return WriteAndName(path, bytes, &info);
+  return WriteAndName(path, content, &info);
 }
 
 }  // namespace lumetra::textfile

@@ -43,14 +43,16 @@ TEST_P(OnEachPath, FusedPassEqualsTheStepsForEveryLengthAndRotation) {
   }
 }
 
-// Scatter works through chunks of the string that move between passes; with
-// tiny chunks every cursor crosses many chunk ends, rows split across chunks,
-// and the chunks end scattered before they are brought home.
+// Scatter works through chunks of packed digits that move between passes;
+// with tiny chunks every cursor crosses many chunk ends, rows split across
+// chunks, and the chunks end scattered before they are brought home. Every
+// rotation parity puts cursors at both halves of a byte, and the longer
+// lengths take the 32-row blocks across many chunks.
 TEST_P(OnEachPath, ChunkedScatterEqualsTheLiteralSteps) {
   test::TReorderPathScope path(GetParam());
   if (!path.Available) GTEST_SKIP() << "the processor lacks this path";
   const std::array<int, 10> params{3, 0, 61439, 17, 1000, 5, 2, 999, 40, 7};
-  for (std::size_t n : {1u, 5u, 8u, 9u, 13u, 17u, 33u, 64u, 65u, 100u, 129u, 257u, 1000u, 4099u}) {
+  for (std::size_t n : {1u, 5u, 8u, 9u, 13u, 17u, 33u, 64u, 65u, 100u, 129u, 257u, 1000u, 4099u, 40001u}) {
     std::string s;
     for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('1' + (i * 7 + i / 9) % 9);
     const std::size_t m = n - n / 5;
@@ -59,12 +61,17 @@ TEST_P(OnEachPath, ChunkedScatterEqualsTheLiteralSteps) {
       const auto r = static_cast<std::size_t>(param);
       expected = Interleave(Interleave(Interleave(Rotate(expected, r > m ? m - r % m : r))));
     }
-    for (unsigned shift : {3u, 4u, 5u, 6u, 7u, 16u}) {
+    for (unsigned shift : {3u, 4u, 5u, 6u, 7u, 10u, 17u}) {
       std::string data = s;
-      detail::ScatterInPlace(data, params, {}, shift);
-      ASSERT_EQ(data, expected) << "n=" << n << " shift=" << shift;
-      detail::UnscatterInPlace(data, params, {}, shift);
-      ASSERT_EQ(data, s) << "n=" << n << " shift=" << shift;
+      PackDigitsInPlace(data.data(), n);
+      detail::ScatterPacked(data.data(), n, params, {}, shift);
+      std::string scattered(n, '?');
+      UnpackDigits(data.data(), 0, n, scattered.data());
+      ASSERT_EQ(scattered, expected) << "n=" << n << " shift=" << shift;
+      detail::UnscatterPacked(data.data(), n, params, {}, shift);
+      std::string back(n, '?');
+      UnpackDigits(data.data(), 0, n, back.data());
+      ASSERT_EQ(back, s) << "n=" << n << " shift=" << shift;
     }
   }
 }

@@ -1,0 +1,31 @@
+// Digit strings two digits to a byte.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace lumetra {
+
+// Digits 1..9 two to a byte: digit i lies in byte i / 2, in its low half for
+// even i. A long text's digit string takes half the memory this way, and
+// every reordering pass moves half the bytes.
+struct TPackedDigits {
+  std::unique_ptr<char[]> Bytes;  // ByteCount() bytes, not zeroed first
+  std::size_t Count = 0;          // digits
+
+  static std::size_t BytesFor(std::size_t count) { return (count + 1) / 2; }
+  std::size_t ByteCount() const { return BytesFor(Count); }
+  static TPackedDigits WithCount(std::size_t count) {
+    return {std::make_unique_for_overwrite<char[]>(BytesFor(count)), count};
+  }
+};
+
+// Packs the characters '1'..'9' of `digits` where they lie: the packed bytes
+// take the front of the same memory.
+void PackDigitsInPlace(char* digits, std::size_t count);
+// Digits [from, from + count) of `packed` as the characters '1'..'9'.
+void UnpackDigits(const char* packed, std::size_t from, std::size_t count, char* out);
+std::string UnpackDigits(const TPackedDigits& packed);
+
+}  // namespace lumetra
