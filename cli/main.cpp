@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "cipher/cipher.h"
@@ -119,29 +120,55 @@ int WriteDigitText(const cli::TOptions& options, const TPackedDigits& body) {
                      }));
 }
 
+// A text to encrypt, in memory from operator new (see large_pages.cpp):
+// QString's own memory would be faulted in page by page.
+class TPlainText {
+ public:
+  explicit TPlainText(QByteArrayView bytes) {
+    size_ = textfile::DecodeTextInto(bytes, [this](qsizetype units) {
+      units_ = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(units));
+      return units_.get();
+    });
+  }
+  ~TPlainText() { Release(); }
+  TPlainText(const TPlainText&) = delete;
+  TPlainText& operator=(const TPlainText&) = delete;
+
+  std::u16string_view View() const { return {units_.get(), static_cast<std::size_t>(size_)}; }
+  // Wipes the text and gives its memory back.
+  void Release() {
+    if (units_) textfile::WipeMemory(units_.get(), static_cast<std::size_t>(size_) * sizeof(char16_t));
+    units_.reset();
+    size_ = 0;
+  }
+
+ private:
+  std::unique_ptr<char16_t[]> units_;
+  qsizetype size_ = 0;
+};
+
 int Encrypt(const cli::TOptions& options, std::string& input, const QString& code) {
-  QString text = textfile::DecodeText(input);
+  TPlainText text(QByteArrayView(input.data(), static_cast<qsizetype>(input.size())));
   textfile::Wipe(input);
   std::string().swap(input);
   // The file's bytes and the decoder's buffers are not reused by the digit
   // string, which is larger than all of them: they go back now.
   cli::GiveBackFreedMemory();
-  if (text.size() > textfile::MaxTextUnits) {
-    const qsizetype units = text.size();
-    textfile::Wipe(text);
+  const auto units = static_cast<qsizetype>(text.View().size());
+  if (units > textfile::MaxTextUnits) {
+    text.Release();
     return Fail(ExitUsage, msg::TextTooLong(InputName(options.input), units, textfile::MaxTextUnits));
   }
-  if (text.isEmpty()) return Fail(ExitRefused, msg::NothingToEncrypt());
+  if (units == 0) return Fail(ExitRefused, msg::NothingToEncrypt());
   TCodeKey key;
   TCommandHooks hooks;
   TCommandOutcome<TPackedDigits> outcome;
   {
     cli::TProgressLine progress(msg::ProgressLabel(true));
     hooks.Progress = [&](double done) { progress.Show(done); };
-    outcome = EncryptPackedCommand({textfile::AsView(text), textfile::AsView(code), true}, key, hooks);
+    outcome = EncryptPackedCommand({text.View(), textfile::AsView(code), true}, key, hooks);
   }
-  textfile::Wipe(text);
-  text = QString();
+  text.Release();
   if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Message));
   return WriteDigitText(options, *outcome.Text);
 }

@@ -1,5 +1,7 @@
 #include <QStringDecoder>
 #include <QtEndian>
+#include <algorithm>
+#include <cstring>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -14,34 +16,58 @@ namespace {
 // Our caller has taken off the one mark; a second U+FEFF is content and stays.
 constexpr auto KeepContent = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
-QString DecodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes) {
-  QStringDecoder decoder(encoding, KeepContent);
-  return decoder.decode(bytes);
-}
-
 // CR LF stays; every other CR and every other LF becomes CR LF by itself.
-QString WithCrLf(const QString& text) {
-  const char16_t* in = reinterpret_cast<const char16_t*>(text.utf16());
-  const qsizetype n = text.size();
+// The breaks that gain a unit, counted on the bytes before decoding (CR and
+// LF are single bytes in UTF-8 and windows-1251 and never part of another
+// character), or on the UTF-16 units.
+template <class TUnitAt>
+qsizetype AddedBreaks(qsizetype n, TUnitAt unitAt) {
   qsizetype added = 0;
   for (qsizetype i = 0; i < n; ++i) {
-    if (in[i] == u'\r' && !(i + 1 < n && in[i + 1] == u'\n')) ++added;
-    if (in[i] == u'\n' && !(i > 0 && in[i - 1] == u'\r')) ++added;
+    const char16_t unit = unitAt(i);
+    if (unit == u'\r' && !(i + 1 < n && unitAt(i + 1) == u'\n')) ++added;
+    if (unit == u'\n' && !(i > 0 && unitAt(i - 1) == u'\r')) ++added;
   }
-  if (added == 0) return text;
-  QString out(n + added, Qt::Uninitialized);
-  char16_t* o = reinterpret_cast<char16_t*>(out.data());
-  for (qsizetype i = 0; i < n; ++i) {
-    if (in[i] == u'\r') {
-      *o++ = u'\r';
-      *o++ = u'\n';
-      if (i + 1 < n && in[i + 1] == u'\n') ++i;
-    } else if (in[i] == u'\n') {
-      *o++ = u'\r';
-      *o++ = u'\n';
-    } else {
-      *o++ = in[i];
-    }
+  return added;
+}
+qsizetype AddedBreaks(QByteArrayView body, QStringConverter::Encoding encoding) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
+  switch (encoding) {
+    case QStringConverter::Utf16LE:
+      return AddedBreaks(body.size() / 2, [bytes](qsizetype i) { return char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8); });
+    case QStringConverter::Utf16BE:
+      return AddedBreaks(body.size() / 2, [bytes](qsizetype i) { return char16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]); });
+    default:
+      break;
+  }
+  // One byte a break: memchr finds the few breaks in megabytes of text fast.
+  qsizetype added = 0;
+  const char* const end = body.data() + body.size();
+  for (const char* at = body.data(); (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at)
+    if (at == body.data() || at[-1] != '\r') ++added;
+  for (const char* at = body.data(); (at = static_cast<const char*>(std::memchr(at, '\r', end - at))); ++at)
+    if (at + 1 == end || at[1] != '\n') ++added;
+  return added;
+}
+
+// Writes the text from `in` (n units) to `out` with CR LF breaks, front to
+// back. `out` may lie below `in` in the same memory by at least the number of
+// breaks that gain a unit: the writing never overtakes the reading. Returns
+// the end of what was written.
+char16_t* ExpandBreaks(const char16_t* in, qsizetype n, char16_t* out) {
+  const char16_t* const end = in + n;
+  while (in < end) {
+    const char16_t* run = in;
+    while (run < end && *run != u'\r' && *run != u'\n') ++run;
+    const auto length = run - in;
+    std::memmove(out, in, static_cast<std::size_t>(length) * sizeof(char16_t));
+    out += length;
+    in = run;
+    if (in == end) break;
+    const bool pair = *in == u'\r' && in + 1 < end && in[1] == u'\n';
+    in += pair ? 2 : 1;
+    *out++ = u'\r';
+    *out++ = u'\n';
   }
   return out;
 }
@@ -91,29 +117,57 @@ qint64 CutOffset(QByteArrayView all) {
   return at < 0 ? -1 : mark + at;
 }
 
+namespace {
+
+// What a file's bytes are, by their mark.
+struct TEncodingOf {
+  QStringConverter::Encoding encoding = QStringConverter::Utf8;
+  QByteArrayView body;
+  bool guessed = false;  // no mark: UTF-8 if it decodes, else windows-1251
+};
+
+TEncodingOf EncodingOf(QByteArrayView all) {
+  // An odd last byte of UTF-16 is half a code unit and is dropped.
+  auto evenPart = [](QByteArrayView body) { return body.first(body.size() & ~qsizetype(1)); };
+  if (all.startsWith(Utf16LeMark)) return {QStringConverter::Utf16LE, evenPart(all.sliced(2)), false};
+  if (all.startsWith(Utf16BeMark)) return {QStringConverter::Utf16BE, evenPart(all.sliced(2)), false};
+  // Invalid sequences after a UTF-8 mark become U+FFFD, as the mark promised UTF-8.
+  if (all.startsWith(Utf8Mark)) return {QStringConverter::Utf8, all.sliced(3), false};
+  return {QStringConverter::Utf8, all, true};
+}
+
+}  // namespace
+
+qsizetype DecodeTextInto(QByteArrayView all, const TUnitRoom& room) {
+  const TEncodingOf of = EncodingOf(all);
+  // The text is decoded `added` units up, then moved down as its breaks grow.
+  const qsizetype added = AddedBreaks(of.body, of.encoding);
+  QStringDecoder decoder(of.encoding, KeepContent);
+  char16_t* start = room(decoder.requiredSpace(of.body.size()) + added);
+  auto* end = reinterpret_cast<char16_t*>(decoder.appendToBuffer(reinterpret_cast<QChar*>(start + added), of.body));
+  if (of.guessed && decoder.hasError()) {
+    WipeMemory(start + added, static_cast<std::size_t>(end - start - added) * sizeof(char16_t));
+    QStringDecoder legacy("windows-1251");
+    start = room(legacy.requiredSpace(of.body.size()) + added);
+    end = reinterpret_cast<char16_t*>(legacy.appendToBuffer(reinterpret_cast<QChar*>(start + added), of.body));
+  }
+  const char16_t* text = start + added;
+  const char16_t* nul = std::find(text, static_cast<const char16_t*>(end), u'\0');
+  char16_t* const done = ExpandBreaks(text, nul - text, start);
+  // What was cut off at the U+0000, and what the text left behind as it moved down.
+  WipeMemory(done, static_cast<std::size_t>(end - done) * sizeof(char16_t));
+  return done - start;
+}
+
 QString DecodeText(QByteArrayView all) {
   QString text;
-  if (all.startsWith(Utf16LeMark)) {
-    // An odd last byte is half a code unit and is dropped.
-    const QByteArrayView body = all.sliced(2);
-    text = DecodeWith(QStringConverter::Utf16LE, body.first(body.size() & ~qsizetype(1)));
-  } else if (all.startsWith(Utf16BeMark)) {
-    const QByteArrayView body = all.sliced(2);
-    text = DecodeWith(QStringConverter::Utf16BE, body.first(body.size() & ~qsizetype(1)));
-  } else if (all.startsWith(Utf8Mark)) {
-    // Invalid sequences after a UTF-8 mark become U+FFFD, as the mark promised UTF-8.
-    text = DecodeWith(QStringConverter::Utf8, all.sliced(3));
-  } else {
-    text = DecodeUtf8Else1251(all);
-  }
-  const qsizetype nul = text.indexOf(QChar(u'\0'));
-  if (nul >= 0) {
-    WipeMemory(text.data() + nul, static_cast<std::size_t>(text.size() - nul) * sizeof(QChar));
-    text.truncate(nul);
-  }
-  QString withCrLf = WithCrLf(text);
-  if (withCrLf.constData() != text.constData()) Wipe(text);
-  return withCrLf;
+  const qsizetype size = DecodeTextInto(all, [&text](qsizetype units) {
+    Wipe(text);
+    text = QString(units, Qt::Uninitialized);
+    return reinterpret_cast<char16_t*>(text.data());
+  });
+  text.truncate(size);
+  return text;
 }
 
 std::string DigitsOf(std::string bytes) {

@@ -28,6 +28,13 @@ static_assert(2 + 2 * LongestDigitText <= MaxFileBytes, "a digit text saved as U
 // without one as UTF-8 when valid and as windows-1251 otherwise; every line
 // break made CR LF; cut at the first U+0000.
 [[nodiscard]] QString DecodeText(QByteArrayView bytes);
+// Gives memory for `units` code units. Called a second time when a file
+// without a mark turns out not to be UTF-8; what the first memory held has
+// been wiped by then.
+using TUnitRoom = std::function<char16_t*(qsizetype units)>;
+// DecodeText into memory the caller gives, so that a long text lies where
+// the caller wants it, in one buffer; returns the units of the text.
+[[nodiscard]] qsizetype DecodeTextInto(QByteArrayView bytes, const TUnitRoom& room);
 // Bytes without a mark: UTF-8 when they are valid UTF-8 (ASCII included),
 // else windows-1251, the code page a Russian user's older files are in.
 [[nodiscard]] QString DecodeUtf8Else1251(QByteArrayView bytes);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cipher/reorder.h"
 #include "cipher/run_parts.h"
 #include "tests/support/keys.h"
@@ -123,6 +125,35 @@ TEST(Layout, LinesOfSeventy) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(LayoutDigitText(std::string(c.digits, '5'), c.lines), c.expected) << c.digits << " " << c.lines;
+}
+
+// Laid out piece by piece, a digit text must be the same characters as when
+// laid out whole: lines and groups continue across the pieces' ends, and an
+// odd count ends on a byte's low half.
+TEST(Layout, InPiecesEqualsWhole) {
+  const std::size_t counts[] = {0, 1, 8, 69, 70, 71, 141, 65535, 65536, 65541, 71680, 71681, 200001};
+  const TLayoutOptions layouts[] = {{false, false, false}, {true, false, false}, {false, true, false},
+                                    {true, true, false},   {true, false, true},  {true, true, true}};
+  for (std::size_t n : counts) {
+    std::string digits(n, '?');
+    for (std::size_t i = 0; i < n; ++i) digits[i] = static_cast<char>('1' + (i * 5 + i / 7) % 9);
+    TPackedDigits packed = TPackedDigits::WithCount(n);
+    std::string bytes = digits;
+    PackDigitsInPlace(bytes.data(), n);
+    std::copy_n(bytes.data(), packed.ByteCount(), packed.Bytes.get());
+    ASSERT_EQ(UnpackBody(packed), digits) << n;
+    for (const TLayoutOptions& layout : layouts) {
+      std::string pieces;
+      std::size_t count = 0;
+      LayOutInPieces(packed, layout, [&](std::string_view piece) {
+        pieces += piece;
+        ++count;
+      });
+      EXPECT_EQ(pieces, LayoutDigitText(digits, layout))
+          << n << " digits, lines " << layout.Lines << " groups " << layout.Groups << " check " << layout.Check;
+      EXPECT_GT(count, n / 80000) << "a long text comes in several pieces";
+    }
+  }
 }
 
 TEST(Coding, EveryByteDecodesBackAndCodesAvoidZero) {
