@@ -112,6 +112,10 @@ std::string ExtractDigits(std::u16string_view fieldText);
 // it), so that a long digit text needs no second buffer for its text.
 [[nodiscard]] std::optional<std::u16string_view> DecryptDigitsInPlace(std::string& digits, const TCodeKey& key,
                                                                       const TProgress& progress = {});
+// The same for `count` digits already packed (see TPackedDigits) at `packed`.
+[[nodiscard]] std::optional<std::u16string_view> DecryptPackedInPlace(char* packed, std::size_t count,
+                                                                      const TCodeKey& key,
+                                                                      const TProgress& progress = {});
 
 // The two commands as a user gives them: checks in their order, key derivation
 // when needed, the cipher work. Shared by the window and the command line.
@@ -161,6 +165,11 @@ using TDecryptOutcome = TCommandOutcome<std::u16string>;
                                                    const TCommandHooks& hooks);
 // The same with DecryptDigitsInPlace: the text is a view into `digits`.
 [[nodiscard]] TCommandOutcome<std::u16string_view> DecryptDigitsCommandInPlace(std::string& digits,
+                                                                               const TCipherRequest& request,
+                                                                               TCodeKey& key,
+                                                                               const TCommandHooks& hooks);
+// The same with DecryptPackedInPlace.
+[[nodiscard]] TCommandOutcome<std::u16string_view> DecryptPackedCommandInPlace(char* packed, std::size_t count,
                                                                                const TCipherRequest& request,
                                                                                TCodeKey& key,
                                                                                const TCommandHooks& hooks);

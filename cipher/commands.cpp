@@ -148,12 +148,19 @@ TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& r
 
 TCommandOutcome<std::u16string_view> DecryptDigitsCommandInPlace(std::string& digits, const TCipherRequest& request,
                                                                  TCodeKey& key, const TCommandHooks& hooks) {
+  PackDigits(digits.data(), digits.size(), digits.data());
+  return DecryptPackedCommandInPlace(digits.data(), digits.size(), request, key, hooks);
+}
+
+TCommandOutcome<std::u16string_view> DecryptPackedCommandInPlace(char* packed, std::size_t count,
+                                                                 const TCipherRequest& request, TCodeKey& key,
+                                                                 const TCommandHooks& hooks) {
   TCommandOutcome<std::u16string_view> outcome;
-  if (digits.empty()) {
+  if (count == 0) {
     outcome.Message = MsgNoDigitText;
     return outcome;
   }
-  if (digits.size() < static_cast<std::size_t>(MinimumDigits)) {
+  if (count < static_cast<std::size_t>(MinimumDigits)) {
     outcome.Message = MsgTooFewDigits;
     return outcome;
   }
@@ -162,7 +169,7 @@ TCommandOutcome<std::u16string_view> DecryptDigitsCommandInPlace(std::string& di
   if (!outcome.Message.empty()) return outcome;
   TBusyScope busy(hooks);
   RunStoppable(outcome, runKey, [&] {
-    outcome.Text = DecryptDigitsInPlace(digits, runKey.Use(), StoppableProgress(hooks));
+    outcome.Text = DecryptPackedInPlace(packed, count, runKey.Use(), StoppableProgress(hooks));
     if (!outcome.Text) outcome.Message = MsgWrongCode;
   });
   return outcome;

@@ -9,22 +9,20 @@ namespace {
 constexpr double UnscatterShare = 0.5;
 }  // namespace
 
-std::optional<std::u16string_view> DecryptDigitsInPlace(std::string& digits, const TCodeKey& key,
+std::optional<std::u16string_view> DecryptPackedInPlace(char* packed, std::size_t count, const TCodeKey& key,
                                                         const TProgress& progress) {
-  const std::size_t count = digits.size();
-  PackDigitsInPlace(digits.data(), count);
-  detail::UnscatterPacked(digits.data(), count, key.Params, {&progress, 0, UnscatterShare});
+  detail::UnscatterPacked(packed, count, key.Params, {&progress, 0, UnscatterShare});
   // Checked after unscrambling: a count that encryption cannot give reads as a wrong code.
   if (count % 4 != 0) return std::nullopt;
   const std::size_t byteCount = count / 4;
   detail::TChunkMixer mixer(key, byteCount);
   std::array<std::uint8_t, ChunkBytes> chunk{};
   int j = SelectionStart;
-  const auto* in = reinterpret_cast<const std::uint8_t*>(digits.data());
+  const auto* in = reinterpret_cast<const std::uint8_t*>(packed);
   // Byte i of the text goes to byte i of the memory, which its two packed
   // bytes at 2 i have already left behind: the text takes the place of the
   // digits it came from.
-  char* text = digits.data();
+  char* text = packed;
   const detail::TProgressSpan decoding{&progress, UnscatterShare, 1};
   for (std::size_t first = 0; first < byteCount; first += ChunkBytes) {
     const std::size_t n = std::min<std::size_t>(ChunkBytes, byteCount - first);
@@ -40,7 +38,13 @@ std::optional<std::u16string_view> DecryptDigitsInPlace(std::string& digits, con
     }
   }
   SecureWipe(chunk.data(), chunk.size());
-  return std::u16string_view(reinterpret_cast<const char16_t*>(digits.data()), byteCount / 2);
+  return std::u16string_view(reinterpret_cast<const char16_t*>(packed), byteCount / 2);
+}
+
+std::optional<std::u16string_view> DecryptDigitsInPlace(std::string& digits, const TCodeKey& key,
+                                                        const TProgress& progress) {
+  PackDigits(digits.data(), digits.size(), digits.data());
+  return DecryptPackedInPlace(digits.data(), digits.size(), key, progress);
 }
 
 std::optional<std::u16string> DecryptDigits(std::string digits, const TCodeKey& key, const TProgress& progress) {

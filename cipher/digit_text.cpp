@@ -50,21 +50,29 @@ constexpr TPackedCodes MakePackedCodes() {
   return codes;
 }
 constexpr TPackedCodes PackedCodes = MakePackedCodes();
-// Column of each packed code byte in each CodeTable row, -1 if absent (as is
-// every byte with a half that is no digit 1..9).
-using TPackedCodeColumns = std::array<std::array<std::int8_t, 256>, 16>;
-constexpr TPackedCodeColumns MakePackedCodeColumns() {
-  TPackedCodeColumns columns{};
-  for (auto& row : columns) row.fill(-1);
-  for (std::size_t r = 0; r < 16; ++r)
-    for (std::size_t c = 0; c < 16; ++c) columns[r][PackedCode(CodeTable[r][c])] = static_cast<std::int8_t>(c);
-  return columns;
-}
-constexpr TPackedCodeColumns PackedCodeColumns = MakePackedCodeColumns();
 
 // The nibble tables by set: [0] even, [1] odd.
 constexpr std::array<std::array<std::uint8_t, 16>, 2> HighTables = {EvenHighTable, OddHighTable};
 constexpr std::array<std::array<std::uint8_t, 16>, 2> LowTables = {EvenLowTable, OddLowTable};
+
+// What each packed code byte stands for in each row of one half of
+// CodeTable: [odd set][row][byte] → the byte's high half (rows 0..7) or low
+// half (rows 8..15), or NotACode. A code that is absent, as is every byte
+// with a half that is no digit 1..9, is NotACode.
+constexpr std::uint16_t NotACode = 0x100;
+using TPackedDecoding = std::array<std::array<std::array<std::uint16_t, 256>, 8>, 2>;
+constexpr TPackedDecoding MakePackedDecoding(std::size_t firstRow) {
+  TPackedDecoding decoding{};
+  for (std::size_t odd = 0; odd < 2; ++odd)
+    for (std::size_t r = 0; r < 8; ++r) {
+      decoding[odd][r].fill(NotACode);
+      for (std::size_t c = 0; c < 16; ++c)
+        decoding[odd][r][PackedCode(CodeTable[firstRow + r][c])] = firstRow == 0 ? HighTables[odd][c] : LowTables[odd][c];
+    }
+  return decoding;
+}
+constexpr TPackedDecoding PackedHighHalves = MakePackedDecoding(0);
+constexpr TPackedDecoding PackedLowHalves = MakePackedDecoding(8);
 
 int CodeValue(char first, char second) {
   if (first < '1' || first > '9' || second < '1' || second > '9') return -1;
@@ -114,15 +122,15 @@ int EncodePackedChunk(const TCodeKey& key, const std::uint8_t* bytes, std::size_
 
 bool DecodePackedChunk(const TCodeKey& key, const std::uint8_t* packed, std::size_t n, int& j, std::uint8_t* bytes) {
   const std::uint8_t* digits = key.Digits.data();
-  for (std::size_t i = 0; i < n; ++i, packed += 2) {
-    const int c1 = PackedCodeColumns[digits[j + 1]][packed[0]];
-    const int c2 = PackedCodeColumns[8 + digits[j + 2]][packed[1]];
-    if (c1 < 0 || c2 < 0) return false;
+  // Checked once for the chunk: a wrong code fails the whole run anyway.
+  unsigned missing = 0;
+  for (std::size_t i = 0; i < n; ++i, packed += 2, j += 2) {
     const bool odd = digits[j] & 1;
-    bytes[i] = static_cast<std::uint8_t>(HighTables[odd][c1] | LowTables[odd][c2]);
-    j += 2;
+    const unsigned x = PackedHighHalves[odd][digits[j + 1]][packed[0]] | PackedLowHalves[odd][digits[j + 2]][packed[1]];
+    missing |= x;
+    bytes[i] = static_cast<std::uint8_t>(x);
   }
-  return true;
+  return (missing & NotACode) == 0;
 }
 
 namespace {
@@ -262,7 +270,7 @@ void UnscatterPacked(char* packed, std::size_t count, const std::array<int, 10>&
 
 std::string Scatter(std::string_view code, const std::array<int, 10>& params) {
   std::string data(code);
-  PackDigitsInPlace(data.data(), data.size());
+  PackDigits(data.data(), data.size(), data.data());
   detail::ScatterPacked(data.data(), data.size(), params);
   std::string digits(data.size(), '\0');
   UnpackDigits(data.data(), 0, data.size(), digits.data());
@@ -271,7 +279,7 @@ std::string Scatter(std::string_view code, const std::array<int, 10>& params) {
 
 std::string Unscatter(std::string_view body, const std::array<int, 10>& params) {
   std::string data(body);
-  PackDigitsInPlace(data.data(), data.size());
+  PackDigits(data.data(), data.size(), data.data());
   detail::UnscatterPacked(data.data(), data.size(), params);
   std::string digits(data.size(), '\0');
   UnpackDigits(data.data(), 0, data.size(), digits.data());

@@ -6,11 +6,11 @@
 
 namespace lumetra {
 
-void PackDigitsInPlace(char* digits, std::size_t count) {
+void PackDigits(const char* digits, std::size_t count, char* out) {
   std::size_t i = 0;
 #ifdef __SSE2__
   // 32 digits → 16 bytes; each block is read whole before its bytes, which
-  // lie at or before it, are written.
+  // end before the next block begins, are written.
   const __m128i low = _mm_set1_epi16(0x000F), high = _mm_set1_epi16(0x0F00);
   for (; i + 32 <= count; i += 32) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + i));
@@ -18,12 +18,12 @@ void PackDigitsInPlace(char* digits, std::size_t count) {
     // In each 16-bit lane: the even digit's low half, the odd digit's moved down beside it.
     const __m128i pa = _mm_or_si128(_mm_and_si128(a, low), _mm_srli_epi16(_mm_and_si128(a, high), 4));
     const __m128i pb = _mm_or_si128(_mm_and_si128(b, low), _mm_srli_epi16(_mm_and_si128(b, high), 4));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits + i / 2), _mm_packus_epi16(pa, pb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i / 2), _mm_packus_epi16(pa, pb));
   }
 #endif
   for (; i < count; i += 2) {
     const unsigned even = digits[i] & 0x0F, odd = i + 1 < count ? digits[i + 1] & 0x0F : 0;
-    digits[i / 2] = static_cast<char>(even | odd << 4);
+    out[i / 2] = static_cast<char>(even | odd << 4);
   }
 }
 

@@ -21,9 +21,10 @@ struct TPackedDigits {
   }
 };
 
-// Packs the characters '1'..'9' of `digits` where they lie: the packed bytes
-// take the front of the same memory.
-void PackDigitsInPlace(char* digits, std::size_t count);
+// Packs the characters '1'..'9' of `digits` into `out`, which may be
+// `digits` itself or lie below it: the packed bytes then take the front of
+// the same memory.
+void PackDigits(const char* digits, std::size_t count, char* out);
 // Digits [from, from + count) of `packed` as the characters '1'..'9'.
 void UnpackDigits(const char* packed, std::size_t from, std::size_t count, char* out);
 std::string UnpackDigits(const TPackedDigits& packed);

@@ -25,6 +25,11 @@ std::size_t Interleave3Source(std::size_t i, std::size_t n) {
 }
 
 #ifdef LUMETRA_SIMD
+// The small steps are always inlined into the loops that use them: called,
+// their arrays of registers would go through memory.
+#define LUMETRA_SSSE3_INLINE [[gnu::always_inline]] inline __attribute__((target("ssse3")))
+#define LUMETRA_SSSE3 __attribute__((target("ssse3")))
+
 // Small named steps of the SSSE3 transposes, so that each reads as what it does.
 using TBytes16 = __m128i;
 
@@ -34,33 +39,33 @@ struct TZipped {
 
 // Zips two registers in units of 1, 2, 4 or 8 bytes: low takes the first
 // halves of a and b alternately, high the second halves.
-__attribute__((target("ssse3"))) TZipped ZipBytes(TBytes16 a, TBytes16 b) {
+LUMETRA_SSSE3_INLINE TZipped ZipBytes(TBytes16 a, TBytes16 b) {
   return {_mm_unpacklo_epi8(a, b), _mm_unpackhi_epi8(a, b)};
 }
-__attribute__((target("ssse3"))) TZipped ZipPairs(TBytes16 a, TBytes16 b) {
+LUMETRA_SSSE3_INLINE TZipped ZipPairs(TBytes16 a, TBytes16 b) {
   return {_mm_unpacklo_epi16(a, b), _mm_unpackhi_epi16(a, b)};
 }
-__attribute__((target("ssse3"))) TZipped ZipQuads(TBytes16 a, TBytes16 b) {
+LUMETRA_SSSE3_INLINE TZipped ZipQuads(TBytes16 a, TBytes16 b) {
   return {_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b)};
 }
-__attribute__((target("ssse3"))) TZipped ZipHalves(TBytes16 a, TBytes16 b) {
+LUMETRA_SSSE3_INLINE TZipped ZipHalves(TBytes16 a, TBytes16 b) {
   return {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)};
 }
 
-__attribute__((target("ssse3"))) TBytes16 Load16(const char* at) {
+LUMETRA_SSSE3_INLINE TBytes16 Load16(const char* at) {
   return _mm_loadu_si128(reinterpret_cast<const TBytes16*>(at));
 }
-__attribute__((target("ssse3"))) void Store16(char* at, TBytes16 v) {
+LUMETRA_SSSE3_INLINE void Store16(char* at, TBytes16 v) {
   _mm_storeu_si128(reinterpret_cast<TBytes16*>(at), v);
 }
-__attribute__((target("ssse3"))) TBytes16 Reversed(TBytes16 v) {
+LUMETRA_SSSE3_INLINE TBytes16 Reversed(TBytes16 v) {
   return _mm_shuffle_epi8(v, _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0));
 }
 // Sixteen bytes of a cursor: from `at` on, or for a backward cursor from `at` down.
-__attribute__((target("ssse3"))) TBytes16 LoadRun(const char* at, bool forward) {
+LUMETRA_SSSE3_INLINE TBytes16 LoadRun(const char* at, bool forward) {
   return forward ? Load16(at) : Reversed(Load16(at - 15));
 }
-__attribute__((target("ssse3"))) void StoreRun(char* at, bool forward, TBytes16 v) {
+LUMETRA_SSSE3_INLINE void StoreRun(char* at, bool forward, TBytes16 v) {
   if (forward)
     Store16(at, v);
   else
@@ -69,7 +74,7 @@ __attribute__((target("ssse3"))) void StoreRun(char* at, bool forward, TBytes16 
 
 // Eight runs of sixteen bytes → sixteen rows of eight (one byte of each run
 // per row), as eight registers of two rows each.
-__attribute__((target("ssse3"))) void RunsToRows(const TBytes16 run[8], TBytes16 rows[8]) {
+LUMETRA_SSSE3_INLINE void RunsToRows(const TBytes16 run[8], TBytes16 rows[8]) {
   TZipped a[4], b[4];
   for (int k = 0; k < 4; ++k) a[k] = ZipBytes(run[2 * k], run[2 * k + 1]);
   b[0] = ZipPairs(a[0].low, a[1].low);
@@ -87,7 +92,7 @@ __attribute__((target("ssse3"))) void RunsToRows(const TBytes16 run[8], TBytes16
 }
 
 // The inverse: sixteen rows of eight bytes (two per register) → eight runs.
-__attribute__((target("ssse3"))) void RowsToRuns(const TBytes16 rows[8], TBytes16 run[8]) {
+LUMETRA_SSSE3_INLINE void RowsToRuns(const TBytes16 rows[8], TBytes16 run[8]) {
   // Each register's two rows become byte pairs (row 2k, row 2k+1) of one run after another.
   const TBytes16 pairs = _mm_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
   TBytes16 p[8];
@@ -110,7 +115,7 @@ __attribute__((target("ssse3"))) void RowsToRuns(const TBytes16 rows[8], TBytes1
 
 // Sixteen rows at a time for byte sequences: each cursor's sixteen bytes are
 // loaded and turned into rows. Returns the rows done; the cursors move on past them.
-__attribute__((target("ssse3"))) std::size_t GatherRows(std::array<char*, 8>& from,
+LUMETRA_SSSE3 std::size_t GatherRows(std::array<char*, 8>& from,
                                                         const std::array<std::ptrdiff_t, 8>& step, char* rows,
                                                         std::size_t count) {
   std::size_t done = 0;
@@ -127,7 +132,7 @@ __attribute__((target("ssse3"))) std::size_t GatherRows(std::array<char*, 8>& fr
 }
 
 // The inverse: 128 bytes of rows are split into the eight cursors' runs.
-__attribute__((target("ssse3"))) std::size_t ScatterRows(const char* rows, std::array<char*, 8>& to,
+LUMETRA_SSSE3 std::size_t ScatterRows(const char* rows, std::array<char*, 8>& to,
                                                          const std::array<std::ptrdiff_t, 8>& step, std::size_t count) {
   std::size_t done = 0;
   for (; done + 16 <= count; done += 16) {
@@ -300,20 +305,20 @@ void SetNibble(TNibbleAddress at, unsigned digit) {
 
 #ifdef LUMETRA_SIMD
 // 16 packed bytes ↔ their 32 digits, one per byte, in order.
-__attribute__((target("ssse3"))) void Unpack32(TBytes16 packed, TBytes16& first, TBytes16& second) {
+LUMETRA_SSSE3_INLINE void Unpack32(TBytes16 packed, TBytes16& first, TBytes16& second) {
   const TBytes16 low = _mm_and_si128(packed, _mm_set1_epi8(0x0F));
   const TBytes16 high = _mm_and_si128(_mm_srli_epi16(packed, 4), _mm_set1_epi8(0x0F));
   first = _mm_unpacklo_epi8(low, high);
   second = _mm_unpackhi_epi8(low, high);
 }
-__attribute__((target("ssse3"))) TBytes16 Pack32(TBytes16 first, TBytes16 second) {
+LUMETRA_SSSE3_INLINE TBytes16 Pack32(TBytes16 first, TBytes16 second) {
   // Each pair of digits becomes low + 16 × high.
   const TBytes16 weights = _mm_set1_epi16(0x1001);
   return _mm_packus_epi16(_mm_maddubs_epi16(first, weights), _mm_maddubs_epi16(second, weights));
 }
 
 // The 32 digits from nibble `at` upwards, one per byte.
-__attribute__((target("ssse3"))) void LoadDigits32(TNibbleAddress at, TBytes16& first, TBytes16& second) {
+LUMETRA_SSSE3_INLINE void LoadDigits32(TNibbleAddress at, TBytes16& first, TBytes16& second) {
   const unsigned char* byte = ByteOf(at);
   TBytes16 low, high;
   Unpack32(Load16(reinterpret_cast<const char*>(byte)), low, high);
@@ -329,7 +334,7 @@ __attribute__((target("ssse3"))) void LoadDigits32(TNibbleAddress at, TBytes16& 
 }
 // The inverse. At an odd start the other halves of the first and the last
 // byte keep what they hold.
-__attribute__((target("ssse3"))) void StoreDigits32(TNibbleAddress at, TBytes16 first, TBytes16 second) {
+LUMETRA_SSSE3_INLINE void StoreDigits32(TNibbleAddress at, TBytes16 first, TBytes16 second) {
   unsigned char* byte = ByteOf(at);
   if ((at & 1) == 0) {
     Store16(reinterpret_cast<char*>(byte), Pack32(first, second));
@@ -341,21 +346,21 @@ __attribute__((target("ssse3"))) void StoreDigits32(TNibbleAddress at, TBytes16 
   byte[16] = static_cast<unsigned char>((byte[16] & 0xF0) | last);
 }
 // A cursor's next 32 digits in walking order: from `at` up, or down.
-__attribute__((target("ssse3"))) void LoadWalk32(TNibbleAddress at, bool forward, TBytes16& first, TBytes16& second) {
+LUMETRA_SSSE3_INLINE void LoadWalk32(TNibbleAddress at, bool forward, TBytes16& first, TBytes16& second) {
   if (forward) return LoadDigits32(at, first, second);
   TBytes16 low, high;
   LoadDigits32(at - 31, low, high);
   first = Reversed(high);
   second = Reversed(low);
 }
-__attribute__((target("ssse3"))) void StoreWalk32(TNibbleAddress at, bool forward, TBytes16 first, TBytes16 second) {
+LUMETRA_SSSE3_INLINE void StoreWalk32(TNibbleAddress at, bool forward, TBytes16 first, TBytes16 second) {
   if (forward) return StoreDigits32(at, first, second);
   StoreDigits32(at - 31, Reversed(second), Reversed(first));
 }
 
 // 32 rows (four packed bytes each) at a time from the eight cursors; returns
 // the rows done, and the cursors move on past them.
-__attribute__((target("ssse3"))) std::size_t GatherPackedRows(std::array<TNibbleAddress, 8>& from,
+LUMETRA_SSSE3 std::size_t GatherPackedRows(std::array<TNibbleAddress, 8>& from,
                                                               const std::array<bool, 8>& forward, char* rows,
                                                               std::size_t count) {
   std::size_t done = 0;
@@ -377,7 +382,7 @@ __attribute__((target("ssse3"))) std::size_t GatherPackedRows(std::array<TNibble
 }
 
 // The inverse: 32 rows are split into the eight cursors' digits.
-__attribute__((target("ssse3"))) std::size_t ScatterPackedRows(const char* rows, std::array<TNibbleAddress, 8>& to,
+LUMETRA_SSSE3 std::size_t ScatterPackedRows(const char* rows, std::array<TNibbleAddress, 8>& to,
                                                                const std::array<bool, 8>& forward, std::size_t count) {
   std::size_t done = 0;
   for (; done + 32 <= count; done += 32) {

@@ -13,6 +13,7 @@
 #include <new>
 
 #include "cipher/cipher.h"
+#include "cli/digit_file.h"
 #include "cli/large_pages.h"
 #include "cli/messages.h"
 #include "cli/options.h"
@@ -175,10 +176,10 @@ int Encrypt(const cli::TOptions& options, std::string& input, const QString& cod
 
 // Linux text files end their lines with LF alone and end with one; the
 // program's own texts use CR LF, as the window does. Done where the text lies:
-// it only gets shorter, but for the one final LF.
-std::u16string_view WithLinuxLineBreaks(std::u16string_view plain, std::string& buffer) {
-  if (buffer.size() < 2 * (plain.size() + 1)) buffer.resize(2 * (plain.size() + 1));
-  auto* units = reinterpret_cast<char16_t*>(buffer.data());
+// it only gets shorter, but for the one final LF (the buffer's digits took
+// far more room than that).
+std::u16string_view WithLinuxLineBreaks(std::u16string_view plain, char* buffer) {
+  auto* units = reinterpret_cast<char16_t*>(buffer);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < plain.size(); ++i) {
     const char16_t unit = units[i];
@@ -189,15 +190,15 @@ std::u16string_view WithLinuxLineBreaks(std::u16string_view plain, std::string& 
   return {units, kept};
 }
 
-// The text's bytes in the output encoding go after the text, in the same
-// buffer (the text's own digits took four bytes per byte of it, room enough
-// for UTF-8's three per two), so no buffer of the text's size is added.
-int WritePlainText(const cli::TOptions& options, std::u16string_view plain, std::string& buffer) {
+// The text lies at the front of `buffer`; its bytes in the output encoding go
+// after it, in the same buffer (the text's digits took at least eight bytes
+// per unit of it, room enough for UTF-8's three per unit), so no buffer of
+// the text's size is added. `used` grows to cover what was written.
+int WritePlainText(const cli::TOptions& options, std::u16string_view plain, char* buffer, std::size_t& used) {
   const std::size_t units = plain.size();
-  if (buffer.size() < 5 * units + 2) buffer.resize(5 * units + 2);
-  const QStringView view(reinterpret_cast<const char16_t*>(buffer.data()), static_cast<qsizetype>(units));
+  const QStringView view(reinterpret_cast<const char16_t*>(buffer), static_cast<qsizetype>(units));
   if (!options.utf16 && !view.isValidUtf16()) return Fail(ExitUsage, msg::LoneSurrogate());
-  char* const start = buffer.data() + 2 * units;
+  char* const start = buffer + 2 * units;
   char* end = start;
   if (options.utf16) {
     *end++ = '\xFF';
@@ -208,6 +209,7 @@ int WritePlainText(const cli::TOptions& options, std::u16string_view plain, std:
     QStringEncoder utf8(QStringConverter::Utf8);
     end = utf8.appendToBuffer(start, view);
   }
+  used = std::max(used, static_cast<std::size_t>(end - buffer));
   return WriteOutput(options, QByteArrayView(start, end - start));
 }
 
@@ -239,38 +241,61 @@ TCheckReport CheckLines(const std::string& input) {
 // Encryption writes eight digits per UTF-16 unit: any other count is damage.
 bool CountIsWhole(std::size_t digits) { return digits % 8 == 0; }
 
-int Decrypt(const cli::TOptions& options, std::string& input, const QString& code) {
-  const TCheckReport check = CheckLines(input);
-  if (!check.FailedLines.empty()) return Fail(ExitRefused, msg::DamagedLines(check.FailedLines));
-  const bool checked = check.CheckedLines > 0;
-  std::string digits = textfile::DigitsOf(std::move(input));
-  const std::size_t count = digits.size();
+// The decrypt command on `count` packed digits at the front of `buffer`,
+// which has room for at least one byte per digit; the text and its encoding
+// take their place, and are wiped once written.
+int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count, bool checked, const QString& code) {
   TCodeKey key;
   TCommandHooks hooks;
   TCommandOutcome<std::u16string_view> outcome;
   {
     cli::TProgressLine progress(msg::ProgressLabel(false));
     hooks.Progress = [&](double done) { progress.Show(done); };
-    outcome = DecryptDigitsCommandInPlace(digits, {{}, textfile::AsView(code), true}, key, hooks);
+    outcome = DecryptPackedCommandInPlace(buffer, count, {{}, textfile::AsView(code), true}, key, hooks);
   }
-  int status = ExitRefused;
   if (!outcome.Text) {
+    // Chunks decoded before damaged digits are real text.
+    textfile::WipeMemory(buffer, count / 4);
     // Too few digits, or digits that do not decrypt, may be damaged ones;
     // no digits at all, or no code, is another matter.
     const bool damaged = outcome.Message == MsgTooFewDigits || outcome.Message == MsgWrongCode;
-    Fail(ExitRefused,
-         damaged ? msg::DamagedDigitsRefusal(outcome.Message, checked) : msg::CipherRefusal(outcome.Message));
-  } else {
-    if (!CountIsWhole(count)) Fail(ExitDone, msg::DigitCountWarning(count, checked));  // a warning: the text follows
-    status = WritePlainText(options, options.lf ? WithLinuxLineBreaks(*outcome.Text, digits) : *outcome.Text, digits);
+    return Fail(ExitRefused,
+                damaged ? msg::DamagedDigitsRefusal(outcome.Message, checked) : msg::CipherRefusal(outcome.Message));
   }
+  if (!CountIsWhole(count)) Fail(ExitDone, msg::DigitCountWarning(count, checked));  // a warning: the text follows
+  std::size_t used = 2 * outcome.Text->size();
+  const int status = WritePlainText(options, options.lf ? WithLinuxLineBreaks(*outcome.Text, buffer) : *outcome.Text,
+                                    buffer, used);
+  textfile::WipeMemory(buffer, used + sizeof(char16_t));
+  return status;
+}
+
+int Decrypt(const cli::TOptions& options, std::string& input, const QString& code) {
+  const TCheckReport check = CheckLines(input);
+  if (!check.FailedLines.empty()) return Fail(ExitRefused, msg::DamagedLines(check.FailedLines));
+  std::string digits = textfile::DigitsOf(std::move(input));
+  PackDigits(digits.data(), digits.size(), digits.data());
+  const int status = DecryptPacked(options, digits.data(), digits.size(), check.CheckedLines > 0, code);
   textfile::Wipe(digits);
+  return status;
+}
+
+// A digit text in a file of digits alone is read straight into packed
+// digits, half the memory of its characters.
+int DecryptPlainDigitFile(const cli::TOptions& options, cli::TPackedInput& input) {
+  cli::TMessage error;
+  auto code = ReadCode(options, error);
+  if (!code) return Fail(ExitUsage, error);
+  const int status = DecryptPacked(options, input.buffer.get(), input.count, false, *code);
+  textfile::Wipe(*code);
   return status;
 }
 
 int Run(const cli::TOptions& options) {
   if (options.codeFd == STDIN_FILENO && IsStandardStream(options.input))
     return Fail(ExitUsage, msg::CodeAndTextBothOnStandardInput());
+  if (options.command == cli::TCommand::Decrypt && !IsStandardStream(options.input))
+    if (auto digits = cli::ReadPlainDigitFile(options.input)) return DecryptPlainDigitFile(options, *digits);
   auto input = ReadInput(options.input);
   if (input.status != textfile::TStatus::Ok) return Fail(ExitUsage, msg::FileError(input.error));
   if (auto zero = CheckNoZero(input.bytes, InputName(options.input))) {

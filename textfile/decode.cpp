@@ -183,12 +183,18 @@ std::string DigitsOf(std::string bytes) {
   }
   // Unmarked bytes decode as UTF-8 or windows-1251: in both an ASCII byte is
   // the character itself and no other byte gives an ASCII one, and the text
-  // ends at the first zero byte. The digits are gathered in place, in front
-  // of the bytes still to be read, so no second buffer is needed.
+  // ends at the first zero byte.
   const qsizetype nul = all.indexOf('\0');
-  char* out = bytes.data();
-  const char* in = bytes.data();
-  const char* const end = in + (nul < 0 ? all.size() : nul);
+  bytes.resize(GatherDigits(bytes.data(), static_cast<std::size_t>(nul < 0 ? all.size() : nul)));
+  return bytes;
+}
+
+std::size_t GatherDigits(char* bytes, std::size_t size) {
+  // The digits are gathered in place, in front of the bytes still to be
+  // read, so no second buffer is needed.
+  char* out = bytes;
+  const char* in = bytes;
+  const char* const end = in + size;
 #ifdef __SSE2__
   // A digit text is mostly runs of digits: sixteen of them are moved at once.
   const __m128i low = _mm_set1_epi8('1' - 1), high = _mm_set1_epi8('9' + 1);
@@ -211,8 +217,7 @@ std::string DigitsOf(std::string bytes) {
     *out = *in;  // kept only when it is a digit 1..9: no branch to mispredict
     out += static_cast<unsigned char>(*in - '1') < 9;
   }
-  bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-  return bytes;
+  return static_cast<std::size_t>(out - bytes);
 }
 
 QByteArray EncodeText(const QString& text) {

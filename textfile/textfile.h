@@ -46,6 +46,9 @@ using TUnitRoom = std::function<char16_t*(qsizetype units)>;
 // spares a digit text of many megabytes its decoding; the bytes' own buffer
 // then holds the result.
 [[nodiscard]] std::string DigitsOf(std::string bytes);
+// Moves the bytes '1'..'9' among `size` bytes to their front, in order, and
+// returns how many there are.
+[[nodiscard]] std::size_t GatherDigits(char* bytes, std::size_t size);
 // Text → bytes in the program's format: FF FE, then the UTF-16LE code units as they are.
 [[nodiscard]] QByteArray EncodeText(const QString& text);
 

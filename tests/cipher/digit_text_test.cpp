@@ -65,7 +65,7 @@ TEST_P(OnEachPath, ChunkedScatterEqualsTheLiteralSteps) {
     }
     for (unsigned shift : {3u, 4u, 5u, 6u, 7u, 10u, 17u}) {
       std::string data = s;
-      PackDigitsInPlace(data.data(), n);
+      PackDigits(data.data(), n, data.data());
       detail::ScatterPacked(data.data(), n, params, {}, shift);
       std::string scattered(n, '?');
       UnpackDigits(data.data(), 0, n, scattered.data());
@@ -139,7 +139,7 @@ TEST(Layout, InPiecesEqualsWhole) {
     for (std::size_t i = 0; i < n; ++i) digits[i] = static_cast<char>('1' + (i * 5 + i / 7) % 9);
     TPackedDigits packed = TPackedDigits::WithCount(n);
     std::string bytes = digits;
-    PackDigitsInPlace(bytes.data(), n);
+    PackDigits(bytes.data(), n, bytes.data());
     std::copy_n(bytes.data(), packed.ByteCount(), packed.Bytes.get());
     ASSERT_EQ(UnpackBody(packed), digits) << n;
     for (const TLayoutOptions& layout : layouts) {

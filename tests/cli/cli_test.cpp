@@ -256,5 +256,26 @@ TEST_F(Cli, LfOutputGivesALinuxTextFileBackByteForByte) {
   EXPECT_EQ(utf16.out, textfile::EncodeText(u"a\nb\n"_qs));
 }
 
+// A file of digits alone is read a megabyte at a time and packed as it
+// comes; lines of 70 digits put odd digit counts at the pieces' ends. A
+// letter in the last piece sends the file to the general reader after all.
+TEST_F(Cli, ALongDigitFileReadsInPiecesLikeFromAPipe) {
+  QByteArray text;
+  for (int i = 0; text.size() < 600'000; ++i) text += "строка " + QByteArray::number(i * 7919) + "\r\n";
+  const QString in = Put(u"long.txt"_qs, text);
+  auto run = Run({u"encrypt"_qs, u"--lines"_qs, u"--code-file"_qs, Code(), u"-o"_qs, Path(u"digits.txt"_qs), in});
+  ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+  const QByteArray digits = Contents(Path(u"digits.txt"_qs));
+  ASSERT_GT(digits.size(), 3 << 20);
+  for (const QByteArray& file : {digits, digits + " x\r\n", digits + QByteArray(5, '\0')}) {
+    const QString name = Put(u"file.txt"_qs, file);
+    const auto fromFile = Run({u"decrypt"_qs, u"--code-file"_qs, Code(), name});
+    ASSERT_EQ(fromFile.exit, 0) << fromFile.err.toStdString();
+    EXPECT_EQ(fromFile.out, text);
+    const auto fromPipe = Run({u"decrypt"_qs, u"--code-file"_qs, Code()}, file);
+    EXPECT_EQ(fromPipe.out, fromFile.out);
+  }
+}
+
 }  // namespace
 }  // namespace lumetra
