@@ -75,9 +75,9 @@ class TPassPaging {
 void RotateInterleave3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool);
 void UninterleaveUnrotate3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool);
 
-// Which form the byte reorderings take: SSSE3 shuffles when the processor has
-// them, plain loops otherwise. Both give the same bytes; tests run each.
-enum class TReorderPath { Plain, Ssse3 };
+// Which form the reorderings take: AVX2 or SSSE3 shuffles when the processor
+// has them, plain loops otherwise. All give the same digits; tests run each.
+enum class TReorderPath { Plain, Ssse3, Avx2 };
 TReorderPath BestReorderPath();
 TReorderPath CurrentReorderPath();
 // Switches the form for what follows; false (and no change) when the processor lacks it.

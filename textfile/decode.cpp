@@ -31,6 +31,7 @@ qsizetype AddedBreaks(qsizetype n, TUnitAt unitAt) {
   return added;
 }
 qsizetype AddedBreaks(QByteArrayView body, QStringConverter::Encoding encoding) {
+  if (body.isEmpty()) return 0;  // an empty view may have no address for memchr
   const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
   switch (encoding) {
     case QStringConverter::Utf16LE:

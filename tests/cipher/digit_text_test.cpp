@@ -78,7 +78,7 @@ TEST_P(OnEachPath, ChunkedScatterEqualsTheLiteralSteps) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Reorderings, OnEachPath, ::testing::ValuesIn(test::BothReorderPaths),
+INSTANTIATE_TEST_SUITE_P(Reorderings, OnEachPath, ::testing::ValuesIn(test::AllReorderPaths),
                          [](const auto& info) { return std::string(test::NameOf(info.param)); });
 
 TEST(Scatter, WorkedExamples) {

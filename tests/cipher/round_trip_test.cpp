@@ -68,7 +68,7 @@ TEST_P(RoundTrip, MatchesLiteralStepsAndDecryptsBack) {
 
 INSTANTIATE_TEST_SUITE_P(TextsCodesLayouts, RoundTrip,
                          ::testing::Combine(::testing::ValuesIn(TextCases), ::testing::ValuesIn(CodeCases),
-                                            ::testing::Bool(), ::testing::ValuesIn(test::BothReorderPaths)),
+                                            ::testing::Bool(), ::testing::ValuesIn(test::AllReorderPaths)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
                                   (std::get<2>(info.param) ? "_lines_" : "_run_") +

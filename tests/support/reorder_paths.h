@@ -17,7 +17,18 @@ class TReorderPathScope {
   const bool Available;
 };
 
-inline const detail::TReorderPath BothReorderPaths[] = {detail::TReorderPath::Plain, detail::TReorderPath::Ssse3};
-inline const char* NameOf(detail::TReorderPath path) { return path == detail::TReorderPath::Plain ? "plain" : "ssse3"; }
+inline const detail::TReorderPath AllReorderPaths[] = {detail::TReorderPath::Plain, detail::TReorderPath::Ssse3,
+                                                      detail::TReorderPath::Avx2};
+inline const char* NameOf(detail::TReorderPath path) {
+  switch (path) {
+    case detail::TReorderPath::Plain:
+      return "plain";
+    case detail::TReorderPath::Ssse3:
+      return "ssse3";
+    case detail::TReorderPath::Avx2:
+      return "avx2";
+  }
+  return "?";
+}
 
 }  // namespace lumetra::test
