@@ -241,9 +241,14 @@ TCheckReport CheckLines(const std::string& input) {
 // Encryption writes eight digits per UTF-16 unit: any other count is damage.
 bool CountIsWhole(std::size_t digits) { return digits % 8 == 0; }
 
+// The bytes a text of `count` digits and its encoding take at most in their
+// buffer (see WritePlainText): five bytes a unit, and one unit more for the
+// final LF of --lf.
+std::size_t TextRoom(std::size_t count) { return 5 * (count / 8 + 1) + 2; }
+
 // The decrypt command on `count` packed digits at the front of `buffer`,
-// which has room for at least one byte per digit; the text and its encoding
-// take their place, and are wiped once written.
+// which has TextRoom(count) bytes or more; the text and its encoding take
+// their place, and are wiped once written.
 int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count, bool checked, const QString& code) {
   TCodeKey key;
   TCommandHooks hooks;
@@ -274,8 +279,10 @@ int Decrypt(const cli::TOptions& options, std::string& input, const QString& cod
   const TCheckReport check = CheckLines(input);
   if (!check.FailedLines.empty()) return Fail(ExitRefused, msg::DamagedLines(check.FailedLines));
   std::string digits = textfile::DigitsOf(std::move(input));
-  PackDigits(digits.data(), digits.size(), digits.data());
-  const int status = DecryptPacked(options, digits.data(), digits.size(), check.CheckedLines > 0, code);
+  const std::size_t count = digits.size();
+  PackDigits(digits.data(), count, digits.data());
+  if (digits.size() < TextRoom(count)) digits.resize(TextRoom(count));
+  const int status = DecryptPacked(options, digits.data(), count, check.CheckedLines > 0, code);
   textfile::Wipe(digits);
   return status;
 }
