@@ -109,8 +109,10 @@ R ReversedDigits(R packed) {
 
 // Eight runs → rows of eight (one byte of each run per row), two rows per
 // register: in each 16-byte half, sixteen bytes of every run become sixteen rows.
+// The transposes are always inlined into the loops that use them: called,
+// their arrays of registers would go through memory.
 template <class R>
-void RunsToRows(const R run[8], R rows[8]) {
+[[gnu::always_inline]] inline void RunsToRows(const R run[8], R rows[8]) {
   TZipped<R> a[4], b[4];
   for (int k = 0; k < 4; ++k) a[k] = ZipBytes(run[2 * k], run[2 * k + 1]);
   b[0] = ZipPairs(a[0].low, a[1].low);
@@ -129,7 +131,7 @@ void RunsToRows(const R run[8], R rows[8]) {
 
 // The inverse: rows of eight bytes (two per register) → eight runs.
 template <class R>
-void RowsToRuns(const R rows[8], R run[8]) {
+[[gnu::always_inline]] inline void RowsToRuns(const R rows[8], R run[8]) {
   // Each register's two rows become byte pairs (row 2k, row 2k+1) of one run after another.
   const R pairs = Constant<R>({0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15});
   R p[8];
