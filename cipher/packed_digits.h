@@ -17,7 +17,9 @@ struct TPackedDigits {
   static std::size_t BytesFor(std::size_t count) { return (count + 1) / 2; }
   std::size_t ByteCount() const { return BytesFor(Count); }
   static TPackedDigits WithCount(std::size_t count) {
-    return {std::make_unique_for_overwrite<char[]>(BytesFor(count)), count};
+    // new char[n] leaves the bytes as they are (make_unique_for_overwrite
+    // would say so too, but the web page's library lacks it).
+    return {std::unique_ptr<char[]>(new char[BytesFor(count)]), count};
   }
 };
 
