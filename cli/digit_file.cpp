@@ -54,8 +54,14 @@ bool KeepDigits(char* bytes, std::size_t size, bool& seenZero, std::size_t& kept
 }  // namespace
 
 std::optional<TPackedInput> ReadPlainDigitFile(const QString& path) {
-  const TFileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // Only a regular file is opened here: opening and closing a FIFO that the
+  // general reader then opens again would lose what its writer has written.
+  const QByteArray name = QFile::encodeName(path);
   struct stat info {};
+  if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > textfile::MaxFileBytes)
+    return std::nullopt;
+  // Without waiting, should the name stand for something else by now.
+  const TFileDescriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
       info.st_size > textfile::MaxFileBytes)
     return std::nullopt;
@@ -65,19 +71,22 @@ std::optional<TPackedInput> ReadPlainDigitFile(const QString& path) {
   input.capacity = static_cast<std::size_t>(info.st_size) + Piece + 1;
   input.buffer = std::make_unique_for_overwrite<char[]>(input.capacity);
   std::size_t packedBytes = 0;
+  // One byte more than the file had shows that it grew while it was read:
+  // the general reader then takes it, with its own limits.
+  std::size_t left = static_cast<std::size_t>(info.st_size) + 1;
   bool seenZero = false;
   // A piece's odd last digit waits in front of the next piece's digits, so
   // that every piece packs whole bytes.
   char waiting = 0;
   for (;;) {
     char* const area = input.buffer.get() + packedBytes;
-    const std::size_t room = std::min(Piece, input.capacity - packedBytes - 1);
-    // Only a file that grew to twice its size since it was opened gets here.
+    const std::size_t room = std::min(Piece, left);
     if (room == 0) return std::nullopt;
     const ssize_t got = ::read(file.Get(), area + 1, room);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) break;
+    left -= static_cast<std::size_t>(got);
     std::size_t digits = 0;
     if (!KeepDigits(area + 1, static_cast<std::size_t>(got), seenZero, digits)) return std::nullopt;
     char* first = area + 1;

@@ -277,5 +277,22 @@ TEST_F(Cli, ALongDigitFileReadsInPiecesLikeFromAPipe) {
   }
 }
 
+// A digit text from a named pipe whose writer is done before the program
+// reads: the pipe must be opened once, by the reader that reads it. Opened
+// and closed to look at it first, its data would be gone and the second open
+// would wait for a writer for ever. Ten rounds, as the writer may or may not
+// be done in time.
+TEST_F(Cli, ADigitTextFromANamedPipeIsReadWhole) {
+  auto run = Run({u"encrypt"_qs, u"--code-file"_qs, Code()}, "через канал");
+  ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+  Put(u"digits.txt"_qs, run.out);
+  const QString script = u"cd '%1' && mkfifo pipe && for round in 1 2 3 4 5 6 7 8 9 10; do "
+                         "(cat digits.txt > pipe &) && sleep 0.05 && "
+                         "timeout 10 \"$0\" decrypt --code-file '%2' pipe || exit 1; echo; done"_qs.arg(Path(u""_qs), Code());
+  run = RunShell(script);
+  EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, QByteArray("через канал\n").repeated(10));
+}
+
 }  // namespace
 }  // namespace lumetra
