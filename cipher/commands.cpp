@@ -87,10 +87,6 @@ void RunStoppable(TOutcome& outcome, TRunKey& key, F&& work) {
   outcome.KeyDerived = key.Derived();
 }
 
-}  // namespace
-
-namespace {
-
 // The encrypt command with `finish` turning the packed body into the outcome's text.
 template <class TText, class F>
 TCommandOutcome<TText> RunEncrypt(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks, F&& finish) {

@@ -163,7 +163,6 @@ qsizetype DecodeTextInto(QByteArrayView all, const TUnitRoom& room) {
 QString DecodeText(QByteArrayView all) {
   QString text;
   const qsizetype size = DecodeTextInto(all, [&text](qsizetype units) {
-    Wipe(text);
     text = QString(units, Qt::Uninitialized);
     return reinterpret_cast<char16_t*>(text.data());
   });
