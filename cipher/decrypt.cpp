@@ -27,7 +27,12 @@ std::optional<std::u16string_view> DecryptPackedInPlace(char* packed, std::size_
   for (std::size_t first = 0; first < byteCount; first += ChunkBytes) {
     const std::size_t n = std::min<std::size_t>(ChunkBytes, byteCount - first);
     j = detail::ReflectSelection(key, j);
-    if (!detail::DecodePackedChunk(key, in, n, j, chunk.data())) return std::nullopt;
+    if (!detail::DecodePackedChunk(key, in, n, j, chunk.data())) {
+      // The chunks before damaged digits were real text.
+      SecureWipe(packed, first);
+      SecureWipe(chunk.data(), chunk.size());
+      return std::nullopt;
+    }
     in += 2 * n;
     mixer.Mix(chunk.data(), n);
     decoding.Report(first + n, byteCount);

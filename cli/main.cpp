@@ -259,8 +259,6 @@ int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count,
     outcome = DecryptPackedCommandInPlace(buffer, count, {{}, textfile::AsView(code), true}, key, hooks);
   }
   if (!outcome.Text) {
-    // Chunks decoded before damaged digits are real text.
-    textfile::WipeMemory(buffer, count / 4);
     // Too few digits, or digits that do not decrypt, may be damaged ones;
     // no digits at all, or no code, is another matter.
     const bool damaged = outcome.Message == MsgTooFewDigits || outcome.Message == MsgWrongCode;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "reference.h"
 #include "tests/support/keys.h"
 #include "tests/support/reorder_paths.h"
@@ -138,6 +140,21 @@ TEST(Decryption, ChangedDigitIsRefusedOrChangesOneUnit) {
     EXPECT_EQ(differing, 1);
   }
   EXPECT_GT(refused, 0);
+}
+
+// The text decrypts where its digits lie; when the third chunk's codes are
+// damaged, the text the first two gave must not stay in that memory.
+TEST(Decryption, DamagedDigitsLeaveNoTextInTheirMemory) {
+  const TCodeKey key = test::KeyFor(u"no leftovers");
+  const std::u16string text(3 * ChunkUnits, u'Ж');
+  std::string codes = Unscatter(EncryptBody(text, key), key.Params);
+  // Codes of one repeated digit: a row holds 16 of the 81 two-digit codes, so
+  // a hundred of them in a row cannot all be found.
+  std::fill(codes.end() - 400, codes.end(), '9');
+  std::string digits = Scatter(codes, key.Params);
+  ASSERT_FALSE(DecryptDigitsInPlace(digits, key).has_value());
+  const std::string_view unit("\x16\x04", 2);  // Ж, as the text's bytes hold it
+  EXPECT_EQ(std::string_view(digits).substr(0, 2 * ChunkBytes).find(unit), std::string_view::npos);
 }
 
 TEST(Decryption, TwelveFoundDigitsGiveOneUnit) {
