@@ -268,22 +268,27 @@ void UnscatterPacked(char* packed, std::size_t count, const std::array<int, 10>&
 
 }  // namespace detail
 
-std::string Scatter(std::string_view code, const std::array<int, 10>& params) {
-  std::string data(code);
-  PackDigits(data.data(), data.size(), data.data());
-  detail::ScatterPacked(data.data(), data.size(), params);
-  std::string digits(data.size(), '\0');
-  UnpackDigits(data.data(), 0, data.size(), digits.data());
+namespace {
+
+// A pass over packed digits, for digits given as characters.
+template <class TPass>
+std::string OnPacked(std::string_view characters, TPass&& pass) {
+  std::string packed(characters);
+  PackDigits(packed.data(), packed.size(), packed.data());
+  pass(packed.data(), packed.size());
+  std::string digits(packed.size(), '\0');
+  UnpackDigits(packed.data(), 0, packed.size(), digits.data());
   return digits;
 }
 
+}  // namespace
+
+std::string Scatter(std::string_view code, const std::array<int, 10>& params) {
+  return OnPacked(code, [&](char* packed, std::size_t count) { detail::ScatterPacked(packed, count, params); });
+}
+
 std::string Unscatter(std::string_view body, const std::array<int, 10>& params) {
-  std::string data(body);
-  PackDigits(data.data(), data.size(), data.data());
-  detail::UnscatterPacked(data.data(), data.size(), params);
-  std::string digits(data.size(), '\0');
-  UnpackDigits(data.data(), 0, data.size(), digits.data());
-  return digits;
+  return OnPacked(body, [&](char* packed, std::size_t count) { detail::UnscatterPacked(packed, count, params); });
 }
 
 std::string LayoutDigitText(std::string body, bool lines) {

@@ -31,22 +31,15 @@ class TFileDescriptor {
   int fd_;
 };
 
-// The largest byte value; the plain loop becomes wide vector steps.
-unsigned char LargestByte(const char* bytes, std::size_t size) {
-  unsigned char largest = 0;
-  for (std::size_t i = 0; i < size; ++i) largest = std::max(largest, static_cast<unsigned char>(bytes[i]));
-  return largest;
-}
-
 // Keeps the digits 1..9 of `bytes` at their front and counts them in `kept`;
 // false when a byte is a letter's (or a mark's: every byte of one lies at 'A'
 // or above), or when text follows a zero.
 bool KeepDigits(char* bytes, std::size_t size, bool& seenZero, std::size_t& kept) {
   const char* zero = seenZero ? bytes : static_cast<const char*>(std::memchr(bytes, 0, size));
   const std::size_t text = zero ? static_cast<std::size_t>(zero - bytes) : size;
-  if (zero && LargestByte(zero, size - text) != 0) return false;
+  if (zero && std::any_of(zero, static_cast<const char*>(bytes + size), [](char byte) { return byte != 0; })) return false;
   seenZero = zero != nullptr;
-  if (LargestByte(bytes, text) >= 'A') return false;
+  if (textfile::MayHoldLetters(bytes, text)) return false;
   kept = textfile::GatherDigits(bytes, text);
   return true;
 }

@@ -213,25 +213,10 @@ int WritePlainText(const cli::TOptions& options, std::u16string_view plain, char
   return WriteOutput(options, QByteArrayView(start, end - start));
 }
 
-// Whether any byte could start a letter: ASCII letters, every byte of a
-// Cyrillic letter in UTF-8 or windows-1251, and a UTF-16 byte-order mark all
-// lie at 'A' or above. Blocks of bytes are scanned for their largest value,
-// which the compiler turns into wide vector steps.
-bool MayHoldLetters(const std::string& bytes) {
-  constexpr std::size_t Block = 4096;
-  for (std::size_t at = 0; at < bytes.size(); at += Block) {
-    const std::size_t end = std::min(bytes.size(), at + Block);
-    unsigned char largest = 0;
-    for (std::size_t i = at; i < end; ++i) largest = std::max(largest, static_cast<unsigned char>(bytes[i]));
-    if (largest >= 'A') return true;
-  }
-  return false;
-}
-
 // Check letters need the lines of the text; input without letters holds none
 // and keeps the fast path that never decodes it.
 TCheckReport CheckLines(const std::string& input) {
-  if (!MayHoldLetters(input)) return {};
+  if (!textfile::MayHoldLetters(input.data(), input.size())) return {};
   QString text = textfile::DecodeText(input);
   TCheckReport report = CheckDigitLines(textfile::AsView(text));
   textfile::Wipe(text);

@@ -189,6 +189,19 @@ std::string DigitsOf(std::string bytes) {
   return bytes;
 }
 
+bool MayHoldLetters(const char* bytes, std::size_t size) {
+  // Blocks are scanned for their largest byte, which the compiler turns into
+  // wide vector steps, and the scan stops at the first block with a letter.
+  constexpr std::size_t Block = 4096;
+  for (std::size_t at = 0; at < size; at += Block) {
+    const std::size_t end = std::min(size, at + Block);
+    unsigned char largest = 0;
+    for (std::size_t i = at; i < end; ++i) largest = std::max(largest, static_cast<unsigned char>(bytes[i]));
+    if (largest >= 'A') return true;
+  }
+  return false;
+}
+
 std::size_t GatherDigits(char* bytes, std::size_t size) {
   // The digits are gathered in place, in front of the bytes still to be
   // read, so no second buffer is needed.

@@ -46,6 +46,10 @@ using TUnitRoom = std::function<char16_t*(qsizetype units)>;
 // spares a digit text of many megabytes its decoding; the bytes' own buffer
 // then holds the result.
 [[nodiscard]] std::string DigitsOf(std::string bytes);
+// Whether any byte could belong to a letter: ASCII letters, every byte of a
+// Cyrillic letter in UTF-8 or windows-1251, and every byte of a byte-order
+// mark lie at 'A' or above. Digit texts without check letters have none.
+[[nodiscard]] bool MayHoldLetters(const char* bytes, std::size_t size);
 // Moves the bytes '1'..'9' among `size` bytes to their front, in order, and
 // returns how many there are.
 [[nodiscard]] std::size_t GatherDigits(char* bytes, std::size_t size);
