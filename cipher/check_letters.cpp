@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "cipher/constants.h"
+
 namespace lumetra {
 namespace {
 
@@ -52,31 +54,55 @@ char16_t ToUpper(char16_t u) {
   return u;
 }
 
-// What a line that ends in check letters holds: the check value of its
-// digits, whether a 0 stands among them (no digit text holds one), and the
-// two letters.
-struct TCheckedLine {
-  int value = 0;
-  bool zero = false;
+// A checked line holds 70 digits or fewer; one more is a checked line with a
+// digit typed twice. A plain digit text in one run holds a multiple of 8, so
+// 72 or more: two letters after such a run are a note, never check letters.
+constexpr std::size_t LongestLetteredLine = static_cast<std::size_t>(DigitsPerLine) + 1;
+
+enum class TLineKind {
+  Other,             // words, dates, phone numbers: anything else
+  Digits,            // digits and spaces alone
+  Lettered,          // digits and spaces, a space, two letters
+  PrefixedLettered,  // words and a space before a lettered line ("Иван: 43385 … FX")
+};
+
+// How one line of a field text reads.
+struct TLine {
+  TLineKind kind = TLineKind::Other;
+  bool anyDigit = false;   // a digit 1..9 anywhere on the line
+  std::size_t bodyStart = 0, bodyEnd = 0;  // the digits and spaces within the line
+  std::size_t digitCount = 0;  // digits 0..9 in the body
+  int value = 0;               // check value of the body's digits 1..9
+  bool zero = false;           // a 0 among them: no digit text holds one
   char16_t first = 0, second = 0;
 };
 
-// A line of digits and spaces, then at least one space and two letters, then
-// perhaps spaces. Anything else is text the check leaves alone.
-std::optional<TCheckedLine> ParseCheckedLine(std::u16string_view line) {
-  std::size_t end = line.size();
-  while (end > 0 && IsSpace(line[end - 1])) --end;
-  if (end < 4 || !IsLetter(line[end - 1]) || !IsLetter(line[end - 2]) || !IsSpace(line[end - 3])) return std::nullopt;
-  TCheckedLine checked{0, false, line[end - 2], line[end - 1]};
+TLine ReadLine(std::u16string_view line) {
+  TLine read;
+  read.anyDigit = std::any_of(line.begin(), line.end(), [](char16_t u) { return u >= u'1' && u <= u'9'; });
+  if (!read.anyDigit) return read;
+  std::size_t begin = 0, end = line.size();
+  while (begin < end && IsSpace(line[begin])) ++begin;
+  while (end > begin && IsSpace(line[end - 1])) --end;
+  const bool lettered = end - begin >= 3 && IsLetter(line[end - 1]) && IsLetter(line[end - 2]) && IsSpace(line[end - 3]);
+  std::size_t bodyEnd = end;
+  if (lettered) {
+    read.first = line[end - 2];
+    read.second = line[end - 1];
+    bodyEnd = end - 3;
+    while (bodyEnd > begin && IsSpace(line[bodyEnd - 1])) --bodyEnd;
+  }
+  std::size_t bodyStart = bodyEnd;
+  while (bodyStart > begin && (IsSpace(line[bodyStart - 1]) || IsDigit(line[bodyStart - 1]))) --bodyStart;
   std::uint64_t value = 0;  // reduced every ReductionRun digits, as in CheckValue
   int sinceReduction = 0;
   bool anyCounted = false;
-  for (std::size_t i = 0; i + 3 < end; ++i) {
+  for (std::size_t i = bodyStart; i < bodyEnd; ++i) {
     const char16_t u = line[i];
-    if (IsSpace(u)) continue;
-    if (!IsDigit(u)) return std::nullopt;
+    if (!IsDigit(u)) continue;
+    ++read.digitCount;
     if (u == u'0') {
-      checked.zero = true;
+      read.zero = true;
       continue;
     }
     anyCounted = true;
@@ -86,12 +112,18 @@ std::optional<TCheckedLine> ParseCheckedLine(std::u16string_view line) {
       sinceReduction = 0;
     }
   }
-  if (!anyCounted) return std::nullopt;
-  checked.value = static_cast<int>(value % CheckModulus);
-  return checked;
+  if (!anyCounted) return read;
+  read.value = static_cast<int>(value % CheckModulus);
+  read.bodyStart = bodyStart;
+  read.bodyEnd = bodyEnd;
+  if (bodyStart == begin)
+    read.kind = lettered ? TLineKind::Lettered : TLineKind::Digits;
+  else if (lettered && IsSpace(line[bodyStart]))
+    read.kind = TLineKind::PrefixedLettered;
+  return read;
 }
 
-bool Matches(const TCheckedLine& line) {
+bool Matches(const TLine& line) {
   if (line.zero) return false;
   const int first = CheckLetterIndex(line.first), second = CheckLetterIndex(line.second);
   if (first < 0 || second < 0) return false;
@@ -140,31 +172,141 @@ int CheckLetterIndex(char16_t letter) {
 TCheckReport CheckDigitLines(std::u16string_view text) {
   TCheckReport report;
   if (!HasLetterUnit(text)) return report;
-  int number = 1;
+  struct TRead {
+    TLine line;
+    TTextLine where;
+  };
+  std::vector<TRead> lines;
   std::size_t start = 0;
-  while (start <= text.size()) {
+  for (int number = 1;; ++number) {
     std::size_t end = start;
     while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-    if (const auto line = ParseCheckedLine(text.substr(start, end - start))) {
-      ++report.CheckedLines;
-      if (!Matches(*line)) report.FailedLines.push_back(number);
-    }
+    const std::u16string_view line = text.substr(start, end - start);
+    if (number == 1)
+      report.BlankFirstLine = end < text.size() && std::all_of(line.begin(), line.end(), IsSpace);
+    lines.push_back({ReadLine(line), {number, start, end - start}});
     if (end == text.size()) break;
     // CR LF, CR and LF each end one line.
     start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
-    ++number;
+  }
+
+  // Check letters show in lines of at most 71 digits; the text is checked
+  // when at least one such line verifies and such lines are not outnumbered
+  // by lines of digits without them. A note after a plain digit text ("ок",
+  // "AM") verifies once in 97 and stands on one line among many.
+  int candidates = 0, verifying = 0, plain = 0;
+  for (const auto& [line, where] : lines) {
+    const bool fits = line.digitCount <= LongestLetteredLine;
+    switch (line.kind) {
+      case TLineKind::Digits:
+        ++plain;
+        break;
+      case TLineKind::Lettered:
+        if (!fits) {
+          ++plain;
+          break;
+        }
+        ++candidates;
+        if (Matches(line)) ++verifying;
+        break;
+      case TLineKind::PrefixedLettered:
+        if (fits && Matches(line)) {
+          ++candidates;
+          ++verifying;
+        }
+        break;
+      case TLineKind::Other:
+        break;
+    }
+  }
+  if (verifying == 0 || candidates < plain) return report;
+  report.Checked = true;
+
+  // Only lines of digits count now: words around them may hold digits of a
+  // date or a phone number, which must not reach the decryption.
+  for (const auto& [line, where] : lines) {
+    const std::u16string_view body = text.substr(where.Start + line.bodyStart, line.bodyEnd - line.bodyStart);
+    bool counted = false;
+    switch (line.kind) {
+      case TLineKind::Lettered:
+        ++report.CheckedLines;
+        counted = true;
+        if (!Matches(line)) {
+          report.FailedLines.push_back(where.Number);
+          report.Named.push_back(where);
+        }
+        break;
+      case TLineKind::Digits:
+        counted = true;
+        report.UnletteredLines.push_back(where.Number);
+        report.Named.push_back(where);
+        break;
+      case TLineKind::PrefixedLettered:
+        if (Matches(line) && line.digitCount <= LongestLetteredLine) {
+          ++report.CheckedLines;
+          counted = true;
+        }
+        break;
+      case TLineKind::Other:
+        break;
+    }
+    if (counted) {
+      for (char16_t u : body)
+        if (u >= u'1' && u <= u'9') report.Digits.push_back(static_cast<char>(u));
+    } else if (line.anyDigit) {
+      report.SkippedLines.push_back(where.Number);
+    }
   }
   return report;
 }
 
-std::string CheckFailureMessage(const std::vector<int>& failedLines) {
+namespace {
+
+// "Строка 3" or, when the count starts at a blank first line the user may
+// not notice, "Строка 3 (считая первую, пустую строку)".
+std::string LineName(const char* word, int number, bool countsBlankFirstLine) {
+  std::string name = std::string(word) + " " + std::to_string(number);
+  if (countsBlankFirstLine) name += " (считая первую, пустую строку)";
+  return name;
+}
+
+constexpr const char* MismatchSentence = ": цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.";
+constexpr const char* NoLettersSentence =
+    ": нет контрольных букв, хотя у других строк цифр они есть. Допишите их или проверьте цифры этой строки.";
+
+}  // namespace
+
+std::string NamedLinesMessage(const TCheckReport& report) {
   std::string message;
-  for (int number : failedLines) {
+  for (const TTextLine& line : report.Named) {
+    const bool failed =
+        std::find(report.FailedLines.begin(), report.FailedLines.end(), line.Number) != report.FailedLines.end();
     if (!message.empty()) message += '\n';
-    message +=
-        "Строка " + std::to_string(number) + ": цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.";
+    message += LineName("Строка", line.Number, report.BlankFirstLine && message.empty());
+    message += failed ? MismatchSentence : NoLettersSentence;
   }
   return message;
+}
+
+std::string CheckFailureMessage(const std::vector<int>& failedLines) {
+  TCheckReport report;
+  report.FailedLines = failedLines;
+  for (int number : failedLines) report.Named.push_back({number, 0, 0});
+  return NamedLinesMessage(report);
+}
+
+std::string SkippedLinesNote(const TCheckReport& report) {
+  if (!report.Checked || report.SkippedLines.empty()) return {};
+  const bool one = report.SkippedLines.size() == 1;
+  std::string note = one ? "Цифры строки " : "Цифры строк ";
+  for (std::size_t i = 0; i < report.SkippedLines.size(); ++i) {
+    if (i > 0) note += ", ";
+    note += std::to_string(report.SkippedLines[i]);
+    if (i == 0 && report.BlankFirstLine) note += " (считая первую, пустую строку)";
+  }
+  note += one ? " не учтены: в ней есть не только цифры и контрольные буквы."
+              : " не учтены: в них есть не только цифры и контрольные буквы.";
+  return note;
 }
 
 }  // namespace lumetra

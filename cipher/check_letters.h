@@ -28,15 +28,39 @@ std::string CheckLetters(std::string_view digits);
 // the Cyrillic letters that look or sound like them count as the same letter.
 int CheckLetterIndex(char16_t letter);
 
-struct TCheckReport {
-  int CheckedLines = 0;          // lines that end in check letters
-  std::vector<int> FailedLines;  // their numbers, from 1, whose digits do not match
+// A line of the field text that a message names: its number, counted from 1
+// over lines ended by CR LF, LF or CR alone (as a text field shows them), and
+// where it stands in the field text, in UTF-16 units, without its line break.
+struct TTextLine {
+  int Number = 0;
+  std::size_t Start = 0;
+  std::size_t Length = 0;
+  friend bool operator==(const TTextLine&, const TTextLine&) = default;
 };
-// Checks every line of a text that holds digits and ends in a space and two
-// letters; other lines are left alone.
+
+// What the check letters of a field text say. docs/check-letters.md gives the
+// rules: which lines are digit lines, when a text counts as checked, and which
+// lines then count.
+struct TCheckReport {
+  bool Checked = false;             // the text is a checked text; false leaves it to the plain reading
+  int CheckedLines = 0;             // lines whose check letters were compared, in a checked text
+  std::vector<int> FailedLines;     // their numbers, from 1, whose digits do not match
+  std::vector<int> UnletteredLines; // lines of digits alone, without letters, in a checked text
+  std::vector<int> SkippedLines;    // other lines holding a digit 1..9, whose digits do not count
+  bool BlankFirstLine = false;      // the text begins with an empty line (a line break), counted as line 1
+  std::vector<TTextLine> Named;     // the failed and unlettered lines, in order
+  std::string Digits;               // a checked text's digits 1..9, from its counted lines alone
+};
+// Reads the lines of a field text for check letters.
 TCheckReport CheckDigitLines(std::u16string_view text);
-// One sentence per failed line naming it, joined by line breaks; empty when
-// no line failed.
+// One sentence per named line (failed or unlettered), joined by line breaks;
+// empty when no line is named. The first names the blank first line when the
+// count includes it.
+std::string NamedLinesMessage(const TCheckReport& report);
+// The same for failed lines alone, counted from a first line that holds text.
 std::string CheckFailureMessage(const std::vector<int>& failedLines);
+// A sentence naming the lines of a checked text whose digits were not
+// counted, or empty when there are none.
+std::string SkippedLinesNote(const TCheckReport& report);
 
 }  // namespace lumetra

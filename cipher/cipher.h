@@ -148,6 +148,9 @@ struct TCommandOutcome {
   std::string Message;        // a message to show, empty for none
   bool KeyDerived = false;    // this command derived the key now in force (see TCommandHooks::KeyDerived)
   bool Cancelled = false;     // stopped through TCommandHooks::Cancelled: no text, no message, key unchanged
+  // The lines of the field text that the message names (check letters that
+  // do not match, or a line of digits without them), for the caller to show.
+  std::vector<TTextLine> Lines;
 };
 using TEncryptOutcome = TCommandOutcome<std::string>;
 using TDecryptOutcome = TCommandOutcome<std::u16string>;

@@ -122,13 +122,20 @@ TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, con
 TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks) {
   // A damaged line is named before anything else happens: the reader can then
   // ask for that line again instead of doubting the code.
-  const TCheckReport check = CheckDigitLines(request.FieldText);
-  if (!check.FailedLines.empty()) {
+  TCheckReport check = CheckDigitLines(request.FieldText);
+  if (!check.Named.empty()) {
     TDecryptOutcome outcome;
-    outcome.Message = CheckFailureMessage(check.FailedLines);
+    outcome.Message = NamedLinesMessage(check);
+    outcome.Lines = std::move(check.Named);
     return outcome;
   }
-  return DecryptDigitsCommand(ExtractDigits(request.FieldText), request, key, hooks);
+  // A checked text counts its lines of digits alone.
+  TDecryptOutcome outcome = DecryptDigitsCommand(
+      check.Checked ? std::move(check.Digits) : ExtractDigits(request.FieldText), request, key, hooks);
+  // Every check matched, so a line of digits left out is the likelier cause than the code.
+  if (outcome.Message == MsgWrongCode && !check.SkippedLines.empty())
+    outcome.Message += "\n" + SkippedLinesNote(check);
+  return outcome;
 }
 
 TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& request, TCodeKey& key,

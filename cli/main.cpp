@@ -234,7 +234,8 @@ std::size_t TextRoom(std::size_t count) { return 5 * (count / 8 + 1) + 2; }
 // The decrypt command on `count` packed digits at the front of `buffer`,
 // which has TextRoom(count) bytes or more; the text and its encoding take
 // their place, and are wiped once written.
-int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count, bool checked, const QString& code) {
+int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count, const TCheckReport& check,
+                  const QString& code) {
   TCodeKey key;
   TCommandHooks hooks;
   TCommandOutcome<std::u16string_view> outcome;
@@ -248,9 +249,9 @@ int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count,
     // no digits at all, or no code, is another matter.
     const bool damaged = outcome.Message == MsgTooFewDigits || outcome.Message == MsgWrongCode;
     return Fail(ExitRefused,
-                damaged ? msg::DamagedDigitsRefusal(outcome.Message, checked) : msg::CipherRefusal(outcome.Message));
+                damaged ? msg::DamagedDigitsRefusal(outcome.Message, check) : msg::CipherRefusal(outcome.Message));
   }
-  if (!CountIsWhole(count)) Fail(ExitDone, msg::DigitCountWarning(count, checked));  // a warning: the text follows
+  if (!CountIsWhole(count)) Fail(ExitDone, msg::DigitCountWarning(count, check));  // a warning: the text follows
   std::size_t used = 2 * outcome.Text->size();
   const int status = WritePlainText(options, options.lf ? WithLinuxLineBreaks(*outcome.Text, buffer) : *outcome.Text,
                                     buffer, used);
@@ -259,13 +260,14 @@ int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count,
 }
 
 int Decrypt(const cli::TOptions& options, std::string& input, const QString& code) {
-  const TCheckReport check = CheckLines(input);
-  if (!check.FailedLines.empty()) return Fail(ExitRefused, msg::DamagedLines(check.FailedLines));
-  std::string digits = textfile::DigitsOf(std::move(input));
+  TCheckReport check = CheckLines(input);
+  if (!check.Named.empty()) return Fail(ExitRefused, msg::DamagedLines(check));
+  // A checked text counts its lines of digits alone, not a date or a phone number beside them.
+  std::string digits = check.Checked ? std::move(check.Digits) : textfile::DigitsOf(std::move(input));
   const std::size_t count = digits.size();
   PackDigits(digits.data(), count, digits.data());
   if (digits.size() < TextRoom(count)) digits.resize(TextRoom(count));
-  const int status = DecryptPacked(options, digits.data(), count, check.CheckedLines > 0, code);
+  const int status = DecryptPacked(options, digits.data(), count, check, code);
   textfile::Wipe(digits);
   return status;
 }
@@ -276,7 +278,7 @@ int DecryptPlainDigitFile(const cli::TOptions& options, cli::TPackedInput& input
   cli::TMessage error;
   auto code = ReadCode(options, error);
   if (!code) return Fail(ExitUsage, error);
-  const int status = DecryptPacked(options, input.buffer.get(), input.count, false, *code);
+  const int status = DecryptPacked(options, input.buffer.get(), input.count, {}, *code);
   textfile::Wipe(*code);
   return status;
 }

@@ -23,10 +23,16 @@ QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 const QString HelpHint = u"как вызывать программу, покажет lumetra-cli --help."_qs;
 // What a reader of damaged digits can do about it.
-QString DamageHint(bool checked) {
-  if (checked)
+QString DamageHint(const TCheckReport& check) {
+  if (check.Checked) {
+    // Lines left out of the count are the likelier cause than the code.
+    if (QString note = FromUtf8(SkippedLinesNote(check)); !note.isEmpty()) {
+      note[0] = note[0].toLower();
+      return note + u" Если это строки зашифрованного текста, оставьте в них только цифры и контрольные буквы."_qs;
+    }
     return u"контрольные буквы всех строк сходятся, так что, вероятно, код не тот "
            u"или пропущена либо добавлена целая строка."_qs;
+  }
   return u"возможно, цифра пропущена, лишняя или набрана с ошибкой, или код не тот; "
          u"с --check к строкам добавятся контрольные буквы, и программа назовёт строку с ошибкой."_qs;
 }
@@ -130,18 +136,18 @@ TMessage CipherRefusal(std::string_view message) {
   return {FromUtf8(message), {}};
 }
 
-TMessage DamagedDigitsRefusal(std::string_view message, bool checked) {
-  return {CipherRefusal(message).text, DamageHint(checked)};
+TMessage DamagedDigitsRefusal(std::string_view message, const TCheckReport& check) {
+  return {CipherRefusal(message).text, DamageHint(check)};
 }
 
-TMessage DigitCountWarning(std::size_t digitCount, bool checked) {
+TMessage DigitCountWarning(std::size_t digitCount, const TCheckReport& check) {
   return {
       u"Цифр %1, а зашифрованный текст всегда содержит число цифр, кратное 8: "
       u"расшифрованный текст, вероятно, неполон или неверен."_qs.arg(digitCount),
-      DamageHint(checked)};
+      DamageHint(check)};
 }
 
-TMessage DamagedLines(const std::vector<int>& lines) { return {FromUtf8(CheckFailureMessage(lines)), {}}; }
+TMessage DamagedLines(const TCheckReport& check) { return {FromUtf8(NamedLinesMessage(check)), {}}; }
 
 TMessage OutOfMemory() { return {FromUtf8(OutOfMemoryMessage), {}}; }
 

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cipher/check_letters.h"
+
 namespace lumetra::cli {
 
 enum TExit { ExitDone = 0, ExitRefused = 1, ExitUsage = 2 };
@@ -68,13 +70,13 @@ TMessage LoneSurrogate();
 TMessage FileError(const QString& message);
 TMessage CipherRefusal(std::string_view message);
 // Decryption refused a text whose digits look damaged: their count cannot
-// come from encryption, or they do not decrypt. `checked`: its lines carry
-// check letters, which all matched.
-TMessage DamagedDigitsRefusal(std::string_view message, bool checked);
+// come from encryption, or they do not decrypt. `check`: what its check
+// letters said (all matched, if it is a checked text).
+TMessage DamagedDigitsRefusal(std::string_view message, const TCheckReport& check);
 // The digits decrypted although their count cannot come from encryption.
-TMessage DigitCountWarning(std::size_t digitCount, bool checked);
-// Lines whose digits do not match their check letters, one line each.
-TMessage DamagedLines(const std::vector<int>& lines);
+TMessage DigitCountWarning(std::size_t digitCount, const TCheckReport& check);
+// Lines whose digits do not match their check letters, or lack them, one line each.
+TMessage DamagedLines(const TCheckReport& check);
 TMessage OutOfMemory();
 
 // The label of the progress line.

@@ -147,6 +147,26 @@ void TMemo::SelectAllText() {
   selectAll();
 }
 
+bool TMemo::SelectLine(int number) {
+  // A long line is cut into pieces behind soft breaks, which are no line
+  // breaks of the text: a line runs from one hard paragraph to the next.
+  QTextBlock block = document()->firstBlock();
+  for (int line = 1; block.isValid() && line < number;) {
+    block = block.next();
+    if (block.isValid() && !IsSoft(block)) ++line;
+  }
+  if (number < 1 || !block.isValid()) return false;
+  QTextBlock last = block;
+  while (last.next().isValid() && IsSoft(last.next())) last = last.next();
+  QTextCursor cursor(document());
+  // The cursor ends at the line's start, so a long line shows from its beginning.
+  cursor.setPosition(last.position() + last.length() - 1);
+  cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+  ensureCursorVisible();
+  return true;
+}
+
 void TMemo::SetScrollBars(TScrollBars bars) {
   bars_ = bars;
   AsProgram([&] { setLineWrapMode(bars == TScrollBars::Both ? NoWrap : WidgetWidth); });

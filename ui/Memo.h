@@ -27,6 +27,10 @@ class TMemo : public QPlainTextEdit {
 
   // Focus, then select everything. Throws TUiError when the field cannot take the focus.
   void SelectAllText();
+  // Selects line `number` of Text() (from 1; a line ends at CR LF, as each
+  // paragraph does there) and scrolls its start into view; the text stays as
+  // it is. Returns false when there is no such line.
+  bool SelectLine(int number);
 
   // Display changes made by the program: they are no edits and leave Modified alone.
   void SetFieldFont(const QFont& font);

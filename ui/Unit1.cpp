@@ -335,6 +335,9 @@ void TForm1::Label8Click() {
   if (outcome.Text) {
     TBusyCursor busy;
     Memo1->SetText(QString::fromStdU16String(*outcome.Text));
+  } else if (!outcome.Lines.empty() && Memo1->isVisible() && Memo1->SelectLine(outcome.Lines.front().Number)) {
+    // The message names a line: show it, so the reader need not count.
+    Memo1->setFocus(Qt::OtherFocusReason);
   }
   AfterRun(outcome.Message, outcome.Cancelled, codeModified);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <regex>
 
 #include "tests/support/keys.h"
@@ -132,7 +133,7 @@ TEST(CheckDigitLines, NamesTheDamagedLineForEveryChangeAndSwap) {
   const Case cases[] = {
       {"grouped", grouped},
       {"ungrouped", LayoutDigitText(Body(152, 12), TLayoutOptions{true, false, true})},
-      {"one short line", LayoutDigitText(Body(48, 13), TLayoutOptions{false, true, true})},
+      {"a full line and a short one", LayoutDigitText(Body(72, 13), TLayoutOptions{false, true, true})},
       {"among words", "Для Анны, по телефону:\r\n" + grouped + "\r\nконец, перезвоните\r\n"},
       {"re-spaced, LF only", "\n 12345 678 " + CheckLetters("12345678") + " \n1234567 89 " + CheckLetters("123456789")},
   };
@@ -167,11 +168,14 @@ TEST(CheckDigitLines, NamesTheDamagedLineForEveryChangeAndSwap) {
 
 TEST(CheckDigitLines, WhatCountsAsACheckedLine) {
   const std::string good = "12345 678 " + CheckLetters("12345678");
+  const std::string good2 = "98765 4321 " + CheckLetters("987654321");
   struct Case {
     const char* name;
     std::string text;
     int checked;
     std::vector<int> failed;
+    std::vector<int> unlettered = {};
+    std::vector<int> skipped = {};
   };
   const Case cases[] = {
       {"plain digit text", "\r\n1234567812345678\r\n", 0, {}},
@@ -180,26 +184,57 @@ TEST(CheckDigitLines, WhatCountsAsACheckedLine) {
       {"one letter", "12345678 A", 0, {}},
       {"three letters", "12345678 AAA", 0, {}},
       {"lower case and trailing spaces", "12345 678 " + Lower(CheckLetters("12345678")) + "  \t", 1, {}},
-      {"a letter outside the alphabet", "\r\nx\r\n12345678 QQ", 1, {3}},
-      {"a zero among the digits", "\r\n12340 5678 " + CheckLetters("12345678"), 1, {2}},
-      {"a digit missing", "\r\n1234567 " + CheckLetters("12345678"), 1, {2}},
+      // Two letters that do not verify, on the only line of digits, are a note.
+      {"a letter outside the alphabet, alone", "\r\nx\r\n12345678 QQ", 0, {}},
+      {"a letter outside the alphabet", "\r\nx\r\n" + good + "\r\n12345678 QQ", 2, {4}},
+      {"a zero among the digits", "\r\n" + good2 + "\r\n12340 5678 " + CheckLetters("12345678"), 2, {3}},
+      {"a digit missing", "\r\n" + good2 + "\r\n1234567 " + CheckLetters("12345678"), 2, {3}},
       {"two lines damaged", "\r\n" + good + "\r\n11 AA\r\n" + good + "\r\n22 AA\r\n", 4, {3, 5}},
       {"CR alone ends a line", "x\r" + good + "\r11 AA", 2, {3}},
+      {"a line of digits without letters", "\r\n" + good + "\r\n12345 678\r\n" + good2, 2, {}, {3}},
+      {"digits in words are left out", "Вот от 12.03, звони после 9:\r\n" + good + "\r\n+7 916 123-45-67", 1, {}, {}, {1, 3}},
+      {"a header before the digits on the line", "Иван: " + good + "\r\n" + good2, 2, {}},
+      {"a header and letters that do not verify", "Встреча в 10 AM\r\n" + good, 1, {}, {}, {1}},
+      {"a long run with a note that verifies", "\r\n" + std::string(72, '1') + " " + CheckLetters(std::string(72, '1')), 0, {}},
   };
   for (const auto& c : cases) {
     const auto report = CheckDigitLines(Widen(c.text));
+    EXPECT_EQ(report.Checked, c.checked > 0) << c.name;
     EXPECT_EQ(report.CheckedLines, c.checked) << c.name;
     EXPECT_EQ(report.FailedLines, c.failed) << c.name;
+    EXPECT_EQ(report.UnletteredLines, c.unlettered) << c.name;
+    EXPECT_EQ(report.SkippedLines, c.skipped) << c.name;
   }
 }
 
 TEST(CheckDigitLines, MessageNamesEachFailedLine) {
-  EXPECT_EQ(CheckFailureMessage({}), "");
+  EXPECT_EQ(CheckFailureMessage(std::vector<int>{}), "");
   EXPECT_EQ(CheckFailureMessage({3}),
             "Строка 3: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.");
   EXPECT_EQ(CheckFailureMessage({3, 12}),
             "Строка 3: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.\n"
             "Строка 12: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.");
+}
+
+// The lines a message names, as the field shows them: where each stands in
+// the text, and the blank first line said to be counted when it is.
+TEST(CheckDigitLines, NamedLinesAreTypedAndCountedAsShown) {
+  const std::string a = "12345 678 " + CheckLetters("12345678"), b = "98765 4321 " + CheckLetters("987654321");
+  const auto report = CheckDigitLines(Widen("\r\n" + a + "\r\n12345 679 " + CheckLetters("12345678") + "\n" + b +
+                                            "\r\n9876 54321\r\n"));
+  ASSERT_TRUE(report.Checked);
+  EXPECT_TRUE(report.BlankFirstLine);
+  const std::size_t third = 2 + a.size() + 2;
+  EXPECT_EQ(report.Named, (std::vector<TTextLine>{{3, third, 12}, {5, third + 12 + 1 + b.size() + 2, 10}}));
+  EXPECT_EQ(NamedLinesMessage(report),
+            "Строка 3 (считая первую, пустую строку): цифры не сходятся с контрольными буквами. "
+            "Проверьте цифры этой строки.\n"
+            "Строка 5: нет контрольных букв, хотя у других строк цифр они есть. Допишите их или проверьте цифры этой "
+            "строки.");
+  // Without the blank first line the count needs no word.
+  const auto plainStart = CheckDigitLines(Widen(a + "\r\n9876 54321"));
+  EXPECT_FALSE(plainStart.BlankFirstLine);
+  EXPECT_EQ(NamedLinesMessage(plainStart).rfind("Строка 2: нет контрольных букв", 0), 0u);
 }
 
 TEST(DecryptCommand, DamagedCheckedLineStopsBeforeTheKeyAndNamesIt) {
@@ -230,6 +265,160 @@ TEST(DecryptCommand, DamagedCheckedLineStopsBeforeTheKeyAndNamesIt) {
   EXPECT_FALSE(refused.KeyDerived);
   EXPECT_TRUE(untouched.Empty());
   EXPECT_EQ(busy, 0);
+}
+
+// Digit texts as people annotate them: notes after the digits, headers with
+// dates and phone numbers, pasted messenger text, Cyrillic and lower case.
+class Annotated : public ::testing::Test {
+ protected:
+  static constexpr std::u16string_view Plain = u"Встречаемся в четверг у моста, в семь.";
+  static std::u16string Laid(const TLayoutOptions& layout, std::u16string_view plain = Plain) {
+    return Widen(LayoutDigitText(EncryptBody(plain, Key()), layout));
+  }
+  static const TCodeKey& Key() {
+    static const TCodeKey key = [] {
+      TCodeKey k;
+      EXPECT_EQ(BuildCodeKey(u"код", k), TDerivation::Derived);
+      return k;
+    }();
+    return key;
+  }
+  static std::vector<std::u16string> Lines(const std::u16string& text) {
+    std::vector<std::u16string> lines{{}};
+    for (char16_t u : text)
+      if (u == u'\n')
+        lines.emplace_back();
+      else
+        lines.back().push_back(u);
+    return lines;
+  }
+  static std::u16string Joined(const std::vector<std::u16string>& lines) {
+    std::u16string text = lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i) text += u'\n' + lines[i];
+    return text;
+  }
+  // `note` put at the end of line `number` (from 1), before its CR.
+  static std::u16string AtEndOf(const std::u16string& text, int number, std::u16string_view note) {
+    auto lines = Lines(text);
+    auto& line = lines[static_cast<std::size_t>(number - 1)];
+    const bool cr = !line.empty() && line.back() == u'\r';
+    if (cr) line.pop_back();
+    line += note;
+    if (cr) line += u'\r';
+    return Joined(lines);
+  }
+  static std::optional<std::u16string> Decrypted(const std::u16string& field, std::string* message = nullptr,
+                                                 std::vector<int>* named = nullptr) {
+    TCodeKey key;
+    const auto outcome = DecryptCommand({field, u"код", true}, key, {});
+    if (message) *message = outcome.Message;
+    if (named)
+      for (const auto& line : outcome.Lines) named->push_back(line.Number);
+    return outcome.Text;
+  }
+};
+
+TEST_F(Annotated, TextsWithoutCheckLettersDecryptWhateverTheNote) {
+  const std::u16string lines = Laid({true, false, false}), groups = Laid({true, true, false}),
+                       run = Laid({false, false, false}), shortText = Laid({false, true, false}, u"Семь.");
+  const int last = static_cast<int>(Lines(groups).size()) - 1;  // the text ends in a line break
+  const std::u16string verifying = Widen(CheckLetters(ExtractDigits(Lines(groups)[static_cast<std::size_t>(last - 1)])));
+  struct Case {
+    const char* name;
+    std::u16string field;
+    std::u16string_view plain = Plain;
+  };
+  const Case cases[] = {
+      {"ок after the last line", AtEndOf(lines, last, u" ок")},
+      {"OK", AtEndOf(groups, last, u" OK")},
+      {"AM", AtEndOf(groups, last, u" AM")},
+      {"КТ", AtEndOf(groups, last, u" КТ")},
+      {"lower case am after one run", run + u" am"},
+      {"a note that happens to verify", AtEndOf(groups, last, u" " + verifying)},
+      {"notes before and after", u"Вот шифровка:\r\n" + AtEndOf(groups, last, u"  ок") + u"Пока!"},
+      {"notes between lines", AtEndOf(AtEndOf(groups, 2, u" ок"), 3, u" КТ")},
+      {"one short line and AM", shortText + u" AM", u"Семь."},
+      {"one short line and ТА", shortText + u" та\r\n", u"Семь."},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    std::vector<int> named;
+    const auto text = Decrypted(c.field, &message, &named);
+    ASSERT_TRUE(text) << c.name << ": " << message;
+    EXPECT_TRUE(*text == c.plain) << c.name;
+    EXPECT_TRUE(named.empty()) << c.name;
+  }
+  // A note that holds a digit is a stray digit, as for every plain digit text:
+  // the text is refused as undecryptable, and no line is blamed.
+  std::string message;
+  std::vector<int> named;
+  EXPECT_FALSE(Decrypted(groups + u"10 AM", &message, &named));
+  EXPECT_EQ(message, MsgWrongCode);
+  EXPECT_TRUE(named.empty());
+}
+
+TEST_F(Annotated, CheckedTextsCountTheirDigitLinesAlone) {
+  const std::u16string checked = Laid({true, true, true});
+  std::u16string cyrillic = checked;
+  for (auto& u : cyrillic) {
+    static const std::u16string_view latin = u"AEFKMRTUX", twins = u"аефкмртух";
+    if (const auto at = latin.find(u); at != std::u16string_view::npos) u = twins[at];
+  }
+  std::u16string lfOnly;
+  for (char16_t u : checked.substr(2))
+    if (u != u'\r') lfOnly += u;
+  const struct {
+    const char* name;
+    std::u16string field;
+  } cases[] = {
+      {"a date and a time before", u"Вот шифровка от 12 марта, звони после 9:" + checked},
+      {"a messenger paste",
+       u"Иван, [16.12.2025 12:45]" + checked + u"Иван, [16.12.2025 12:47]\r\nок, 2 раза проверил"},
+      {"a phone number after", checked + u"Тел. 8 916 123-45-67, после 18:00"},
+      {"Cyrillic lower case letters", cyrillic},
+      {"LF alone, no blank first line", lfOnly},
+      {"a name before the first line", u"Иван: " + checked.substr(2)},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    const auto text = Decrypted(c.field, &message);
+    ASSERT_TRUE(text) << c.name << ": " << message;
+    EXPECT_TRUE(*text == Plain) << c.name;
+  }
+}
+
+// A line that lost its letters is named, whatever its digits; its neighbours
+// are read as before.
+TEST_F(Annotated, EveryLineThatLostItsLettersIsNamed) {
+  const std::u16string checked = Laid({true, true, true}, test::Varied(105));
+  const auto lines = Lines(checked);
+  ASSERT_EQ(lines.size(), 14u);  // blank, 12 lines of digits, nothing after the last break
+  for (int number = 2; number <= 13; ++number) {
+    for (bool misheard : {false, true}) {
+      auto damaged = lines;
+      auto& line = damaged[static_cast<std::size_t>(number - 1)];
+      line.erase(line.size() - 4, 3);  // " XY" before the CR
+      if (misheard) line[0] = line[0] == u'9' ? u'1' : static_cast<char16_t>(line[0] + 1);
+      std::string message;
+      std::vector<int> named;
+      ASSERT_FALSE(Decrypted(Joined(damaged), &message, &named)) << number;
+      EXPECT_EQ(named, std::vector<int>{number});
+      EXPECT_EQ(message, "Строка " + std::to_string(number) +
+                             " (считая первую, пустую строку): нет контрольных букв, хотя у других строк цифр они есть. Допишите их или "
+                             "проверьте цифры этой строки.");
+    }
+  }
+}
+
+// A line of digits the check could not read is left out, and the message says
+// so instead of blaming the code.
+TEST_F(Annotated, ALeftOutLineIsSaidWhenTheDigitsDoNotDecrypt) {
+  const std::u16string checked = Laid({true, true, true});
+  std::string message;
+  EXPECT_FALSE(Decrypted(AtEndOf(checked, 3, u" ок"), &message));
+  EXPECT_EQ(message, std::string(MsgWrongCode) +
+                         "\nЦифры строки 3 (считая первую, пустую строку) не учтены: в ней есть не только цифры и "
+                         "контрольные буквы.");
 }
 
 }  // namespace
