@@ -4,9 +4,11 @@
 // spread places of several digit texts, decrypts each damaged body, and
 // counts the changes that decrypt without any message into a different text.
 //
-//   silent_damage            the texts below
+//   silent_damage            (no arguments: the texts are below)
 //
-// It prints one line per text and change; README's security notes quote it.
+// It prints, per text, the silent changes of 128 for each of the eight ways
+// to change a digit (+1 is the next digit, 9 becomes 1), then the same 1024
+// changes in the checked layout. README's security notes quote it.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -68,6 +70,24 @@ int main() {
       highest = std::max(highest, silent[static_cast<std::size_t>(shift)]);
     }
     std::printf("   mean %.1f\n", sum / 8.0);
+
+    // The same changes in the checked layout, read as the commands read it:
+    // check letters catch every one, but on a text of one line.
+    const std::string checked = lumetra::LayoutDigitText(body, lumetra::TLayoutOptions{true, true, true});
+    std::vector<std::size_t> digitAt;
+    for (std::size_t i = 0; i < checked.size(); ++i)
+      if (checked[i] >= '1' && checked[i] <= '9') digitAt.push_back(i);
+    int checkedSilent = 0;
+    for (int shift = 1; shift <= 8; ++shift)
+      for (int place = 0; place < Places; ++place) {
+        std::u16string field(checked.begin(), checked.end());
+        const std::size_t at = digitAt[(2 * static_cast<std::size_t>(place) + 1) * n / (2 * Places)];
+        field[at] = static_cast<char16_t>(u'1' + (field[at] - u'1' + shift) % 9);
+        TCodeKey none;
+        const auto outcome = lumetra::DecryptCommand({field, sample.code, true}, none, {});
+        if (outcome.Text && *outcome.Text != sample.text) ++checkedSilent;
+      }
+    std::printf("%-34s with check letters: %d of %d changes silent\n", "", checkedSilent, 8 * Places);
   }
   std::printf("range over all texts and changes: %d to %d of %d\n", lowest, highest, Places);
   return 0;

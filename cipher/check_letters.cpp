@@ -58,6 +58,8 @@ char16_t ToUpper(char16_t u) {
 // digit typed twice. A plain digit text in one run holds a multiple of 8, so
 // 72 or more: two letters after such a run are a note, never check letters.
 constexpr std::size_t LongestLetteredLine = static_cast<std::size_t>(DigitsPerLine) + 1;
+// A full line of a checked text, a digit lost or added included.
+bool IsFullLine(std::size_t digits) { return digits + 1 >= static_cast<std::size_t>(DigitsPerLine) && digits <= LongestLetteredLine; }
 
 enum class TLineKind {
   Other,             // words, dates, phone numbers: anything else
@@ -193,41 +195,54 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
   // Check letters show in lines of at most 71 digits; the text is checked
   // when at least one such line verifies and such lines are not outnumbered
   // by lines of digits without them. A note after a plain digit text ("ок",
-  // "AM") verifies once in 97 and stands on one line among many.
+  // "AM") verifies once in 97 and stands on one line among many. A short
+  // line that verifies ("4 AM") stands for a checked text only beside full
+  // lines: a full line that verifies too, or full lines that lost their letters.
   int candidates = 0, verifying = 0, plain = 0;
+  bool fullVerifies = false, partLinesWithoutLetters = false;
   for (const auto& [line, where] : lines) {
     const bool fits = line.digitCount <= LongestLetteredLine;
     switch (line.kind) {
       case TLineKind::Digits:
         ++plain;
+        if (!IsFullLine(line.digitCount)) partLinesWithoutLetters = true;
         break;
       case TLineKind::Lettered:
         if (!fits) {
           ++plain;
+          partLinesWithoutLetters = true;
           break;
         }
         ++candidates;
-        if (Matches(line)) ++verifying;
+        if (Matches(line)) {
+          ++verifying;
+          fullVerifies = fullVerifies || IsFullLine(line.digitCount);
+        }
         break;
       case TLineKind::PrefixedLettered:
         if (fits && Matches(line)) {
           ++candidates;
           ++verifying;
+          fullVerifies = fullVerifies || IsFullLine(line.digitCount);
         }
         break;
       case TLineKind::Other:
         break;
     }
   }
-  if (verifying == 0 || candidates < plain) return report;
+  if (verifying == 0 || candidates < plain || (!fullVerifies && partLinesWithoutLetters)) return report;
   report.Checked = true;
 
   // Only lines of digits count now: words around them may hold digits of a
   // date or a phone number, which must not reach the decryption.
+  // Every line of a checked text but its last holds 70 digits: after a short
+  // lettered line the digit text has ended, and lines of digits after it
+  // ("4 AM", "10 AM", "12 45") are notes, left out like words.
+  bool ended = false;
   for (const auto& [line, where] : lines) {
     const std::u16string_view body = text.substr(where.Start + line.bodyStart, line.bodyEnd - line.bodyStart);
     bool counted = false;
-    switch (line.kind) {
+    switch (ended ? TLineKind::Other : line.kind) {
       case TLineKind::Lettered:
         ++report.CheckedLines;
         counted = true;
@@ -235,6 +250,7 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
           report.FailedLines.push_back(where.Number);
           report.Named.push_back(where);
         }
+        ended = line.digitCount + 1 < static_cast<std::size_t>(DigitsPerLine);
         break;
       case TLineKind::Digits:
         counted = true;
@@ -245,6 +261,7 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
         if (Matches(line) && line.digitCount <= LongestLetteredLine) {
           ++report.CheckedLines;
           counted = true;
+          ended = line.digitCount + 1 < static_cast<std::size_t>(DigitsPerLine);
         }
         break;
       case TLineKind::Other:

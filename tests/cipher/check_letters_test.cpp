@@ -122,6 +122,16 @@ TEST(DigitLayout, LinesOfFourteenGroupsEachEndingInTwoLetters) {
     EXPECT_EQ(LayoutDigitText(body, TLayoutOptions{lines, false, false}), LayoutDigitText(body, lines));
 }
 
+// Digits with a space after every seventh, as a listener may group them.
+std::string Spaced(const std::string& digits) {
+  std::string spaced;
+  for (std::size_t i = 0; i < digits.size(); ++i) spaced += (i % 7 == 0 && i > 0 ? " " : "") + digits.substr(i, 1);
+  return spaced;
+}
+
+// A full line of a checked text, 70 digits in groups and its letters.
+std::string FullLine(unsigned seed) { return LayoutDigitText(Body(70, seed), TLayoutOptions{false, true, true}).substr(2); }
+
 // Every single wrong digit and every swap of neighbours on every line of a
 // checked text is caught, and only that line is named.
 TEST(CheckDigitLines, NamesTheDamagedLineForEveryChangeAndSwap) {
@@ -135,7 +145,8 @@ TEST(CheckDigitLines, NamesTheDamagedLineForEveryChangeAndSwap) {
       {"ungrouped", LayoutDigitText(Body(152, 12), TLayoutOptions{true, false, true})},
       {"a full line and a short one", LayoutDigitText(Body(72, 13), TLayoutOptions{false, true, true})},
       {"among words", "Для Анны, по телефону:\r\n" + grouped + "\r\nконец, перезвоните\r\n"},
-      {"re-spaced, LF only", "\n 12345 678 " + CheckLetters("12345678") + " \n1234567 89 " + CheckLetters("123456789")},
+      {"re-spaced, LF only", "\n " + Spaced(Body(70, 21)) + " " + CheckLetters(Body(70, 21)) + " \n" + Spaced(Body(30, 22)) +
+                                 "  " + CheckLetters(Body(30, 22))},
   };
   for (const auto& c : cases) {
     const std::u16string text = Widen(c.text);
@@ -177,6 +188,8 @@ TEST(CheckDigitLines, WhatCountsAsACheckedLine) {
     std::vector<int> unlettered = {};
     std::vector<int> skipped = {};
   };
+  const std::string full = FullLine(1), full2 = FullLine(2), fullDigits = Body(70, 3);
+  const std::string wrongLetters = fullDigits + (CheckLetters(fullDigits) == "AA" ? " AE" : " AA");
   const Case cases[] = {
       {"plain digit text", "\r\n1234567812345678\r\n", 0, {}},
       {"words ending in two letters", "Привет ОК\r\nсм. ниже AB\r\n" + good, 1, {}},
@@ -186,16 +199,24 @@ TEST(CheckDigitLines, WhatCountsAsACheckedLine) {
       {"lower case and trailing spaces", "12345 678 " + Lower(CheckLetters("12345678")) + "  \t", 1, {}},
       // Two letters that do not verify, on the only line of digits, are a note.
       {"a letter outside the alphabet, alone", "\r\nx\r\n12345678 QQ", 0, {}},
-      {"a letter outside the alphabet", "\r\nx\r\n" + good + "\r\n12345678 QQ", 2, {4}},
-      {"a zero among the digits", "\r\n" + good2 + "\r\n12340 5678 " + CheckLetters("12345678"), 2, {3}},
-      {"a digit missing", "\r\n" + good2 + "\r\n1234567 " + CheckLetters("12345678"), 2, {3}},
-      {"two lines damaged", "\r\n" + good + "\r\n11 AA\r\n" + good + "\r\n22 AA\r\n", 4, {3, 5}},
-      {"CR alone ends a line", "x\r" + good + "\r11 AA", 2, {3}},
-      {"a line of digits without letters", "\r\n" + good + "\r\n12345 678\r\n" + good2, 2, {}, {3}},
-      {"digits in words are left out", "Вот от 12.03, звони после 9:\r\n" + good + "\r\n+7 916 123-45-67", 1, {}, {}, {1, 3}},
-      {"a header before the digits on the line", "Иван: " + good + "\r\n" + good2, 2, {}},
+      {"a letter outside the alphabet", "\r\nx\r\n" + full + "\r\n12345678 QQ", 2, {4}},
+      {"a zero among the digits", "\r\n" + full + "\r\n12340 5678 " + CheckLetters("12345678"), 2, {3}},
+      {"a digit missing", "\r\n" + full + "\r\n1234567 " + CheckLetters("12345678"), 2, {3}},
+      {"two lines damaged", "\r\n" + full + "\r\n" + wrongLetters + "\r\n" + full2 + "\r\n22 AA\r\n", 4, {3, 5}},
+      {"CR alone ends a line", "x\r" + full + "\r11 AA", 2, {3}},
+      {"a line of digits without letters", "\r\n" + full + "\r\n" + fullDigits + "\r\n" + good2, 2, {}, {3}},
+      {"a short line beside full lines that lost their letters", "\r\n" + fullDigits + "\r\n" + good, 1, {}, {2}},
+      {"digits in words are left out", "Вот от 12.03, звони после 9:\r\n" + good + "\r\n+7 916 123-45-67", 1, {}, {},
+       {1, 3}},
+      {"a header before the digits on the line", "Иван: " + full + "\r\n" + good2, 2, {}},
       {"a header and letters that do not verify", "Встреча в 10 AM\r\n" + good, 1, {}, {}, {1}},
-      {"a long run with a note that verifies", "\r\n" + std::string(72, '1') + " " + CheckLetters(std::string(72, '1')), 0, {}},
+      {"a long run with a note that verifies",
+       "\r\n" + std::string(72, '1') + " " + CheckLetters(std::string(72, '1')), 0, {}},
+      // "4 AM" verifies: 4 is the value of the digit 4, and A M are letters 0 and 4.
+      {"4 AM after a short plain digit text", "\r\n" + Body(64, 4) + "\r\n4 AM", 0, {}},
+      {"в 4 AM after a long one", "\r\n" + Body(304, 4) + "\r\nв 4 AM", 0, {}},
+      {"notes after the last line of a checked text", "\r\n" + full + "\r\n" + good + "\r\n4 AM\r\n10 AM\r\n12 45",
+       2, {}, {}, {4, 5, 6}},
   };
   for (const auto& c : cases) {
     const auto report = CheckDigitLines(Widen(c.text));
@@ -219,52 +240,24 @@ TEST(CheckDigitLines, MessageNamesEachFailedLine) {
 // The lines a message names, as the field shows them: where each stands in
 // the text, and the blank first line said to be counted when it is.
 TEST(CheckDigitLines, NamedLinesAreTypedAndCountedAsShown) {
-  const std::string a = "12345 678 " + CheckLetters("12345678"), b = "98765 4321 " + CheckLetters("987654321");
-  const auto report = CheckDigitLines(Widen("\r\n" + a + "\r\n12345 679 " + CheckLetters("12345678") + "\n" + b +
-                                            "\r\n9876 54321\r\n"));
+  const std::string a = FullLine(5), b = FullLine(7), bare = Body(70, 8);
+  std::string misheard = FullLine(6);
+  misheard[0] = misheard[0] == '9' ? '1' : static_cast<char>(misheard[0] + 1);
+  const auto report = CheckDigitLines(Widen("\r\n" + a + "\r\n" + misheard + "\n" + b + "\r\n" + bare + "\r\n"));
   ASSERT_TRUE(report.Checked);
   EXPECT_TRUE(report.BlankFirstLine);
   const std::size_t third = 2 + a.size() + 2;
-  EXPECT_EQ(report.Named, (std::vector<TTextLine>{{3, third, 12}, {5, third + 12 + 1 + b.size() + 2, 10}}));
+  EXPECT_EQ(report.Named, (std::vector<TTextLine>{{3, third, misheard.size()},
+                                                  {5, third + misheard.size() + 1 + b.size() + 2, bare.size()}}));
   EXPECT_EQ(NamedLinesMessage(report),
             "Строка 3 (считая первую, пустую строку): цифры не сходятся с контрольными буквами. "
             "Проверьте цифры этой строки.\n"
             "Строка 5: нет контрольных букв, хотя у других строк цифр они есть. Допишите их или проверьте цифры этой "
             "строки.");
   // Without the blank first line the count needs no word.
-  const auto plainStart = CheckDigitLines(Widen(a + "\r\n9876 54321"));
+  const auto plainStart = CheckDigitLines(Widen(a + "\r\n" + bare));
   EXPECT_FALSE(plainStart.BlankFirstLine);
   EXPECT_EQ(NamedLinesMessage(plainStart).rfind("Строка 2: нет контрольных букв", 0), 0u);
-}
-
-TEST(DecryptCommand, DamagedCheckedLineStopsBeforeTheKeyAndNamesIt) {
-  const std::u16string plain = test::Varied(40);
-  TCodeKey key;
-  TCommandHooks hooks;
-  hooks.LayoutOptions = [] { return TLayoutOptions{false, true, true}; };
-  const auto encrypted = EncryptCommand({plain, u"code", true}, key, hooks);
-  ASSERT_TRUE(encrypted.Text);
-  std::u16string field = u"Пишу цифрами:" + Widen(*encrypted.Text) + u"\r\nвсё.";
-
-  TCodeKey fresh;
-  const auto back = DecryptCommand({field, u"code", true}, fresh, {});
-  ASSERT_TRUE(back.Text) << back.Message;
-  EXPECT_TRUE(*back.Text == plain);
-
-  // Line 4 holds the third line of digits; one digit of it misheard.
-  std::size_t at = 0;
-  for (int line = 1; line < 4; ++line) at = field.find(u'\n', at) + 1;
-  field[at] = field[at] == u'9' ? u'1' : static_cast<char16_t>(field[at] + 1);
-  TCodeKey untouched;
-  int busy = 0;
-  TCommandHooks counting;
-  counting.Busy = [&](bool) { ++busy; };
-  const auto refused = DecryptCommand({field, u"code", true}, untouched, counting);
-  EXPECT_FALSE(refused.Text);
-  EXPECT_EQ(refused.Message, CheckFailureMessage({4}));
-  EXPECT_FALSE(refused.KeyDerived);
-  EXPECT_TRUE(untouched.Empty());
-  EXPECT_EQ(busy, 0);
 }
 
 // Digit texts as people annotate them: notes after the digits, headers with
@@ -350,11 +343,16 @@ TEST_F(Annotated, TextsWithoutCheckLettersDecryptWhateverTheNote) {
   }
   // A note that holds a digit is a stray digit, as for every plain digit text:
   // the text is refused as undecryptable, and no line is blamed.
-  std::string message;
-  std::vector<int> named;
-  EXPECT_FALSE(Decrypted(groups + u"10 AM", &message, &named));
-  EXPECT_EQ(message, MsgWrongCode);
-  EXPECT_TRUE(named.empty());
+  for (const std::u16string note : {u"10 AM", u"4 AM", u"в 4 AM"}) {
+    std::string message;
+    std::vector<int> named;
+    EXPECT_FALSE(Decrypted(groups + note, &message, &named));
+    EXPECT_EQ(message, MsgWrongCode);
+    EXPECT_TRUE(named.empty());
+    EXPECT_FALSE(Decrypted(shortText + u"\r\n" + note, &message, &named));
+    EXPECT_EQ(message, MsgWrongCode);
+    EXPECT_TRUE(named.empty());
+  }
 }
 
 TEST_F(Annotated, CheckedTextsCountTheirDigitLinesAlone) {
@@ -378,6 +376,7 @@ TEST_F(Annotated, CheckedTextsCountTheirDigitLinesAlone) {
       {"Cyrillic lower case letters", cyrillic},
       {"LF alone, no blank first line", lfOnly},
       {"a name before the first line", u"Иван: " + checked.substr(2)},
+      {"times after the last line", checked + u"4 AM\r\n10 AM\r\n12 45"},
   };
   for (const auto& c : cases) {
     std::string message;

@@ -153,7 +153,8 @@ TEST_F(Cli, DamagedCheckedLinesAreNamedAndNothingIsDecrypted) {
     EXPECT_EQ(refused.exit, 1);
     EXPECT_TRUE(refused.out.isEmpty());
     const std::string each = "цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.\n";
-    EXPECT_EQ(refused.err.toStdString(), "lumetra-cli: Строка 3: " + each + "lumetra-cli: Строка 6: " + each);
+    EXPECT_EQ(refused.err.toStdString(), "lumetra-cli: Строка 3 (считая первую, пустую строку): " + each +
+                                             "lumetra-cli: Строка 6: " + each);
     EXPECT_TRUE(SpeaksWithOneVoice(refused.err));
   }
   // A checked text whose lines all match but whose code is wrong: the hint
@@ -163,6 +164,78 @@ TEST_F(Cli, DamagedCheckedLinesAreNamedAndNothingIsDecrypted) {
   EXPECT_TRUE(wrongCode.err.contains("lumetra-cli: подсказка: контрольные буквы всех строк сходятся"))
       << wrongCode.err.toStdString();
   EXPECT_TRUE(SpeaksWithOneVoice(wrongCode.err));
+}
+
+// Digit texts as people write them around the digits, through the real
+// program: notes after a plain digit text, headers with dates and phone
+// numbers around a checked one, pasted messenger text, Cyrillic letters.
+TEST_F(Cli, AnnotatedDigitTextsAsPeopleWriteThem) {
+  const QByteArray plainText = "Встречаемся в четверг у моста, в семь.";
+  const auto encrypted = [&](const QStringList& layout) {
+    const auto run = Run(QStringList{u"encrypt"_qs, u"--code-file"_qs, Code()} + layout, plainText);
+    EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+    return run.out.split('\n');  // each line but the last ends in CR
+  };
+  const QList<QByteArray> plain = encrypted({u"--lines"_qs}), checked = encrypted({u"--groups"_qs, u"--check"_qs});
+  ASSERT_EQ(plain.size(), 7);  // blank, five lines of digits, nothing after the last break
+  ASSERT_EQ(checked.size(), 7);
+  // `note` at the end of line `number` (from 1), before its CR.
+  const auto noted = [](QList<QByteArray> lines, int number, const QByteArray& note) {
+    lines[number - 1].insert(lines[number - 1].size() - 1, note);
+    return lines.join('\n');
+  };
+  QByteArray cyrillic = checked.join('\n');
+  for (const auto& [latin, twin] : {std::pair{"A", "а"}, {"E", "е"}, {"F", "ф"}, {"K", "к"}, {"M", "м"},
+                                    {"R", "р"}, {"T", "т"}, {"U", "у"}, {"X", "х"}})
+    cyrillic.replace(latin, twin);
+  QList<QByteArray> lostLetters = checked;
+  lostLetters[3].remove(lostLetters[3].size() - 4, 3);
+  lostLetters[3][0] = lostLetters[3][0] == '9' ? '1' : static_cast<char>(lostLetters[3][0] + 1);
+
+  const QByteArray prefix = "lumetra-cli: ";
+  struct Case {
+    const char* name;
+    QByteArray input;
+    int exit;
+    QByteArray err;  // standard error starts with it
+  };
+  const Case cases[] = {
+      {"ок after the last line", noted(plain, 6, " ок"), 0, ""},
+      {"OK", noted(plain, 6, " OK"), 0, ""},
+      {"AM", noted(plain, 6, " AM"), 0, ""},
+      {"КТ, lower case", noted(plain, 6, " кт"), 0, ""},
+      {"notes on several lines", noted(noted(plain, 6, " ок").split('\n'), 3, " AM") + "Пока!", 0, ""},
+      {"a date and a time in the header", "Вот шифровка от 12 марта, звони после 9:" + checked.join('\n'), 0, ""},
+      {"pasted from a messenger",
+       "Иван, [16.12.2025 12:45]\r\nИван: " + checked.mid(1).join('\n') + "Иван, [16.12.2025 12:47]\r\nок", 0,
+       ""},
+      {"a phone number after", checked.join('\n') + "Тел. +7 916 123-45-67", 0, ""},
+      {"Cyrillic letters", cyrillic, 0, ""},
+      // A note holding a digit is a stray digit: plain texts hold none.
+      {"a line 10 AM", plain.join('\n') + "10 AM", 1, prefix + Line(MsgWrongCode) + prefix + "подсказка: возможно"},
+      {"a line that lost its letters",
+       lostLetters.join('\n'),
+       1,
+       prefix + "Строка 4 (считая первую, пустую строку): нет контрольных букв, хотя у других строк цифр они есть. "
+                "Допишите их или проверьте цифры этой строки.\n"},
+      {"a line spoiled by a note",
+       noted(checked, 5, " ок"),
+       1,
+       prefix + Line(MsgWrongCode) + prefix +
+           "подсказка: цифры строки 5 (считая первую, пустую строку) не учтены: в ней есть не только цифры и "
+           "контрольные буквы."},
+  };
+  for (const auto& c : cases) {
+    for (const QByteArray& bytes : {c.input, textfile::EncodeText(QString::fromUtf8(c.input))}) {
+      const auto run = Run({u"decrypt"_qs, u"--code-file"_qs, Code(), Put(u"in.txt"_qs, bytes)});
+      EXPECT_EQ(run.exit, c.exit) << c.name << ": " << run.err.toStdString();
+      EXPECT_TRUE(run.err.startsWith(c.err)) << c.name << ": " << run.err.toStdString();
+      if (c.exit == 0) EXPECT_EQ(run.out, plainText) << c.name;
+      if (c.exit != 0) EXPECT_TRUE(run.out.isEmpty()) << c.name;
+      EXPECT_TRUE(run.err.isEmpty() || SpeaksWithOneVoice(run.err)) << c.name;
+      EXPECT_FALSE(run.err.contains("контрольные буквы всех строк сходятся")) << c.name;
+    }
+  }
 }
 
 TEST_F(Cli, OutputNeverReplacesAFileWithoutForce) {

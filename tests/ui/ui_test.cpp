@@ -1104,7 +1104,8 @@ class TUiTests : public QObject {
     QCOMPARE(form->Memo1->Text(), damaged);
     Click(form->Label8);
     QCOMPARE(dialogs->messages,
-             QStringList({u"Строка 4: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки."_qs}));
+             QStringList({u"Строка 4 (считая первую, пустую строку): цифры не сходятся с контрольными буквами. "
+                          u"Проверьте цифры этой строки."_qs}));
     QCOMPARE(form->Memo1->Text(), damaged);
     QCOMPARE(form->memo2->Text(), u"ключ"_qs);
 
@@ -1113,6 +1114,53 @@ class TUiTests : public QObject {
     Click(form->Label8);
     QVERIFY(dialogs->messages.isEmpty());
     QCOMPARE(form->Memo1->Text(), plain);
+  }
+
+  // The line a message names is selected and scrolled into view, counted as
+  // the field shows its lines; the text itself stays as it was.
+  void namedLineIsSelectedAndShown() {
+    Start();
+    Type(form->memo2, u"ключ"_qs);
+    form->CheckBox2->setChecked(true);
+    form->CheckBox3->setChecked(true);
+    form->Memo1->SetText(u"Встречаемся в четверг у старого моста, в семь вечера."_qs);
+    Click(form->Label7);
+    const QString checked = form->Memo1->Text();
+    QString notes;
+    for (int i = 0; i < 80; ++i) notes += u"заметка без цифр\r\n"_qs;
+    QStringList misheard = (notes + checked).split(u"\r\n"_qs);
+    QString& line = misheard[83];  // 80 notes, the blank line, then the third line of digits
+    line[3] = line[3] == u'9' ? u'1' : QChar(line[3].unicode() + 1);
+    const QString run(1500, u'7');  // a long run: the field cuts it into pieces
+    QStringList withRun = checked.split(u"\r\n"_qs);
+    withRun.insert(2, run);
+    struct Case {
+      const char* name;
+      QString field;
+      int number;
+      QString selected;
+      QString message;
+    };
+    const Case cases[] = {
+        {"a misheard digit far down", misheard.join(u"\r\n"_qs), 84, misheard[83],
+         u"Строка 84: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки."_qs},
+        {"a long line without letters", withRun.join(u"\r\n"_qs), 3, run,
+         u"Строка 3 (считая первую, пустую строку): нет контрольных букв, хотя у других строк цифр они есть. "
+         u"Допишите их или проверьте цифры этой строки."_qs},
+    };
+    for (const auto& c : cases) {
+      dialogs->messages.clear();
+      form->Memo1->SetText(c.field);
+      form->Memo1->moveCursor(QTextCursor::Start);
+      Click(form->Label8);
+      QCOMPARE(dialogs->messages, QStringList{c.message});
+      QCOMPARE(form->Memo1->Text(), c.field);
+      QVERIFY(!form->Memo1->Modified());
+      const QTextCursor cursor = form->Memo1->textCursor();
+      QCOMPARE(cursor.selectedText().remove(QChar::ParagraphSeparator), c.selected);
+      QVERIFY2(form->Memo1->viewport()->rect().intersects(form->Memo1->cursorRect()), c.name);
+      QCOMPARE(QApplication::focusWidget(), form->Memo1);
+    }
   }
 
   void binaryFileStillOpensTheWindow() {
