@@ -174,22 +174,23 @@ int CheckLetterIndex(char16_t letter) {
 TCheckReport CheckDigitLines(std::u16string_view text) {
   TCheckReport report;
   if (!HasLetterUnit(text)) return report;
-  struct TRead {
-    TLine line;
-    TTextLine where;
+  // Two passes over the lines, the first to decide, the second to count: a
+  // long text's lines are read again rather than held.
+  const auto forEachLine = [text](auto&& visit) {
+    std::size_t start = 0;
+    for (int number = 1;; ++number) {
+      std::size_t end = start;
+      while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+      visit(ReadLine(text.substr(start, end - start)), TTextLine{number, start, end - start});
+      if (end == text.size()) break;
+      // CR LF, CR and LF each end one line.
+      start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+    }
   };
-  std::vector<TRead> lines;
-  std::size_t start = 0;
-  for (int number = 1;; ++number) {
-    std::size_t end = start;
+  {
+    std::size_t end = 0;
     while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-    const std::u16string_view line = text.substr(start, end - start);
-    if (number == 1)
-      report.BlankFirstLine = end < text.size() && std::all_of(line.begin(), line.end(), IsSpace);
-    lines.push_back({ReadLine(line), {number, start, end - start}});
-    if (end == text.size()) break;
-    // CR LF, CR and LF each end one line.
-    start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+    report.BlankFirstLine = end < text.size() && std::all_of(text.begin(), text.begin() + end, IsSpace);
   }
 
   // Check letters show in lines of at most 71 digits; the text is checked
@@ -200,7 +201,7 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
   // lines: a full line that verifies too, or full lines that lost their letters.
   int candidates = 0, verifying = 0, plain = 0;
   bool fullVerifies = false, partLinesWithoutLetters = false;
-  for (const auto& [line, where] : lines) {
+  forEachLine([&](const TLine& line, const TTextLine&) {
     const bool fits = line.digitCount <= LongestLetteredLine;
     switch (line.kind) {
       case TLineKind::Digits:
@@ -229,7 +230,7 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
       case TLineKind::Other:
         break;
     }
-  }
+  });
   if (verifying == 0 || candidates < plain || (!fullVerifies && partLinesWithoutLetters)) return report;
   report.Checked = true;
 
@@ -239,7 +240,7 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
   // lettered line the digit text has ended, and lines of digits after it
   // ("4 AM", "10 AM", "12 45") are notes, left out like words.
   bool ended = false;
-  for (const auto& [line, where] : lines) {
+  forEachLine([&](const TLine& line, const TTextLine& where) {
     const std::u16string_view body = text.substr(where.Start + line.bodyStart, line.bodyEnd - line.bodyStart);
     bool counted = false;
     switch (ended ? TLineKind::Other : line.kind) {
@@ -273,7 +274,7 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
     } else if (line.anyDigit) {
       report.SkippedLines.push_back(where.Number);
     }
-  }
+  });
   return report;
 }
 
