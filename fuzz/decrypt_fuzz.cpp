@@ -47,9 +47,13 @@ TCodeKey* KeyNumber(int number) {
 // A line whose digits do not match its check letters is named before anything else.
 bool IsCheckRefusal(std::string_view message) { return message.starts_with("Строка "); }
 
+// The wrong-code message may go on with a line naming lines left out of a checked text.
+bool IsWrongCode(std::string_view message) {
+  return message == MsgWrongCode || message.starts_with(std::string(MsgWrongCode) + "\n");
+}
+
 bool IsRefusal(std::string_view message) {
-  return message == MsgNoDigitText || message == MsgTooFewDigits || message == MsgWrongCode ||
-         IsCheckRefusal(message);
+  return message == MsgNoDigitText || message == MsgTooFewDigits || IsWrongCode(message) || IsCheckRefusal(message);
 }
 
 // With the key in force (the code not modified since): the command must
@@ -60,7 +64,9 @@ void DecryptWithKey(const std::u16string& field, TCodeKey& key) {
   if (outcome.KeyDerived || key.DigitCount != digitCount) std::abort();
   if (outcome.Text.has_value() == IsRefusal(outcome.Message)) std::abort();
   if (!outcome.Text) return;
-  const std::string digits = ExtractDigits(field);
+  // A checked text counts the digits of its lines of digits alone.
+  TCheckReport check = CheckDigitLines(field);
+  const std::string digits = check.Checked ? std::move(check.Digits) : ExtractDigits(field);
   if (outcome.Text->size() != digits.size() / 8) std::abort();
   // A whole number of units: the text must encrypt to exactly these digits.
   if (digits.size() % 8 == 0 && EncryptBody(*outcome.Text, key) != digits) std::abort();

@@ -297,7 +297,7 @@ describe('groups and check letters', () => {
     await setField(page, 'text', damaged);
     await click(page, '#decrypt');
     // Lines are counted as the field shows them, the empty first line included.
-    assert.equal(await message(page), 'Строка 3: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.');
+    assert.equal(await message(page), 'Строка 3 (считая первую, пустую строку): цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.');
     assert.equal(await fieldText(page, 'text'), damaged);
   });
 });
