@@ -61,11 +61,15 @@ constexpr std::size_t LongestLetteredLine = static_cast<std::size_t>(DigitsPerLi
 // A full line of a checked text, a digit lost or added included.
 bool IsFullLine(std::size_t digits) { return digits + 1 >= static_cast<std::size_t>(DigitsPerLine) && digits <= LongestLetteredLine; }
 
+// The shortest digit text is 8 digits: before the first full line, a line of
+// fewer digits ("4 AM", "10 AM", "12 45") is a note, not a line of the text.
+constexpr std::size_t ShortestText = 8;
+
 enum class TLineKind {
-  Other,             // words, dates, phone numbers: anything else
-  Digits,            // digits and spaces alone
-  Lettered,          // digits and spaces, a space, two letters
-  PrefixedLettered,  // words and a space before a lettered line ("Иван: 43385 … FX")
+  Other,     // words, dates, phone numbers: anything else
+  Digits,    // digits and spaces alone
+  Lettered,  // digits and spaces, a space, two letters
+  Embedded,  // a lettered line with words before or after it ("Иван: 43385 … FX", "… FX 12:45")
 };
 
 // How one line of a field text reads.
@@ -79,26 +83,17 @@ struct TLine {
   char16_t first = 0, second = 0;
 };
 
-TLine ReadLine(std::u16string_view line) {
-  TLine read;
-  read.anyDigit = std::any_of(line.begin(), line.end(), [](char16_t u) { return u >= u'1' && u <= u'9'; });
-  if (!read.anyDigit) return read;
-  std::size_t begin = 0, end = line.size();
-  while (begin < end && IsSpace(line[begin])) ++begin;
-  while (end > begin && IsSpace(line[end - 1])) --end;
-  const bool lettered = end - begin >= 3 && IsLetter(line[end - 1]) && IsLetter(line[end - 2]) && IsSpace(line[end - 3]);
-  std::size_t bodyEnd = end;
-  if (lettered) {
-    read.first = line[end - 2];
-    read.second = line[end - 1];
-    bodyEnd = end - 3;
-    while (bodyEnd > begin && IsSpace(line[bodyEnd - 1])) --bodyEnd;
-  }
+// The digits and spaces that end at `bodyEnd` (spaces before it skipped),
+// going back no further than `begin`. False when they hold no digit 1..9.
+bool ReadBody(std::u16string_view line, std::size_t begin, std::size_t bodyEnd, TLine& read) {
+  while (bodyEnd > begin && IsSpace(line[bodyEnd - 1])) --bodyEnd;
   std::size_t bodyStart = bodyEnd;
   while (bodyStart > begin && (IsSpace(line[bodyStart - 1]) || IsDigit(line[bodyStart - 1]))) --bodyStart;
   std::uint64_t value = 0;  // reduced every ReductionRun digits, as in CheckValue
   int sinceReduction = 0;
   bool anyCounted = false;
+  read.digitCount = 0;
+  read.zero = false;
   for (std::size_t i = bodyStart; i < bodyEnd; ++i) {
     const char16_t u = line[i];
     if (!IsDigit(u)) continue;
@@ -114,14 +109,46 @@ TLine ReadLine(std::u16string_view line) {
       sinceReduction = 0;
     }
   }
-  if (!anyCounted) return read;
   read.value = static_cast<int>(value % CheckModulus);
   read.bodyStart = bodyStart;
   read.bodyEnd = bodyEnd;
-  if (bodyStart == begin)
-    read.kind = lettered ? TLineKind::Lettered : TLineKind::Digits;
-  else if (lettered && IsSpace(line[bodyStart]))
-    read.kind = TLineKind::PrefixedLettered;
+  return anyCounted;
+}
+
+TLine ReadLine(std::u16string_view line) {
+  TLine read;
+  read.anyDigit = std::any_of(line.begin(), line.end(), [](char16_t u) { return u >= u'1' && u <= u'9'; });
+  if (!read.anyDigit) return read;
+  std::size_t begin = 0, end = line.size();
+  while (begin < end && IsSpace(line[begin])) ++begin;
+  while (end > begin && IsSpace(line[end - 1])) --end;
+  const bool lettered = end - begin >= 3 && IsLetter(line[end - 1]) && IsLetter(line[end - 2]) && IsSpace(line[end - 3]);
+  if (lettered) {
+    read.first = line[end - 2];
+    read.second = line[end - 1];
+  }
+  if (ReadBody(line, begin, lettered ? end - 3 : end, read)) {
+    if (read.bodyStart == begin) {
+      read.kind = lettered ? TLineKind::Lettered : TLineKind::Digits;
+      return read;
+    }
+    if (lettered && IsSpace(line[read.bodyStart])) {
+      read.kind = TLineKind::Embedded;
+      return read;
+    }
+  }
+  // Words after the letters: the rightmost pair of letters standing alone
+  // after digits and spaces.
+  for (std::size_t i = end - begin >= 6 ? end - 3 : begin; i > begin + 1; --i) {
+    if (!IsSpace(line[i - 1]) || !IsLetter(line[i]) || !IsLetter(line[i + 1]) || !IsSpace(line[i + 2])) continue;
+    if (!ReadBody(line, begin, i - 1, read)) continue;
+    if (read.bodyStart != begin && !IsSpace(line[read.bodyStart])) continue;
+    read.first = line[i];
+    read.second = line[i + 1];
+    read.kind = TLineKind::Embedded;
+    return read;
+  }
+  read.kind = TLineKind::Other;
   return read;
 }
 
@@ -130,6 +157,26 @@ bool Matches(const TLine& line) {
   const int first = CheckLetterIndex(line.first), second = CheckLetterIndex(line.second);
   if (first < 0 || second < 0) return false;
   return first * static_cast<int>(CheckAlphabet.size()) + second == line.value;
+}
+
+// What a line is where it stands. Before the first full line of digits, a
+// line of fewer than 8 digits is a note; a lettered line among words counts
+// when it verifies and is long enough to be a line of a digit text, or when
+// it is a full line, which is then checked.
+TLineKind KindInPlace(const TLine& line, bool afterFullLine) {
+  switch (line.kind) {
+    case TLineKind::Digits:
+    case TLineKind::Lettered:
+      return line.digitCount < ShortestText && !afterFullLine ? TLineKind::Other : line.kind;
+    case TLineKind::Embedded:
+      if (Matches(line) && line.digitCount >= ShortestText && line.digitCount <= LongestLetteredLine)
+        return TLineKind::Embedded;
+      // A full line of digits and letters is one whatever the words around it.
+      return IsFullLine(line.digitCount) ? TLineKind::Lettered : TLineKind::Other;
+    case TLineKind::Other:
+      break;
+  }
+  return TLineKind::Other;
 }
 
 // Every letter lies at 'A' or above; a text without such a unit, like every
@@ -200,13 +247,14 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
   // line that verifies ("4 AM") stands for a checked text only beside full
   // lines: a full line that verifies too, or full lines that lost their letters.
   int candidates = 0, verifying = 0, plain = 0;
-  bool fullVerifies = false, partLinesWithoutLetters = false;
+  bool fullVerifies = false, partLinesWithoutLetters = false, afterFullLine = false;
   forEachLine([&](const TLine& line, const TTextLine&) {
-    const bool fits = line.digitCount <= LongestLetteredLine;
-    switch (line.kind) {
+    const bool fits = line.digitCount <= LongestLetteredLine, full = IsFullLine(line.digitCount);
+    const TLineKind kind = KindInPlace(line, afterFullLine);
+    switch (kind) {
       case TLineKind::Digits:
         ++plain;
-        if (!IsFullLine(line.digitCount)) partLinesWithoutLetters = true;
+        if (!full) partLinesWithoutLetters = true;
         break;
       case TLineKind::Lettered:
         if (!fits) {
@@ -217,19 +265,18 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
         ++candidates;
         if (Matches(line)) {
           ++verifying;
-          fullVerifies = fullVerifies || IsFullLine(line.digitCount);
+          fullVerifies = fullVerifies || full;
         }
         break;
-      case TLineKind::PrefixedLettered:
-        if (fits && Matches(line)) {
-          ++candidates;
-          ++verifying;
-          fullVerifies = fullVerifies || IsFullLine(line.digitCount);
-        }
+      case TLineKind::Embedded:
+        ++candidates;
+        ++verifying;
+        fullVerifies = fullVerifies || full;
         break;
       case TLineKind::Other:
         break;
     }
+    afterFullLine = afterFullLine || (kind != TLineKind::Other && full);
   });
   if (verifying == 0 || candidates < plain || (!fullVerifies && partLinesWithoutLetters)) return report;
   report.Checked = true;
@@ -240,10 +287,13 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
   // lettered line the digit text has ended, and lines of digits after it
   // ("4 AM", "10 AM", "12 45") are notes, left out like words.
   bool ended = false;
+  afterFullLine = false;
   forEachLine([&](const TLine& line, const TTextLine& where) {
     const std::u16string_view body = text.substr(where.Start + line.bodyStart, line.bodyEnd - line.bodyStart);
+    const TLineKind kind = ended ? TLineKind::Other : KindInPlace(line, afterFullLine);
+    const bool full = IsFullLine(line.digitCount);
     bool counted = false;
-    switch (ended ? TLineKind::Other : line.kind) {
+    switch (kind) {
       case TLineKind::Lettered:
         ++report.CheckedLines;
         counted = true;
@@ -258,16 +308,15 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
         report.UnletteredLines.push_back(where.Number);
         report.Named.push_back(where);
         break;
-      case TLineKind::PrefixedLettered:
-        if (Matches(line) && line.digitCount <= LongestLetteredLine) {
-          ++report.CheckedLines;
-          counted = true;
-          ended = line.digitCount + 1 < static_cast<std::size_t>(DigitsPerLine);
-        }
+      case TLineKind::Embedded:
+        ++report.CheckedLines;
+        counted = true;
+        ended = line.digitCount + 1 < static_cast<std::size_t>(DigitsPerLine);
         break;
       case TLineKind::Other:
         break;
     }
+    afterFullLine = afterFullLine || (kind != TLineKind::Other && full);
     if (counted) {
       for (char16_t u : body)
         if (u >= u'1' && u <= u'9') report.Digits.push_back(static_cast<char>(u));

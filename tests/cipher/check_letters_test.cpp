@@ -215,6 +215,10 @@ TEST(CheckDigitLines, WhatCountsAsACheckedLine) {
       // "4 AM" verifies: 4 is the value of the digit 4, and A M are letters 0 and 4.
       {"4 AM after a short plain digit text", "\r\n" + Body(64, 4) + "\r\n4 AM", 0, {}},
       {"в 4 AM after a long one", "\r\n" + Body(304, 4) + "\r\nв 4 AM", 0, {}},
+      {"words after the letters", "\r\n" + full + " ок, 12:45\r\n" + good, 2, {}},
+      {"a full line with words after letters that do not verify", "\r\n" + wrongLetters + " ок\r\n" + full2, 2, {2}},
+      {"a note before a checked text", "4 AM\r\n10 AM\r\n12 45\r\nв 4 AM\r\n" + full + "\r\n" + good, 2, {}, {},
+       {1, 2, 3, 4}},
       {"notes after the last line of a checked text", "\r\n" + full + "\r\n" + good + "\r\n4 AM\r\n10 AM\r\n12 45",
        2, {}, {}, {4, 5, 6}},
   };
@@ -409,12 +413,28 @@ TEST_F(Annotated, EveryLineThatLostItsLettersIsNamed) {
   }
 }
 
-// A line of digits the check could not read is left out, and the message says
-// so instead of blaming the code.
-TEST_F(Annotated, ALeftOutLineIsSaidWhenTheDigitsDoNotDecrypt) {
+// Words after the letters do not hide a line: it counts when it verifies and
+// is checked when it is a full line. A line the check cannot read at all
+// (letters glued to the digits) is left out, and the message says so instead
+// of blaming the code.
+TEST_F(Annotated, WordsAfterTheLettersAndLinesLeftOut) {
   const std::u16string checked = Laid({true, true, true});
+  auto text = Decrypted(AtEndOf(checked, 3, u" ок, 12:45"));
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(*text == Plain);
+
+  auto lines = Lines(AtEndOf(checked, 3, u" ок"));
+  lines[2][0] = lines[2][0] == u'9' ? u'1' : static_cast<char16_t>(lines[2][0] + 1);
   std::string message;
-  EXPECT_FALSE(Decrypted(AtEndOf(checked, 3, u" ок"), &message));
+  std::vector<int> named;
+  EXPECT_FALSE(Decrypted(Joined(lines), &message, &named));
+  EXPECT_EQ(named, std::vector<int>{3});
+
+  lines = Lines(checked);
+  lines[2].erase(lines[2].size() - 4, 1);  // the space before the letters
+  named.clear();
+  EXPECT_FALSE(Decrypted(Joined(lines), &message, &named));
+  EXPECT_TRUE(named.empty());
   EXPECT_EQ(message, std::string(MsgWrongCode) +
                          "\nЦифры строки 3 (считая первую, пустую строку) не учтены: в ней есть не только цифры и "
                          "контрольные буквы.");

@@ -192,6 +192,8 @@ TEST_F(Cli, AnnotatedDigitTextsAsPeopleWriteThem) {
   lostLetters[3].remove(lostLetters[3].size() - 4, 3);
   lostLetters[3][0] = lostLetters[3][0] == '9' ? '1' : static_cast<char>(lostLetters[3][0] + 1);
 
+  QList<QByteArray> glued = checked;
+  glued[4].remove(glued[4].size() - 4, 1);  // the space before the letters
   const QByteArray prefix = "lumetra-cli: ";
   struct Case {
     const char* name;
@@ -218,8 +220,10 @@ TEST_F(Cli, AnnotatedDigitTextsAsPeopleWriteThem) {
        1,
        prefix + "Строка 4 (считая первую, пустую строку): нет контрольных букв, хотя у других строк цифр они есть. "
                 "Допишите их или проверьте цифры этой строки.\n"},
-      {"a line spoiled by a note",
-       noted(checked, 5, " ок"),
+      {"a note after the letters", noted(checked, 3, " ок, 12:45"), 0, ""},
+      {"times before and after", "4 AM\r\n10 AM" + checked.join('\n') + "12 45\r\nв 4 AM", 0, ""},
+      {"letters glued to the digits",
+       glued.join('\n'),
        1,
        prefix + Line(MsgWrongCode) + prefix +
            "подсказка: цифры строки 5 (считая первую, пустую строку) не учтены: в ней есть не только цифры и "
