@@ -6,28 +6,35 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QGlyphRun>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QProgressBar>
 #include <QRawFont>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "cipher/cipher.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
 #include "textfile/textfile.h"
 #include "ui/LabelButton.h"
@@ -962,6 +969,60 @@ class TUiTests : public QObject {
     QVERIFY(!form->memo2->Modified());
     form->OpenStartFile(Path(u"missing.txt"_qs));
     QCOMPARE(dialogs->errors.size(), 1);
+  }
+
+  // A FIFO (or a device) named like a text file is refused at once with the
+  // error box, however it comes: the window never waits on it.
+  void aFifoIsRefusedAtOnce_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("text open") << u"text open"_qs;
+    QTest::newRow("code open") << u"code open"_qs;
+    QTest::newRow("drop") << u"drop"_qs;
+    QTest::newRow("drop with Ctrl") << u"drop with Ctrl"_qs;
+    QTest::newRow("command line") << u"command line"_qs;
+  }
+
+  void aFifoIsRefusedAtOnce() {
+    QFETCH(QString, way);
+    Start();
+    Type(form->Memo1, u"text"_qs);
+    Type(form->memo2, u"code"_qs);
+    Click(form->Label7);  // derived: only a load may set the code's flag again
+    const QString digits = form->Memo1->Text();
+    const test::TFifoWatch fifo(Path(u"pipe.txt"_qs));
+    dialogs->files = {Path(u"pipe.txt"_qs)};
+    if (way == u"text open") Click(form->Label5);
+    if (way == u"code open") Click(form->Label13);
+    if (way == u"drop" || way == u"drop with Ctrl") Drop({Path(u"pipe.txt"_qs)}, way == u"drop with Ctrl");
+    if (way == u"command line") form->OpenStartFile(Path(u"pipe.txt"_qs));
+    QVERIFY2(!fifo.Released(), "the window waited on the FIFO");
+    QCOMPARE(dialogs->errors.size(), 1);
+    QVERIFY2(dialogs->errors[0].contains(u"«"_qs + Path(u"pipe.txt"_qs)) &&
+                 dialogs->errors[0].contains(u"не обычный файл"_qs),
+             qPrintable(dialogs->errors[0]));
+    QCOMPARE(form->Memo1->Text(), digits);
+    QCOMPARE(form->memo2->Text(), u"code"_qs);
+    QVERIFY(!form->memo2->Modified());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+  }
+
+  // A FIFO under the settings file's name: the window opens with its designed
+  // look, and a setting is refused with the error box instead of waiting.
+  void aFifoAsTheSettingsFile() {
+    Start();
+    const QString ini = Path(u"Lumetra шрифт.ini"_qs);
+    const test::TFifoWatch fifo(ini);
+    Restart();
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Both);
+    ClickUnderPointer(form->CheckBox2);
+    dialogs->color = QColor(0, 0, 255);
+    form->met4->trigger();
+    QVERIFY2(!fifo.Released(), "the window waited on the FIFO");
+    QCOMPARE(dialogs->errors.size(), 2);
+    for (const QString& error : dialogs->errors) QVERIFY2(error.contains(u"Lumetra шрифт.ini"_qs), qPrintable(error));
+    QCOMPARE(form->Memo1->BackgroundColor(), QColor(Qt::white));
+    QVERIFY(fifo.StillAFifo());
   }
 
   // ---- display settings ----
