@@ -47,6 +47,21 @@
 using namespace lumetra;
 using namespace lumetra::ui;
 
+// Running out of memory on demand: once armed, the first allocation of at
+// least this many bytes fails, as it would on a full machine.
+namespace {
+std::atomic<std::size_t> failAllocationOf{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  std::size_t armed = failAllocationOf.load(std::memory_order_relaxed);
+  if (armed != 0 && size >= armed && failAllocationOf.compare_exchange_strong(armed, 0)) throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 class TUiTests : public QObject {
   Q_OBJECT
 
@@ -732,6 +747,62 @@ class TUiTests : public QObject {
 
   // Esc pressed while a long run shows its progress stops it: both fields,
   // the code's modified flag and the key stay as they were.
+  // Out of memory while the key is derived, or after it was derived: the
+  // next command must derive the key of the code in the field, never go on
+  // with the previous code's key.
+  void outOfMemoryKeepsTheKeyAndTheCodeFlagTogether_data() {
+    QTest::addColumn<bool>("deriving");
+    QTest::newRow("while deriving") << true;
+    QTest::newRow("after deriving") << false;
+  }
+
+  void outOfMemoryKeepsTheKeyAndTheCodeFlagTogether() {
+    QFETCH(bool, deriving);
+    Start();
+    // Several chunks, so that the encryption lets events through once the key is derived.
+    const QString text(3 * 6144 + 5, u'ж');
+    form->Memo1->SetText(text);
+    Type(form->memo2, u"first"_qs);
+    Click(form->Label7);
+    const TCodeKey first = form->CurrentKey();
+    Type(form->memo2, u"2"_qs);
+    TCodeKey second;
+    QCOMPARE(BuildCodeKey(form->memo2->Text().toStdU16String(), second), TDerivation::Derived);
+    QVERIFY(second.Digits != first.Digits);
+    form->Memo1->SetText(text);
+
+    constexpr std::size_t Large = 100 * 1024;  // more than a field's events ask for, less than the cipher's buffers
+    QTimer during;
+    during.setInterval(0);
+    connect(&during, &QTimer::timeout, form.get(), [&] {
+      // The key is derived once the flag is clear; the run then allocates its digits.
+      if (!form->CipherRunning() || form->memo2->Modified()) return;
+      failAllocationOf = Large;
+      during.stop();
+    });
+    if (deriving)
+      failAllocationOf = Large;
+    else
+      during.start();
+    Click(form->Label7);
+    const bool injected = failAllocationOf == 0;
+    failAllocationOf = 0;
+    QVERIFY(injected);
+    QCOMPARE(form->Memo1->Text(), text);
+    if (!deriving) QCOMPARE(dialogs->errors, QStringList({u"Не хватает памяти: команда не выполнена."_qs}));
+    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->CurrentKey().Digits == first.Digits);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+    // The next command derives the key of the code shown.
+    dialogs->errors.clear();
+    dialogs->messages.clear();
+    Click(form->Label7);
+    QVERIFY(dialogs->errors.isEmpty() && dialogs->messages.isEmpty());
+    QVERIFY(!form->memo2->Modified());
+    QVERIFY(form->CurrentKey().Digits == second.Digits);
+  }
+
   void escapeStopsALongRun_data() {
     QTest::addColumn<bool>("encrypt");
     QTest::newRow("encryption") << true;
