@@ -1180,9 +1180,10 @@ class TUiTests : public QObject {
 
     ClickUnderPointer(form->CheckBox2);
     QVERIFY(form->CheckBox2->isChecked());
-    QCOMPARE(test::Contents(Path(u"Lumetra шрифт.ini"_qs)), QByteArray("[fon1]\nab7=1\n"));
+    const QByteArray created = test::Contents(Path(u"Lumetra шрифт.ini"_qs));
+    QVERIFY2(created.startsWith("[fon1]\nab1=") && created.endsWith("\nkab6=0\nab7=1\n"), created.constData());
     ClickUnderPointer(form->CheckBox3);
-    QCOMPARE(test::Contents(Path(u"Lumetra шрифт.ini"_qs)), QByteArray("[fon1]\nab7=1\nab8=1\n"));
+    QCOMPARE(test::Contents(Path(u"Lumetra шрифт.ini"_qs)), created + "ab8=1\n");
     Restart();
     QVERIFY(form->CheckBox2->isChecked());
     QVERIFY(form->CheckBox3->isChecked());
@@ -1197,6 +1198,54 @@ class TUiTests : public QObject {
     Restart();
     QVERIFY(form->CheckBox2->isChecked());
     QVERIFY(!form->CheckBox3->isChecked());
+  }
+
+  // A check box that creates the settings file must not change the look at
+  // the next start: the file would otherwise give every look key its default.
+  void checkBoxKeepsTheLookAtTheNextStart_data() {
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("designed look") << false;
+    QTest::newRow("look chosen, file since removed") << true;
+  }
+
+  void checkBoxKeepsTheLookAtTheNextStart() {
+    QFETCH(bool, changed);
+    Start();
+    if (changed) {
+      QFont font = form->memo2->font();
+      font.setItalic(true);
+      font.setPointSize(15);
+      dialogs->font = TFontChoice{font, QColor(128, 0, 0)};
+      form->met8->trigger();
+      dialogs->color = QColor(255, 255, 0);
+      form->met4->trigger();
+      form->met5->trigger();
+      form->met10->trigger();
+      QVERIFY(QFile::remove(Path(u"Lumetra шрифт.ini"_qs)));
+    }
+    struct TLook {
+      QFont font;
+      QColor text, background;
+      TScrollBars bars;
+    };
+    auto lookOf = [](const TMemo* field) {
+      return TLook{field->font(), field->TextColor(), field->BackgroundColor(), field->ScrollBars()};
+    };
+    const TLook before[] = {lookOf(form->Memo1), lookOf(form->memo2)};
+    ClickUnderPointer(form->CheckBox3);
+    Restart();
+    QVERIFY(form->CheckBox3->isChecked());
+    const TMemo* fields[] = {form->Memo1, form->memo2};
+    for (int i = 0; i < 2; ++i) {
+      const TLook after = lookOf(fields[i]);
+      QCOMPARE(after.font, before[i].font);
+      QCOMPARE(QFontInfo(after.font).pixelSize(), QFontInfo(before[i].font).pixelSize());
+      QCOMPARE(after.text, before[i].text);
+      QCOMPARE(after.background, before[i].background);
+      QCOMPARE(after.bars, before[i].bars);
+    }
+    QCOMPARE(TextNoWrap, changed ? 0 : 1);
+    QCOMPARE(CodeNoWrap, changed ? 1 : 0);
   }
 
   void groupedCheckedDigitTextDecryptsAndNamesADamagedLine() {
