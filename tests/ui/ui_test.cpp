@@ -1331,6 +1331,71 @@ class TUiTests : public QObject {
     QVERIFY(test::Contents(ini).contains("ab4=1\n"));
   }
 
+  // The desktop's font dialog offers the font colour too, in Russian, and
+  // the colour chosen there is the one written.
+  void fontDialogOffersTheColour_data() {
+    QTest::addColumn<QColor>("initial");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a standard colour") << QColor(0, 0, 128) << 16 << u"Тёмно-синий"_qs;
+    QTest::newRow("a colour of its own") << QColor(1, 2, 3) << 17 << u"Текущий"_qs;
+  }
+
+  void fontDialogOffersTheColour() {
+    QFETCH(QColor, initial);
+    QFETCH(int, entries);
+    QFETCH(QString, shown);
+    QVERIFY(InstallQtRussian(*qApp));
+    QFont font = DesignFont(13);
+    font.setBold(true);
+    {
+      TFontColorDialog dialog(nullptr, {font, initial});
+      dialog.show();
+      QCOMPARE(dialog.windowTitle(), u"Шрифт"_qs);
+      QCOMPARE(dialog.ColorList()->count(), entries);
+      QCOMPARE(dialog.ColorList()->currentText(), shown);
+      QCOMPARE(dialog.Choice().color, initial);
+      QCOMPARE(dialog.Choice().font.family(), font.family());
+      // Preloaded with the field's styles, although Qt names them in Russian here.
+      QVERIFY(dialog.Choice().font.bold() && !dialog.Choice().font.italic());
+      QStringList texts;
+      for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        if (button->isVisible()) texts << button->text();
+      for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty() && label->buddy()) texts << label->text();
+      for (const QGroupBox* box : dialog.findChildren<QGroupBox*>())
+        if (box->isVisible()) texts << box->title();
+      QVERIFY(texts.contains(u"&Цвет:"_qs));
+      QVERIFY(texts.contains(u"ОК"_qs) && texts.contains(u"Отмена"_qs));
+      for (const QString& text : texts)
+        QVERIFY2(text.contains(QRegularExpression(u"[А-Яа-яЁё]"_qs)), qPrintable(texts.join(u" | "_qs)));
+      for (const QString& name : {u"Чёрный"_qs, u"Красный"_qs, u"Синий"_qs, u"Белый"_qs})
+        QVERIFY(dialog.ColorList()->findText(name) >= 0);
+    }
+
+    // Chosen in the real dialog of the window, and written as the field's font colour.
+    Start();
+    TQtDialogs desktop;
+    TForm1 window(desktop);
+    window.Memo1->SetTextColor(initial);
+    bool answered = false;
+    QTimer person;
+    person.setInterval(20);
+    connect(&person, &QTimer::timeout, this, [&] {
+      auto* dialog = dynamic_cast<TFontColorDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      dialog->ColorList()->setCurrentIndex(dialog->ColorList()->findText(u"Красный"_qs));
+      answered = true;
+      person.stop();
+      dialog->accept();
+    });
+    person.start();
+    window.met3->trigger();
+    QVERIFY(answered);
+    QCOMPARE(window.Memo1->TextColor(), QColor(255, 0, 0));
+    QVERIFY(test::Contents(Path(u"Lumetra шрифт.ini"_qs)).contains("\nab2=255\n"));
+  }
+
   void unwritableSettingsLeaveTheFieldAsItWas_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("missing folder") << u"folder"_qs;
