@@ -759,8 +759,10 @@ class TUiTests : public QObject {
   void outOfMemoryKeepsTheKeyAndTheCodeFlagTogether() {
     QFETCH(bool, deriving);
     Start();
-    // Several chunks, so that the encryption lets events through once the key is derived.
-    const QString text(3 * 6144 + 5, u'ж');
+    // Several chunks, so that the encryption lets events through once the key
+    // is derived; its digits then take far more memory than anything the
+    // window's own events ask for.
+    const QString text(20 * 6144 + 5, u'ж');
     form->Memo1->SetText(text);
     Type(form->memo2, u"first"_qs);
     Click(form->Label7);
@@ -771,7 +773,8 @@ class TUiTests : public QObject {
     QVERIFY(second.Digits != first.Digits);
     form->Memo1->SetText(text);
 
-    constexpr std::size_t Large = 100 * 1024;  // more than a field's events ask for, less than the cipher's buffers
+    // The key's buffers take over 100 KB; the digit text alone about 1 MB.
+    const std::size_t Large = deriving ? 100 * 1024 : 512 * 1024;
     QTimer during;
     during.setInterval(0);
     connect(&during, &QTimer::timeout, form.get(), [&] {
@@ -789,7 +792,10 @@ class TUiTests : public QObject {
     failAllocationOf = 0;
     QVERIFY(injected);
     QCOMPARE(form->Memo1->Text(), text);
-    if (!deriving) QCOMPARE(dialogs->errors, QStringList({u"Не хватает памяти: команда не выполнена."_qs}));
+    if (deriving)  // the derivation reports its own failure
+      QCOMPARE(dialogs->messages, QStringList({QString::fromUtf8(MsgCodeTooLong.data(), MsgCodeTooLong.size())}));
+    else
+      QCOMPARE(dialogs->errors, QStringList({u"Не хватает памяти: команда не выполнена."_qs}));
     QVERIFY(form->memo2->Modified());
     QVERIFY(form->CurrentKey().Digits == first.Digits);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
