@@ -1,5 +1,9 @@
 #include "settings/settings_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,8 +36,18 @@ bool TSettingsFile::Exists() const { return QFileInfo(path_).isFile(); }
 
 TSettingsFile::TLines TSettingsFile::Load() const {
   TLines loaded;
-  QFile file(path_);
-  if (!file.open(QIODevice::ReadOnly)) return loaded;
+  // Read at start on the interface thread: a FIFO or a device standing under
+  // the name would block it, so only a regular file is read (O_NONBLOCK lets
+  // the open of a FIFO return at once).
+  const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return loaded;
+  struct stat info {};
+  QFile file;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return loaded;
+  }
   QByteArray bytes = file.read(MaxBytes);
   // UTF-8 as we write it; a file that is not valid UTF-8 is an older one in windows-1251.
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);

@@ -74,8 +74,22 @@ TBytesResult ReadFileBytes(const QString& path) {
   return result;
 }
 
+TBytesResult ReadRegularFileBytes(const QString& path) {
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return Failure(OpenFailure(path, errno));
+  struct stat info {};
+  const bool other = ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+  TBytesResult result =
+      other ? Failure(u"Не удаётся открыть файл %1: это не обычный файл, а канал, устройство или сокет."_qs.arg(
+                  Quoted(path)))
+            : ReadDescriptorBytes(fd, path);
+  ::close(fd);
+  return result;
+}
+
 TReadResult ReadTextFile(const QString& path) {
-  TBytesResult read = ReadFileBytes(path);
+  TBytesResult read = ReadRegularFileBytes(path);
   if (read.status != TStatus::Ok) return {read.status, {}, read.error};
   TReadResult result{TStatus::Ok, DecodeText(read.bytes), {}};
   Wipe(read.bytes);

@@ -75,7 +75,10 @@ struct TWriteResult {
   QString error;  // names the file; empty unless Failed
 };
 
+// The window's reader: a regular file only. A FIFO, a device or a socket is
+// refused at once, never waited on, since the reader runs on the interface thread.
 [[nodiscard]] TReadResult ReadTextFile(const QString& path);
+[[nodiscard]] TBytesResult ReadRegularFileBytes(const QString& path);
 // The raw bytes of a file, or of an open descriptor such as standard input
 // (`name` is for messages). Buffers the bytes passed through are wiped.
 [[nodiscard]] TBytesResult ReadFileBytes(const QString& path);

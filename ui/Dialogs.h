@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QColor>
+#include <QDialog>
 #include <QFont>
 #include <QString>
 #include <optional>
 
-class QDialog;
+class QComboBox;
+class QFontDialog;
 class QUrl;
 class QWidget;
 
@@ -52,6 +54,21 @@ class TQtDialogs : public TDialogs {
   std::optional<QColor> ChooseColor(QWidget* owner, const QColor& initial) override;
   void ShowModal(QDialog& dialog) override;
   void OpenUrl(const QUrl& url) override;
+};
+
+// The font dialog of the window: Qt's font dialog, which has no font colour,
+// with a list of colours beside it (the sixteen standard colours, and the
+// field's own colour when it is none of them).
+class TFontColorDialog : public QDialog {
+ public:
+  TFontColorDialog(QWidget* owner, const TFontChoice& initial);
+  TFontChoice Choice() const;
+  QFontDialog* FontPart() const { return font_; }
+  QComboBox* ColorList() const { return colors_; }
+
+ private:
+  QFontDialog* font_;
+  QComboBox* colors_;
 };
 
 // "Name|*.ext|Name|*.EXT" as Qt's name filters.

@@ -53,6 +53,29 @@ class TRunningScope {
   bool& flag_;
 };
 
+// The code's modified flag is cleared as soon as a new key is derived, so
+// that an edit made while the run goes on sets it again; but the key is put
+// in force only when the run completes. A run that ends otherwise (stopped,
+// or failed, for instance out of memory) has dropped its key: the flag is set
+// again, so that the next command derives the key instead of silently using
+// the previous code's.
+class TCodeFlagScope {
+ public:
+  TCodeFlagScope(TMemo* code, bool modified) : code_(code), modified_(modified) {}
+  ~TCodeFlagScope() {
+    if (modified_ && !completed_) code_->SetModified(true);
+  }
+  TCodeFlagScope(const TCodeFlagScope&) = delete;
+  TCodeFlagScope& operator=(const TCodeFlagScope&) = delete;
+  // The command returned: any key it derived is now in force.
+  void Completed(bool cancelled) { completed_ = !cancelled; }
+
+ private:
+  TMemo* code_;
+  bool modified_;
+  bool completed_ = false;
+};
+
 const QString NotTextFile = u"Этот не текстовый файл."_qs;
 
 // The extension of a path's file name, from its last full stop on, ASCII letters lowered.
@@ -298,7 +321,7 @@ void TForm1::Label7Click() {
     throw TUiError(u"Текст слишком длинный: %1 знаков, а шифруется не больше %2."_qs.arg(text.size()).arg(
         textfile::MaxTextUnits));
   const QString code = memo2->Text();
-  const bool codeModified = memo2->Modified();
+  TCodeFlagScope codeFlag(memo2, memo2->Modified());
   TEncryptOutcome outcome;
   {
     TRunningScope running(running_);
@@ -306,13 +329,14 @@ void TForm1::Label7Click() {
     TCommandHooks hooks = StoppableHooks(progress);
     hooks.BetweenChunks = [] { QCoreApplication::processEvents(); };
     hooks.LayoutOptions = [this] { return LayoutOptions(); };
-    outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), codeModified}, key_, hooks);
+    outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), memo2->Modified()}, key_, hooks);
   }
+  codeFlag.Completed(outcome.Cancelled);
   if (outcome.Text) {
     TBusyCursor busy;
     Memo1->SetText(QString::fromLatin1(outcome.Text->data(), static_cast<qsizetype>(outcome.Text->size())));
   }
-  AfterRun(outcome.Message, outcome.Cancelled, codeModified);
+  AfterRun(outcome.Message);
 }
 
 TLayoutOptions TForm1::LayoutOptions() const {
@@ -323,15 +347,16 @@ void TForm1::Label8Click() {
   if (running_) return;
   const QString text = Memo1->Text();
   const QString code = memo2->Text();
-  const bool codeModified = memo2->Modified();
+  TCodeFlagScope codeFlag(memo2, memo2->Modified());
   TDecryptOutcome outcome;
   {
     // Decryption lets events through between its pieces of work, as encryption does.
     TRunningScope running(running_);
     TRunProgress progress(Panel2);
-    outcome = DecryptCommand({textfile::AsView(text), textfile::AsView(code), codeModified}, key_,
+    outcome = DecryptCommand({textfile::AsView(text), textfile::AsView(code), memo2->Modified()}, key_,
                              StoppableHooks(progress));
   }
+  codeFlag.Completed(outcome.Cancelled);
   if (outcome.Text) {
     TBusyCursor busy;
     Memo1->SetText(QString::fromStdU16String(*outcome.Text));
@@ -339,7 +364,7 @@ void TForm1::Label8Click() {
     // The message names a line: show it, so the reader need not count.
     Memo1->setFocus(Qt::OtherFocusReason);
   }
-  AfterRun(outcome.Message, outcome.Cancelled, codeModified);
+  AfterRun(outcome.Message);
 }
 
 TCommandHooks TForm1::StoppableHooks(TRunProgress& progress) {
@@ -349,9 +374,7 @@ TCommandHooks TForm1::StoppableHooks(TRunProgress& progress) {
   return hooks;
 }
 
-void TForm1::AfterRun(const std::string& message, bool cancelled, bool codeModified) {
-  // A stopped run dropped the key it derived: the code is derived again next time.
-  if (cancelled && codeModified) memo2->SetModified(true);
+void TForm1::AfterRun(const std::string& message) {
   if (!message.empty()) ShowMessage(message);
   if (closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
 }

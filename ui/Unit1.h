@@ -121,7 +121,7 @@ class TForm1 : public QMainWindow {
   TCommandHooks CipherHooks();
   // Hooks of a run that shows its progress and stops on Esc.
   TCommandHooks StoppableHooks(TRunProgress& progress);
-  void AfterRun(const std::string& message, bool cancelled, bool codeModified);
+  void AfterRun(const std::string& message);
   void ShowMessage(std::string_view message);
   void ShowMessage(const QString& message);
   void OpenInto(TMemo* field, TFileDialogSpec& dialog, bool code);

@@ -39,12 +39,20 @@ TStoredLook ReadLook(const TSettingsFile& file, const QString& prefix) {
   return look;
 }
 
+// A font's size in whole points, as the settings file stores it.
+int PointsOf(const QFont& font, int dpi) {
+  return font.pointSize() > 0 ? font.pointSize() : qRound(font.pixelSize() * 72.0 / dpi);
+}
+
 void ApplyLook(TMemo* field, const TStoredLook& look) {
   QFont font = field->font();
   ApplyStyleCode(font, look.style);
-  // Size 0 (or less) is the toolkit's default size.
+  // Size 0 (or less) is the toolkit's default size. A size that is the
+  // field's own height in pixels, rounded to points, keeps that height: a
+  // file written from the designed look gives back the same look, not a
+  // font a third of a pixel larger.
   const int size = look.size > 0 ? std::min(look.size, LargestPointSize) : QFont().pointSize();
-  font.setPointSize(size > 0 ? size : 10);
+  if (font.pixelSize() <= 0 || size != PointsOf(font, field->logicalDpiY())) font.setPointSize(size > 0 ? size : 10);
   field->SetTextColor(ColorFromInt(look.color));
   if (!look.face.isEmpty()) font.setFamily(look.face);
   field->SetFieldFont(font);
@@ -62,8 +70,26 @@ const QString CheckKey = u"ab8"_qs;
 
 int WrapState(const TMemo* field) { return field->ScrollBars() == TScrollBars::Both ? 1 : 0; }
 
+using TValues = std::vector<std::pair<QString, QString>>;
+
+// The keys of the font command, for `font` in `color`.
+TValues FontValues(const QString& prefix, const QFont& font, const QColor& color, int dpi) {
+  return {{Key(prefix, 1), QString::number(PointsOf(font, dpi))},
+          {Key(prefix, 2), QString::number(ColorToInt(color))},
+          {Key(prefix, 4), QString::number(StyleCode(font))},
+          {Key(prefix, 3), font.family()}};
+}
+
+// All six keys of a field's look as it is shown now.
+void AddLook(TValues& values, const TMemo* field, const QString& prefix) {
+  for (auto& value : FontValues(prefix, field->font(), field->TextColor(), field->logicalDpiY()))
+    values.push_back(std::move(value));
+  values.emplace_back(Key(prefix, 5), QString::number(ColorToInt(field->BackgroundColor())));
+  values.emplace_back(Key(prefix, 6), QString::number(WrapState(field)));
+}
+
 // A settings file that cannot be written is reported in the error box.
-void Store(const QString& path, const std::vector<std::pair<QString, QString>>& values) {
+void Store(const QString& path, const TValues& values) {
   const textfile::TWriteResult written = TSettingsFile(path).WriteValues(Section, values);
   if (written.status != textfile::TStatus::Ok) throw TUiError(written.error);
 }
@@ -103,19 +129,24 @@ void TForm1::CheckBox2Click() { RememberLayoutOption(GroupsKey, CheckBox2); }
 void TForm1::CheckBox3Click() { RememberLayoutOption(CheckKey, CheckBox3); }
 
 void TForm1::RememberLayoutOption(const QString& key, const QCheckBox* box) {
-  Store(SettingsPath(), {{key, box->isChecked() ? u"1"_qs : u"0"_qs}});
+  const QString path = SettingsPath();
+  TValues values;
+  // Once the file exists, every look key missing from it takes its default at
+  // the next start. A check box that creates the file therefore writes the
+  // look both fields have now, so that it changes nothing but itself.
+  if (!TSettingsFile(path).Exists()) {
+    AddLook(values, Memo1, u"ab"_qs);
+    AddLook(values, memo2, u"kab"_qs);
+  }
+  values.emplace_back(key, box->isChecked() ? u"1"_qs : u"0"_qs);
+  Store(path, values);
 }
 
 void TForm1::ChooseFont(TMemo* field, const QString& prefix) {
   FontDialog1 = {field->font(), field->TextColor()};
   const auto chosen = dialogs_.ChooseFont(this, FontDialog1);
   if (!chosen) return;
-  const int points =
-      chosen->font.pointSize() > 0 ? chosen->font.pointSize() : qRound(chosen->font.pixelSize() * 72.0 / logicalDpiY());
-  Store(SettingsPath(), {{Key(prefix, 1), QString::number(points)},
-                         {Key(prefix, 2), QString::number(ColorToInt(chosen->color))},
-                         {Key(prefix, 4), QString::number(StyleCode(chosen->font))},
-                         {Key(prefix, 3), chosen->font.family()}});
+  Store(SettingsPath(), FontValues(prefix, chosen->font, chosen->color, logicalDpiY()));
   field->SetFieldFont(chosen->font);
   field->SetTextColor(chosen->color);
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <functional>
 
+#include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
 
 namespace lumetra::settings {
@@ -101,6 +102,21 @@ TEST_F(Settings, WritesOnlyAWritableRegularFile) {
   // No temporary file is left beside them.
   const QStringList left = QDir(folder.FolderPath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& name : left) EXPECT_TRUE(name.endsWith(u".ini"_qs)) << name.toStdString();
+}
+
+// A FIFO under the settings file's name is read by the window at start and
+// before every write: it is neither waited on, nor read, nor replaced.
+TEST_F(Settings, AFifoIsNeitherReadNorWritten) {
+  const QString path = Path(u"fifo.ini"_qs);
+  const test::TFifoWatch fifo(path);
+  TSettingsFile settings(path);
+  EXPECT_FALSE(settings.Exists());
+  EXPECT_EQ(settings.ReadInteger(u"fon1"_qs, u"ab6"_qs, -1), -1);
+  const textfile::TWriteResult result = settings.WriteValues(u"fon1"_qs, {{u"ab6"_qs, u"0"_qs}});
+  EXPECT_EQ(result.status, textfile::TStatus::Failed);
+  EXPECT_TRUE(result.error.contains(u"fifo.ini"_qs)) << result.error.toStdString();
+  EXPECT_FALSE(fifo.Released()) << "waited on the FIFO";
+  EXPECT_TRUE(fifo.StillAFifo());
 }
 
 }  // namespace

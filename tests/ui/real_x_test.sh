@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real window on a virtual X display, driven the way a person drives it:
 # a file named on the command line, typing, Ctrl+E and Ctrl+D, Tab, a double
-# click, and files dragged in from another program. What the fields hold is
+# click, files dragged in from another program, and a FIFO that must be refused. What the fields hold is
 # read through the clipboard and compared with lumetra-cli's results.
 # Usage: real_x_test.sh LUMETRA LUMETRA_CLI DRAG_SOURCE
 set -euo pipefail
@@ -144,5 +144,16 @@ expect_field text $TEXT_FIELD dropped.txt
 drag_onto ctrl $CODE_FIELD "$WORK/code-file.txt"
 expect_field code $CODE_FIELD code-file.txt
 expect_field text $TEXT_FIELD dropped.txt
+
+# A FIFO named on the command line is refused at once with the error box over
+# the window: a window waiting on it would never show the box.
+mkfifo pipe.txt
+"$LUMETRA" "$WORK/pipe.txt" >fifo.log 2>&1 &
+FIFO_RUN=$!
+STARTED+=($FIFO_RUN)
+two_windows() { [ "$(xdotool search --all --onlyvisible --pid "$FIFO_RUN" --name '^Lumetra$' 2>/dev/null | wc -l)" -ge 2 ]; }
+eventually two_windows || fail "a FIFO given on the command line: no error box within ${LIMIT}s: $(cat fifo.log)"
+[ -p pipe.txt ] || fail "the FIFO was replaced"
+kill "$FIFO_RUN"
 
 echo "real X test passed in ${SECONDS}s"

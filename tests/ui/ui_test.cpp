@@ -6,28 +6,35 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QGlyphRun>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QProgressBar>
 #include <QRawFont>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "cipher/cipher.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
 #include "textfile/textfile.h"
 #include "ui/LabelButton.h"
@@ -39,6 +46,21 @@
 
 using namespace lumetra;
 using namespace lumetra::ui;
+
+// Running out of memory on demand: once armed, the first allocation of at
+// least this many bytes fails, as it would on a full machine.
+namespace {
+std::atomic<std::size_t> failAllocationOf{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  std::size_t armed = failAllocationOf.load(std::memory_order_relaxed);
+  if (armed != 0 && size >= armed && failAllocationOf.compare_exchange_strong(armed, 0)) throw std::bad_alloc();
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 class TUiTests : public QObject {
   Q_OBJECT
@@ -725,6 +747,68 @@ class TUiTests : public QObject {
 
   // Esc pressed while a long run shows its progress stops it: both fields,
   // the code's modified flag and the key stay as they were.
+  // Out of memory while the key is derived, or after it was derived: the
+  // next command must derive the key of the code in the field, never go on
+  // with the previous code's key.
+  void outOfMemoryKeepsTheKeyAndTheCodeFlagTogether_data() {
+    QTest::addColumn<bool>("deriving");
+    QTest::newRow("while deriving") << true;
+    QTest::newRow("after deriving") << false;
+  }
+
+  void outOfMemoryKeepsTheKeyAndTheCodeFlagTogether() {
+    QFETCH(bool, deriving);
+    Start();
+    // Several chunks, so that the encryption lets events through once the key
+    // is derived; its digits then take far more memory than anything the
+    // window's own events ask for.
+    const QString text(20 * 6144 + 5, u'ж');
+    form->Memo1->SetText(text);
+    Type(form->memo2, u"first"_qs);
+    Click(form->Label7);
+    const TCodeKey first = form->CurrentKey();
+    Type(form->memo2, u"2"_qs);
+    TCodeKey second;
+    QCOMPARE(BuildCodeKey(form->memo2->Text().toStdU16String(), second), TDerivation::Derived);
+    QVERIFY(second.Digits != first.Digits);
+    form->Memo1->SetText(text);
+
+    // The key's buffers take over 100 KB; the digit text alone about 1 MB.
+    const std::size_t Large = deriving ? 100 * 1024 : 512 * 1024;
+    QTimer during;
+    during.setInterval(0);
+    connect(&during, &QTimer::timeout, form.get(), [&] {
+      // The key is derived once the flag is clear; the run then allocates its digits.
+      if (!form->CipherRunning() || form->memo2->Modified()) return;
+      failAllocationOf = Large;
+      during.stop();
+    });
+    if (deriving)
+      failAllocationOf = Large;
+    else
+      during.start();
+    Click(form->Label7);
+    const bool injected = failAllocationOf == 0;
+    failAllocationOf = 0;
+    QVERIFY(injected);
+    QCOMPARE(form->Memo1->Text(), text);
+    if (deriving)  // the derivation reports its own failure
+      QCOMPARE(dialogs->messages, QStringList({QString::fromUtf8(MsgCodeTooLong.data(), MsgCodeTooLong.size())}));
+    else
+      QCOMPARE(dialogs->errors, QStringList({u"Не хватает памяти: команда не выполнена."_qs}));
+    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->CurrentKey().Digits == first.Digits);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+    // The next command derives the key of the code shown.
+    dialogs->errors.clear();
+    dialogs->messages.clear();
+    Click(form->Label7);
+    QVERIFY(dialogs->errors.isEmpty() && dialogs->messages.isEmpty());
+    QVERIFY(!form->memo2->Modified());
+    QVERIFY(form->CurrentKey().Digits == second.Digits);
+  }
+
   void escapeStopsALongRun_data() {
     QTest::addColumn<bool>("encrypt");
     QTest::newRow("encryption") << true;
@@ -964,6 +1048,60 @@ class TUiTests : public QObject {
     QCOMPARE(dialogs->errors.size(), 1);
   }
 
+  // A FIFO (or a device) named like a text file is refused at once with the
+  // error box, however it comes: the window never waits on it.
+  void aFifoIsRefusedAtOnce_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("text open") << u"text open"_qs;
+    QTest::newRow("code open") << u"code open"_qs;
+    QTest::newRow("drop") << u"drop"_qs;
+    QTest::newRow("drop with Ctrl") << u"drop with Ctrl"_qs;
+    QTest::newRow("command line") << u"command line"_qs;
+  }
+
+  void aFifoIsRefusedAtOnce() {
+    QFETCH(QString, way);
+    Start();
+    Type(form->Memo1, u"text"_qs);
+    Type(form->memo2, u"code"_qs);
+    Click(form->Label7);  // derived: only a load may set the code's flag again
+    const QString digits = form->Memo1->Text();
+    const test::TFifoWatch fifo(Path(u"pipe.txt"_qs));
+    dialogs->files = {Path(u"pipe.txt"_qs)};
+    if (way == u"text open") Click(form->Label5);
+    if (way == u"code open") Click(form->Label13);
+    if (way == u"drop" || way == u"drop with Ctrl") Drop({Path(u"pipe.txt"_qs)}, way == u"drop with Ctrl");
+    if (way == u"command line") form->OpenStartFile(Path(u"pipe.txt"_qs));
+    QVERIFY2(!fifo.Released(), "the window waited on the FIFO");
+    QCOMPARE(dialogs->errors.size(), 1);
+    QVERIFY2(dialogs->errors[0].contains(u"«"_qs + Path(u"pipe.txt"_qs)) &&
+                 dialogs->errors[0].contains(u"не обычный файл"_qs),
+             qPrintable(dialogs->errors[0]));
+    QCOMPARE(form->Memo1->Text(), digits);
+    QCOMPARE(form->memo2->Text(), u"code"_qs);
+    QVERIFY(!form->memo2->Modified());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+  }
+
+  // A FIFO under the settings file's name: the window opens with its designed
+  // look, and a setting is refused with the error box instead of waiting.
+  void aFifoAsTheSettingsFile() {
+    Start();
+    const QString ini = Path(u"Lumetra шрифт.ini"_qs);
+    const test::TFifoWatch fifo(ini);
+    Restart();
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Both);
+    ClickUnderPointer(form->CheckBox2);
+    dialogs->color = QColor(0, 0, 255);
+    form->met4->trigger();
+    QVERIFY2(!fifo.Released(), "the window waited on the FIFO");
+    QCOMPARE(dialogs->errors.size(), 2);
+    for (const QString& error : dialogs->errors) QVERIFY2(error.contains(u"Lumetra шрифт.ini"_qs), qPrintable(error));
+    QCOMPARE(form->Memo1->BackgroundColor(), QColor(Qt::white));
+    QVERIFY(fifo.StillAFifo());
+  }
+
   // ---- display settings ----
 
   void wrapCommandsWithAndWithoutAFile() {
@@ -1048,9 +1186,10 @@ class TUiTests : public QObject {
 
     ClickUnderPointer(form->CheckBox2);
     QVERIFY(form->CheckBox2->isChecked());
-    QCOMPARE(test::Contents(Path(u"Lumetra шрифт.ini"_qs)), QByteArray("[fon1]\nab7=1\n"));
+    const QByteArray created = test::Contents(Path(u"Lumetra шрифт.ini"_qs));
+    QVERIFY2(created.startsWith("[fon1]\nab1=") && created.endsWith("\nkab6=0\nab7=1\n"), created.constData());
     ClickUnderPointer(form->CheckBox3);
-    QCOMPARE(test::Contents(Path(u"Lumetra шрифт.ini"_qs)), QByteArray("[fon1]\nab7=1\nab8=1\n"));
+    QCOMPARE(test::Contents(Path(u"Lumetra шрифт.ini"_qs)), created + "ab8=1\n");
     Restart();
     QVERIFY(form->CheckBox2->isChecked());
     QVERIFY(form->CheckBox3->isChecked());
@@ -1065,6 +1204,54 @@ class TUiTests : public QObject {
     Restart();
     QVERIFY(form->CheckBox2->isChecked());
     QVERIFY(!form->CheckBox3->isChecked());
+  }
+
+  // A check box that creates the settings file must not change the look at
+  // the next start: the file would otherwise give every look key its default.
+  void checkBoxKeepsTheLookAtTheNextStart_data() {
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("designed look") << false;
+    QTest::newRow("look chosen, file since removed") << true;
+  }
+
+  void checkBoxKeepsTheLookAtTheNextStart() {
+    QFETCH(bool, changed);
+    Start();
+    if (changed) {
+      QFont font = form->memo2->font();
+      font.setItalic(true);
+      font.setPointSize(15);
+      dialogs->font = TFontChoice{font, QColor(128, 0, 0)};
+      form->met8->trigger();
+      dialogs->color = QColor(255, 255, 0);
+      form->met4->trigger();
+      form->met5->trigger();
+      form->met10->trigger();
+      QVERIFY(QFile::remove(Path(u"Lumetra шрифт.ini"_qs)));
+    }
+    struct TLook {
+      QFont font;
+      QColor text, background;
+      TScrollBars bars;
+    };
+    auto lookOf = [](const TMemo* field) {
+      return TLook{field->font(), field->TextColor(), field->BackgroundColor(), field->ScrollBars()};
+    };
+    const TLook before[] = {lookOf(form->Memo1), lookOf(form->memo2)};
+    ClickUnderPointer(form->CheckBox3);
+    Restart();
+    QVERIFY(form->CheckBox3->isChecked());
+    const TMemo* fields[] = {form->Memo1, form->memo2};
+    for (int i = 0; i < 2; ++i) {
+      const TLook after = lookOf(fields[i]);
+      QCOMPARE(after.font, before[i].font);
+      QCOMPARE(QFontInfo(after.font).pixelSize(), QFontInfo(before[i].font).pixelSize());
+      QCOMPARE(after.text, before[i].text);
+      QCOMPARE(after.background, before[i].background);
+      QCOMPARE(after.bars, before[i].bars);
+    }
+    QCOMPARE(TextNoWrap, changed ? 0 : 1);
+    QCOMPARE(CodeNoWrap, changed ? 1 : 0);
   }
 
   void groupedCheckedDigitTextDecryptsAndNamesADamagedLine() {
@@ -1196,6 +1383,71 @@ class TUiTests : public QObject {
     dialogs->font = TFontChoice{font, QColor(0, 0, 0)};
     form->met3->trigger();
     QVERIFY(test::Contents(ini).contains("ab4=1\n"));
+  }
+
+  // The desktop's font dialog offers the font colour too, in Russian, and
+  // the colour chosen there is the one written.
+  void fontDialogOffersTheColour_data() {
+    QTest::addColumn<QColor>("initial");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a standard colour") << QColor(0, 0, 128) << 16 << u"Тёмно-синий"_qs;
+    QTest::newRow("a colour of its own") << QColor(1, 2, 3) << 17 << u"Текущий"_qs;
+  }
+
+  void fontDialogOffersTheColour() {
+    QFETCH(QColor, initial);
+    QFETCH(int, entries);
+    QFETCH(QString, shown);
+    QVERIFY(InstallQtRussian(*qApp));
+    QFont font = DesignFont(13);
+    font.setBold(true);
+    {
+      TFontColorDialog dialog(nullptr, {font, initial});
+      dialog.show();
+      QCOMPARE(dialog.windowTitle(), u"Шрифт"_qs);
+      QCOMPARE(dialog.ColorList()->count(), entries);
+      QCOMPARE(dialog.ColorList()->currentText(), shown);
+      QCOMPARE(dialog.Choice().color, initial);
+      QCOMPARE(dialog.Choice().font.family(), font.family());
+      // Preloaded with the field's styles, although Qt names them in Russian here.
+      QVERIFY(dialog.Choice().font.bold() && !dialog.Choice().font.italic());
+      QStringList texts;
+      for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        if (button->isVisible()) texts << button->text();
+      for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty() && label->buddy()) texts << label->text();
+      for (const QGroupBox* box : dialog.findChildren<QGroupBox*>())
+        if (box->isVisible()) texts << box->title();
+      QVERIFY(texts.contains(u"&Цвет:"_qs));
+      QVERIFY(texts.contains(u"ОК"_qs) && texts.contains(u"Отмена"_qs));
+      for (const QString& text : texts)
+        QVERIFY2(text.contains(QRegularExpression(u"[А-Яа-яЁё]"_qs)), qPrintable(texts.join(u" | "_qs)));
+      for (const QString& name : {u"Чёрный"_qs, u"Красный"_qs, u"Синий"_qs, u"Белый"_qs})
+        QVERIFY(dialog.ColorList()->findText(name) >= 0);
+    }
+
+    // Chosen in the real dialog of the window, and written as the field's font colour.
+    Start();
+    TQtDialogs desktop;
+    TForm1 window(desktop);
+    window.Memo1->SetTextColor(initial);
+    bool answered = false;
+    QTimer person;
+    person.setInterval(20);
+    connect(&person, &QTimer::timeout, this, [&] {
+      auto* dialog = dynamic_cast<TFontColorDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      dialog->ColorList()->setCurrentIndex(dialog->ColorList()->findText(u"Красный"_qs));
+      answered = true;
+      person.stop();
+      dialog->accept();
+    });
+    person.start();
+    window.met3->trigger();
+    QVERIFY(answered);
+    QCOMPARE(window.Memo1->TextColor(), QColor(255, 0, 0));
+    QVERIFY(test::Contents(Path(u"Lumetra шрифт.ini"_qs)).contains("\nab2=255\n"));
   }
 
   void unwritableSettingsLeaveTheFieldAsItWas_data() {
