@@ -1,12 +1,6 @@
 // The operating-system side of the program on Windows (core/system.h).
 // Unicode Win32 calls only; names reach them as the UTF-16 they came in as.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows/win32.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,5 @@
 // The Windows side of the operating-system interface, on real files: run
 // under wine on the build machine and natively on Windows.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "core/system.h"
+#include "windows/win32.h"
 
 namespace lumetra::sys {
 namespace {
@@ -212,6 +211,20 @@ TEST_F(SystemTest, ReplacingRefusesAReadOnlyFileAFolderAndADevice) {
   EXPECT_EQ(Names(), (std::vector<std::wstring>{L"folder", L"locked.txt"}));
 }
 
+TEST_F(SystemTest, ReplacingRefusesASymbolicLinkAndLeavesItsTargetAlone) {
+  Put(In(L"target.txt"), "the target");
+  if (!CreateSymbolicLinkW(In(L"link.txt").c_str(), In(L"target.txt").c_str(),
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    GTEST_SKIP() << "no symbolic links here (error " << GetLastError() << ")";
+  // wine 8 reports success but shows no link afterwards.
+  const DWORD attributes = GetFileAttributesW(In(L"link.txt").c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    GTEST_SKIP() << "symbolic links are not shown as such here";
+  EXPECT_EQ(ReplaceFile(In(L"link.txt"), Writing("x")).error, TFileError::SymbolicLink);
+  EXPECT_EQ(Bytes(In(L"target.txt")), "the target");
+  EXPECT_EQ(Names(), (std::vector<std::wstring>{L"link.txt", L"target.txt"}));
+}
+
 TEST_F(SystemTest, TwoNamesOfOneFileHaveOneIdentity) {
   Put(In(L"a.txt"), "a");
   Put(In(L"b.txt"), "b");
@@ -240,27 +253,62 @@ int InterruptedWrite(const fs::path& target) {
   return 1;
 }
 
-int RunChild(const std::wstring& arguments) {
+// The child's side of the crash test: a fault after ForbidCoreDumps.
+int Crash() {
+  ForbidCoreDumps();
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+  return 1;
+}
+
+struct TChild {
+  DWORD exitCode = 0;
+  DWORD processes = 0;  // the child and every process it started
+};
+
+// Runs this program again with `arguments`, in a job that counts the
+// processes started on its behalf.
+TChild RunChild(const std::wstring& arguments) {
+  TChild child;
   wchar_t self[MAX_PATH + 1];
   GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
   std::wstring command = L"\"" + std::wstring(self) + L"\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return -1;
-  WaitForSingleObject(process.hProcess, 60000);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
+  const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  EXPECT_TRUE(job != nullptr);
+  if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                      &process)) {
+    ADD_FAILURE() << "cannot start " << GetLastError();
+    return child;
+  }
+  EXPECT_TRUE(AssignProcessToJobObject(job, process.hProcess));
+  ResumeThread(process.hThread);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+  GetExitCodeProcess(process.hProcess, &child.exitCode);
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  EXPECT_TRUE(QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                        nullptr));
+  child.processes = accounting.TotalProcesses;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return static_cast<int>(code);
+  CloseHandle(job);
+  return child;
 }
 
 TEST_F(SystemTest, AnInterruptedWriteLeavesNoHiddenFileBehind) {
   const fs::path target = In(L"interrupted.txt");
-  ASSERT_EQ(RunChild(L"--interrupted-write \"" + target.wstring() + L"\""), 7);
+  ASSERT_EQ(RunChild(L"--interrupted-write \"" + target.wstring() + L"\"").exitCode, 7u);
   EXPECT_TRUE(Names().empty());
+}
+
+// A fault ends the process at once with the fault's code: no error report
+// and no debugger (under wine: winedbg) is started to read its memory.
+TEST_F(SystemTest, ACrashEndsTheProcessWithoutAReport) {
+  const TChild child = RunChild(L"--crash");
+  EXPECT_EQ(child.exitCode, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+  EXPECT_EQ(child.processes, 1u);
 }
 
 }  // namespace
@@ -268,6 +316,7 @@ TEST_F(SystemTest, AnInterruptedWriteLeavesNoHiddenFileBehind) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"--interrupted-write") return lumetra::sys::InterruptedWrite(argv[2]);
+  if (argc == 2 && std::wstring(argv[1]) == L"--crash") return lumetra::sys::Crash();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
