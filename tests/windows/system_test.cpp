@@ -2,6 +2,7 @@
 // under wine on the build machine and natively on Windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -77,7 +78,7 @@ const std::string kContent = std::string("\xff\xfe", 2) + std::string("A\0\r\0\n
 
 TEST_F(SystemTest, ReadingGivesTheBytesAsTheyStand) {
   Put(In(L"text.txt"), kContent);
-  EXPECT_EQ(Bytes(In(L"text.txt")), kContent);
+  EXPECT_TRUE(Bytes(In(L"text.txt")) == kContent);
   Put(In(L"empty.txt"), "");
   EXPECT_EQ(Bytes(In(L"empty.txt")), "");
 }
@@ -122,7 +123,7 @@ TEST_F(SystemTest, ANewFileAppearsWholeUnderItsName) {
   const fs::path temporary = In(namesWhileWriting[0].c_str());
   EXPECT_EQ(namesWhileWriting[0].front(), L'.');
   EXPECT_FALSE(fs::exists(temporary));
-  EXPECT_EQ(Bytes(target), kContent);
+  EXPECT_TRUE(Bytes(target) == kContent) << "the file has " << Bytes(target).size() << " bytes";
   EXPECT_EQ(Names(), std::vector<std::wstring>{L"новый файл.txt"});
   // The final file is not left hidden like its temporary name was.
   EXPECT_FALSE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
@@ -261,30 +262,61 @@ int Crash() {
   return 1;
 }
 
+// The child's side of the standard-input test: what ReadStandardInput gives,
+// written to `copy`; exit code 0, or 10 + the error.
+int CopyStandardInput(const fs::path& copy, std::uint64_t limit) {
+  const TReadOutcome read = ReadStandardInput(limit);
+  if (!read.outcome) return 10 + static_cast<int>(read.outcome.error);
+  return WriteNewFile(copy, Writing(read.bytes)) ? 0 : 1;
+}
+
 struct TChild {
   DWORD exitCode = 0;
   DWORD processes = 0;  // the child and every process it started
 };
 
 // Runs this program again with `arguments`, in a job that counts the
-// processes started on its behalf.
-TChild RunChild(const std::wstring& arguments) {
+// processes started on its behalf; `input`, when given, is its standard
+// input through a pipe.
+TChild RunChild(const std::wstring& arguments, const std::string* input = nullptr) {
   TChild child;
   wchar_t self[MAX_PATH + 1];
   GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
   std::wstring command = L"\"" + std::wstring(self) + L"\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  HANDLE pipeRead = nullptr, pipeWrite = nullptr;
+  if (input != nullptr) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    EXPECT_TRUE(CreatePipe(&pipeRead, &pipeWrite, &inherited, 0));
+    SetHandleInformation(pipeWrite, HANDLE_FLAG_INHERIT, 0);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = pipeRead;
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  }
   PROCESS_INFORMATION process{};
   const HANDLE job = CreateJobObjectW(nullptr, nullptr);
   EXPECT_TRUE(job != nullptr);
-  if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessW(self, command.data(), nullptr, nullptr, input != nullptr, CREATE_SUSPENDED, nullptr, nullptr,
+                      &startup, &process)) {
     ADD_FAILURE() << "cannot start " << GetLastError();
     return child;
   }
   EXPECT_TRUE(AssignProcessToJobObject(job, process.hProcess));
   ResumeThread(process.hThread);
+  if (input != nullptr) {
+    CloseHandle(pipeRead);
+    // In pieces, as a pipe from another program would bring it; a child
+    // that stops reading makes a write fail, which the exit code shows.
+    for (std::size_t at = 0; at < input->size(); at += 4096) {
+      DWORD written = 0;
+      if (!WriteFile(pipeWrite, input->data() + at, static_cast<DWORD>(std::min<std::size_t>(4096, input->size() - at)),
+                     &written, nullptr))
+        break;
+    }
+    CloseHandle(pipeWrite);
+  }
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
   GetExitCodeProcess(process.hProcess, &child.exitCode);
   JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
@@ -303,6 +335,20 @@ TEST_F(SystemTest, AnInterruptedWriteLeavesNoHiddenFileBehind) {
   EXPECT_TRUE(Names().empty());
 }
 
+TEST_F(SystemTest, StandardInputIsReadToTheEndOfThePipe) {
+  const fs::path copy = In(L"copy.bin");
+  EXPECT_EQ(RunChild(L"--copy-input \"" + copy.wstring() + L"\" 1000000", &kContent).exitCode, 0u);
+  EXPECT_TRUE(Bytes(copy) == kContent) << "the copy has " << Bytes(copy).size() << " bytes";
+
+  const std::string empty;
+  EXPECT_EQ(RunChild(L"--copy-input \"" + In(L"empty.bin").wstring() + L"\" 10", &empty).exitCode, 0u);
+  EXPECT_EQ(Bytes(In(L"empty.bin")), "");
+
+  EXPECT_EQ(RunChild(L"--copy-input \"" + In(L"large.bin").wstring() + L"\" 1000", &kContent).exitCode,
+            10u + static_cast<DWORD>(TFileError::TooLarge));
+  EXPECT_FALSE(fs::exists(In(L"large.bin")));
+}
+
 // A fault ends the process at once with the fault's code: no error report
 // and no debugger (under wine: winedbg) is started to read its memory.
 TEST_F(SystemTest, ACrashEndsTheProcessWithoutAReport) {
@@ -316,6 +362,8 @@ TEST_F(SystemTest, ACrashEndsTheProcessWithoutAReport) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"--interrupted-write") return lumetra::sys::InterruptedWrite(argv[2]);
+  if (argc == 4 && std::wstring(argv[1]) == L"--copy-input")
+    return lumetra::sys::CopyStandardInput(argv[2], std::stoull(argv[3]));
   if (argc == 2 && std::wstring(argv[1]) == L"--crash") return lumetra::sys::Crash();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
