@@ -261,6 +261,8 @@ class TTemporaryFile {
     placed_ = true;
     ForgetUnfinished();
   }
+  // Leaves the file where it is: it holds content that has no other copy.
+  void Keep() { Placed(); }
 
  private:
   std::wstring name_;
@@ -455,7 +457,19 @@ TFileOutcome ReplaceFile(const std::filesystem::path& path, const TContentWriter
   if (!::ReplaceFileW(path.c_str(), temporary.name().c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                       nullptr)) {
     const DWORD code = GetLastError();
-    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT || code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) return Failed(code);
+    // The old file still has its name; the new content is dropped.
+    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT) return Failed(code);
+    if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      // The old file has been moved aside and the new one could not take
+      // its name: it takes it now if it can, and otherwise stays where it
+      // is, so that neither content is lost.
+      if (MoveFileExW(temporary.name().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        temporary.Placed();
+        return {};
+      }
+      temporary.Keep();
+      return Failed(code);
+    }
     if (!MoveFileExW(temporary.name().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return LastError();
   }
