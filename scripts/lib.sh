@@ -15,9 +15,19 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# The Windows build (scripts/build-windows): the mingw-w64 cross compiler,
+# GoogleTest's sources to build the tests with it, zip for the portable zip.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix libgtest-dev zip)
+# What runs the Windows tests (scripts/test-windows): a 64-bit wine is enough.
+WINE_PACKAGES=(wine wine64)
+
 install_missing() {
+  install_packages "${PACKAGES[@]}" "$@"
+}
+
+install_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}" "$@"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then

@@ -1,0 +1,33 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a program imports a DLL that Windows does not ship: such a
+# program would not start on a machine without the mingw runtime.
+#   cmake -DOBJDUMP=x86_64-w64-mingw32-objdump "-DPROGRAMS=a.exe|b.exe" -P check_imports.cmake
+set(windows_dlls
+  advapi32 bcrypt comctl32 comdlg32 crypt32 dwmapi gdi32 imm32 kernel32 msvcrt ntdll ole32 oleaut32 rpcrt4
+  shcore shell32 shlwapi user32 uxtheme version winmm ws2_32)
+string(REPLACE "|" ";" PROGRAMS "${PROGRAMS}")
+set(failed "")
+foreach(program IN LISTS PROGRAMS)
+  execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    list(APPEND failed "${program}: ${OBJDUMP} failed")
+    continue()
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  if(NOT imports)
+    list(APPEND failed "${program}: no import table found")
+  endif()
+  foreach(line IN LISTS imports)
+    string(REGEX REPLACE "DLL Name: *" "" dll "${line}")
+    string(TOLOWER "${dll}" name)
+    string(REGEX REPLACE "\\.dll$" "" name "${name}")
+    if(NOT name IN_LIST windows_dlls)
+      list(APPEND failed "${program}: imports ${dll}")
+    endif()
+  endforeach()
+  message(STATUS "${program}: ${imports}")
+endforeach()
+if(failed)
+  list(JOIN failed "\n" text)
+  message(FATAL_ERROR "DLLs that Windows does not ship:\n${text}")
+endif()
