@@ -64,6 +64,15 @@ const TSettingKey& KeyOf(TField field, TSetting setting) {
   throw std::logic_error("no settings key for this field");
 }
 
+std::u16string SettingsPath(std::u16string_view startDir, char16_t separator) {
+  // The root "/" too loses its separator: the one added below stands for it.
+  while (!startDir.empty() && startDir.back() == separator) startDir.remove_suffix(1);
+  std::u16string path(startDir);
+  path += separator;
+  path += SettingsFileName;
+  return path;
+}
+
 namespace {
 
 // Index: code − 1.
@@ -96,6 +105,34 @@ int StyleCodeOf(unsigned styles) {
 std::optional<unsigned> StylesOfCode(int code) {
   if (code < 1 || code > 16) return std::nullopt;
   return StylesByCode[static_cast<std::size_t>(code) - 1];
+}
+
+std::optional<TStartSettings> ReadStartSettings(const TSettingsReader& store) {
+  if (!store.Exists()) return std::nullopt;
+  TStartSettings read;
+  for (TField field : {TField::Text, TField::Code}) {
+    auto integer = [&](TSetting setting) {
+      const TSettingKey& key = KeyOf(field, setting);
+      return store.ReadInteger(key.Name, key.Default);
+    };
+    const std::size_t at = field == TField::Text ? 0 : 1;
+    TFieldLook& look = read.Looks[at];
+    // Read in the order the file has always been read in.
+    const int points = integer(TSetting::Size);
+    look.StyleCode = integer(TSetting::Style);
+    look.Color = integer(TSetting::Color);
+    look.Face = store.ReadString(KeyOf(field, TSetting::Face).Name);
+    look.Background = integer(TSetting::Background);
+    read.Wraps[at] = integer(TSetting::Wrap);
+    look.Points = points > 0 ? std::min(points, LargestPointSize) : 0;
+  }
+  auto box = [&](TSetting setting) {
+    const TSettingKey& key = KeyOf(TField::Text, setting);
+    return store.ReadInteger(key.Name, key.Default) == 1;
+  };
+  read.Groups = box(TSetting::Groups);
+  read.Check = box(TSetting::Check);
+  return read;
 }
 
 // ---- a run ----------------------------------------------------------------
@@ -163,37 +200,18 @@ void TWindowModel::Start() {
 }
 
 void TWindowModel::ApplySettingsFile() {
-  if (!settings_.Exists()) return;  // both fields keep their designed look
-  std::array<TFieldLook, 2> looks;
-  std::array<int, 2> wraps{};
+  const std::optional<TStartSettings> read = ReadStartSettings(settings_);
+  if (!read) return;
+  for (TField field : {TField::Text, TField::Code}) view_.ApplyLook(field, read->Looks[Index(field)]);
   for (TField field : {TField::Text, TField::Code}) {
-    auto read = [&](TSetting setting) {
-      const TSettingKey& key = KeyOf(field, setting);
-      return settings_.ReadInteger(key.Name, key.Default);
-    };
-    TFieldLook& look = looks[Index(field)];
-    // Read in the order the file has always been read in.
-    const int points = read(TSetting::Size);
-    look.StyleCode = read(TSetting::Style);
-    look.Color = read(TSetting::Color);
-    look.Face = settings_.ReadString(KeyOf(field, TSetting::Face).Name);
-    look.Background = read(TSetting::Background);
-    wraps[Index(field)] = read(TSetting::Wrap);
-    look.Points = points > 0 ? std::min(points, LargestPointSize) : 0;
-  }
-  for (TField field : {TField::Text, TField::Code}) view_.ApplyLook(field, looks[Index(field)]);
-  // 1 and 0 are the two states; any other value leaves the designed one.
-  for (TField field : {TField::Text, TField::Code}) {
-    const int wrap = wraps[Index(field)];
+    const int wrap = read->Wraps[Index(field)];
     if (wrap != 0 && wrap != 1) continue;
     noWrap_[Index(field)] = wrap;
     view_.SetWrapped(field, wrap == 0);
   }
-  const TSettingKey& groups = KeyOf(TField::Text, TSetting::Groups);
-  const TSettingKey& check = KeyOf(TField::Text, TSetting::Check);
-  groups_ = settings_.ReadInteger(groups.Name, groups.Default) == 1;
-  check_ = settings_.ReadInteger(check.Name, check.Default) == 1;
-  view_.SetLayoutBoxes(groups_, check_);
+  groups_ = read->Groups;
+  check_ = read->Check;
+  view_.SetLayoutBoxes(read->Groups, read->Check);
 }
 
 // ---- the cipher commands ---------------------------------------------------

@@ -116,6 +116,9 @@ inline constexpr std::array<TSettingKey, 14> SettingKeys{{
     {u"kab6", TField::Code, TSetting::Wrap, TSettingKind::Integer, 0},
 }};
 const TSettingKey& KeyOf(TField field, TSetting setting);
+// The settings file in the folder the program was started from: the folder
+// without its trailing separators, the system's separator, the file's name.
+std::u16string SettingsPath(std::u16string_view startDir, char16_t separator);
 
 // Font styles as bits, and the style codes 1..16 of their 16 combinations.
 enum : unsigned { StyleBold = 1, StyleItalic = 2, StyleUnderline = 4, StyleStrikeOut = 8 };
@@ -133,6 +136,14 @@ struct TFieldLook {
   friend bool operator==(const TFieldLook&, const TFieldLook&) = default;
 };
 
+// What the settings file gives the window at start.
+struct TStartSettings {
+  std::array<TFieldLook, 2> Looks;  // text field, code field
+  // As stored: 1 does not wrap, 0 wraps, any other value leaves the field as designed.
+  std::array<int, 2> Wraps{};
+  bool Groups = false, Check = false;
+};
+
 // A chosen font: what the font dialog gives.
 struct TFontChoice {
   int Points = 0;
@@ -144,16 +155,24 @@ struct TFontChoice {
 using TSettingValues = std::vector<std::pair<std::u16string_view, std::u16string>>;
 
 // The settings file, read and written by the front-end's INI file.
-class TSettingsStore {
+class TSettingsReader {
  public:
-  virtual ~TSettingsStore() = default;
+  virtual ~TSettingsReader() = default;
   virtual bool Exists() const = 0;
   // The key's value in SettingsSection; `fallback` when it is missing or no integer.
   virtual int ReadInteger(std::u16string_view key, int fallback) const = 0;
   virtual std::u16string ReadString(std::u16string_view key) const = 0;
+};
+
+class TSettingsStore : public TSettingsReader {
+ public:
   // Writes the values, in this order, in one step; the failure's sentence, or nothing.
   virtual std::optional<std::u16string> Write(const TSettingValues& values) = 0;
 };
+
+// Every key with its default once the file exists; nothing when it does not,
+// and the fields keep their designed look.
+std::optional<TStartSettings> ReadStartSettings(const TSettingsReader& store);
 
 // ---- text and code files ------------------------------------------------
 

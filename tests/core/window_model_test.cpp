@@ -860,6 +860,14 @@ TEST(Settings, LayoutBoxesAreRememberedLinesIsNot) {
   EXPECT_TRUE(options.Lines && options.Groups && !options.Check);
 }
 
+TEST(Settings, FileLiesInTheStartFolder) {
+  EXPECT_EQ(SettingsPath(u"/home/u", u'/'), u"/home/u/Lumetra шрифт.ini");
+  EXPECT_EQ(SettingsPath(u"/home/u//", u'/'), u"/home/u/Lumetra шрифт.ini");
+  EXPECT_EQ(SettingsPath(u"/", u'/'), u"/Lumetra шрифт.ini");
+  EXPECT_EQ(SettingsPath(u"C:\\", u'\\'), u"C:\\Lumetra шрифт.ini");
+  EXPECT_EQ(SettingsPath(u"C:\\Users\\u", u'\\'), u"C:\\Users\\u\\Lumetra шрифт.ini");
+}
+
 TEST(Settings, StyleCodesCoverEveryCombinationOnce) {
   std::vector<bool> seen(16);
   for (unsigned styles = 0; styles < 16; ++styles) {
