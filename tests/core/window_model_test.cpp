@@ -10,6 +10,9 @@
 #include <ostream>
 #include <new>
 #include <string>
+#include <thread>
+#include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace lumetra::core {
@@ -506,6 +509,83 @@ TEST(WindowModel, DecryptionRoundTripsAndLayoutBoxesCountAtTheEnd) {
   EXPECT_EQ(w.fields[0], LongText);
   EXPECT_TRUE(w.notices.empty());
 }
+
+// A front-end that runs the cipher on a worker thread: the model's state is
+// touched on the test's thread only, the run reports its progress and stops
+// when asked from there.
+class TWorkerWindow : public TFakeWindow {
+ public:
+  void StartRun(TCipherRun& run) override {
+    ++runs;
+    worker = std::thread([this, &run] {
+      TRunHooks hooks;
+      hooks.Progress = [this](double share) {
+        shares.push_back(share);
+        if (shares.size() == 2) {
+          reachedSecond = true;
+          reachedSecond.notify_one();
+          // Waits for the interface thread to act, as a user would, mid-run.
+          release.wait(false);
+        }
+      };
+      run.Execute(hooks);
+      reachedSecond = true;  // a run shorter than expected must not leave the test waiting
+      reachedSecond.notify_one();
+    });
+  }
+  void Finish() {
+    worker.join();
+    model.RunEnded();
+  }
+  std::thread worker;
+  std::vector<double> shares;
+  std::atomic<bool> reachedSecond{false}, release{false};
+};
+
+struct TWorkerRow {
+  const char* name;
+  bool stop;
+};
+void PrintTo(const TWorkerRow& row, std::ostream* os) { *os << row.name; }
+
+class WorkerThread : public testing::TestWithParam<TWorkerRow> {};
+
+TEST_P(WorkerThread, RunsBesideTheInterface) {
+  TWorkerWindow w;
+  w.model.Start();
+  w.fields[0] = LongText;
+  w.Type(TField::Code, u"code");
+  w.model.Encrypt();
+  w.reachedSecond.wait(false);
+  EXPECT_TRUE(w.model.Running());
+  w.model.Decrypt();  // refused while the worker runs
+  w.model.Clear(TField::Code);
+  w.model.LinesClicked(true);
+  if (GetParam().stop) w.model.Stop();
+  w.release = true;
+  w.release.notify_one();
+  w.Finish();
+  EXPECT_FALSE(w.model.Running());
+  EXPECT_EQ(w.runs, 1);
+  EXPECT_EQ(w.fields[1], u"code");
+  EXPECT_TRUE(w.notices.empty());
+  EXPECT_TRUE(std::is_sorted(w.shares.begin(), w.shares.end()));
+  if (GetParam().stop) {
+    EXPECT_EQ(w.fields[0], LongText);
+    EXPECT_TRUE(w.model.CodeModified());
+    EXPECT_TRUE(w.model.CurrentKey().Empty());
+  } else {
+    TCodeKey key;
+    ASSERT_EQ(BuildCodeKey(u"code", key), TDerivation::Derived);
+    const std::string lines = EncryptText(LongText, key, true);
+    EXPECT_EQ(w.fields[0], std::u16string(lines.begin(), lines.end()));
+    EXPECT_FALSE(w.model.CodeModified());
+    EXPECT_EQ(w.shares.back(), 1.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WorkerThread, testing::Values(TWorkerRow{"Completes", false}, TWorkerRow{"Stopped", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the windows's own commands ---------------------------------------------
 
