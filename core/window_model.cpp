@@ -139,7 +139,10 @@ std::optional<TStartSettings> ReadStartSettings(const TSettingsReader& store) {
 
 TCipherRun::TCipherRun(TWindowModel& model, TDirection direction, std::u16string text, std::u16string code,
                        bool codeModified)
-    : model_(model), direction_(direction), text_(std::move(text)), code_(std::move(code)),
+    : model_(model),
+      direction_(direction),
+      text_(std::move(text)),
+      code_(std::move(code)),
       codeModified_(codeModified) {}
 
 void TCipherRun::Execute(const TRunHooks& hooks) {

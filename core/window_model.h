@@ -28,20 +28,20 @@ enum class TField { Text, Code };
 
 // What a command ends with, as far as the user is told.
 enum class TOutcome {
-  None,          // nothing to show
-  NoCode,        // the program's own messages
+  None,    // nothing to show
+  NoCode,  // the program's own messages
   NoDigitText,
   TooFewDigits,
   WrongCode,
-  CodeTooLong,   // a code whose key does not fit in memory
-  CheckFailed,   // lines whose digits do not match their check letters
-  FileExists,    // a save that would replace a file
-  NotTextFile,   // a dropped or named file that is not ".txt"
-  TextTooLong,   // a text longer than LongestText
-  OutOfMemory,   // a command that ran out of memory changed nothing
-  FieldHidden,   // "выделить" on a hidden field
-  FileFailed,    // a file that could not be read or written
-  SettingsFailed // the settings file could not be written
+  CodeTooLong,    // a code whose key does not fit in memory
+  CheckFailed,    // lines whose digits do not match their check letters
+  FileExists,     // a save that would replace a file
+  NotTextFile,    // a dropped or named file that is not ".txt"
+  TextTooLong,    // a text longer than LongestText
+  OutOfMemory,    // a command that ran out of memory changed nothing
+  FieldHidden,    // "выделить" on a hidden field
+  FileFailed,     // a file that could not be read or written
+  SettingsFailed  // the settings file could not be written
 };
 
 // How a front-end shows an outcome: the modal message box with the
@@ -128,10 +128,10 @@ std::optional<unsigned> StylesOfCode(int code);
 
 // A field's font and background as the settings file stores them.
 struct TFieldLook {
-  int Points = 0;             // 0: the toolkit's default size
-  int Color = 0;              // red in the lowest byte, then green, then blue
-  int StyleCode = 0;          // 1..16; another code leaves the style as it is
-  std::u16string Face;        // empty leaves the face as it is
+  int Points = 0;       // 0: the toolkit's default size
+  int Color = 0;        // red in the lowest byte, then green, then blue
+  int StyleCode = 0;    // 1..16; another code leaves the style as it is
+  std::u16string Face;  // empty leaves the face as it is
   int Background = White;
   friend bool operator==(const TFieldLook&, const TFieldLook&) = default;
 };
@@ -233,7 +233,7 @@ class TCipherRun {
   std::atomic<bool> stop_{false};
   // What Execute found.
   bool executed_ = false;
-  std::optional<std::string> digits_;     // an encryption's digit text
+  std::optional<std::string> digits_;    // an encryption's digit text
   std::optional<std::u16string> plain_;  // a decryption's text
   TNotice notice_;
   bool keyDerived_ = false;  // a new key is now in force
@@ -251,8 +251,8 @@ class TWindowView {
   // An encryption's digit text into the text field.
   virtual void SetDigitText(std::string_view digits) = 0;
   virtual void ShowNotice(const TNotice& notice) = 0;  // a box as BoxOf says, with WindowSentence
-  virtual void SetBusy(bool busy) = 0;                  // the application-wide busy cursor
-  virtual void StartRun(TCipherRun& run) = 0;           // see TCipherRun
+  virtual void SetBusy(bool busy) = 0;                 // the application-wide busy cursor
+  virtual void StartRun(TCipherRun& run) = 0;          // see TCipherRun
   virtual void SetFieldShown(TField field, bool shown) = 0;
   virtual void SelectAll(TField field) = 0;  // focus and select the whole text
   virtual void CloseWindow() = 0;

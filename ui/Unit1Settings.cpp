@@ -17,7 +17,9 @@ namespace {
 
 using settings::TSettingsFile;
 
-QString FromU16(std::u16string_view text) { return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromU16(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 const QString Section = FromU16(core::SettingsSection);
 

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
-#include <ostream>
-#include <new>
-#include <string>
-#include <thread>
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <map>
+#include <new>
+#include <ostream>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace lumetra::core {
@@ -193,7 +193,7 @@ const std::u16string LongText(3 * ChunkUnits + 5, u'ж');
 struct TKeyRow {
   const char* name;
   std::function<void(TFakeWindow&)> events;  // ends with the command whose result is checked
-  std::u16string keyOf;                       // the code whose key encrypted the text; empty: nothing encrypted
+  std::u16string keyOf;                      // the code whose key encrypted the text; empty: nothing encrypted
   std::vector<TOutcome> outcomes;
   bool modifiedAfter;
 };
@@ -233,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
                   w.Type(TField::Code, u"first");
                   w.model.Encrypt();
                 },
-                u"first", {}, false},
+                u"first",
+                {},
+                false},
         TKeyRow{"clearing the code keeps its key",
                 [](TFakeWindow& w) {
                   w.Type(TField::Code, u"first");
@@ -242,7 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
                   EXPECT_EQ(w.fields[1], u"");
                   w.model.Encrypt();
                 },
-                u"first", {}, false},
+                u"first",
+                {},
+                false},
         TKeyRow{"typing after clearing derives the new code",
                 [](TFakeWindow& w) {
                   w.Type(TField::Code, u"first");
@@ -251,7 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
                   w.Type(TField::Code, u"second");
                   w.model.Encrypt();
                 },
-                u"second", {}, false},
+                u"second",
+                {},
+                false},
         TKeyRow{"hide and show keep the flag",
                 [](TFakeWindow& w) {
                   w.Type(TField::Code, u"first");
@@ -262,7 +268,9 @@ INSTANTIATE_TEST_SUITE_P(
                   w.model.SwitchWrap(TField::Code);
                   w.model.Encrypt();
                 },
-                u"second", {}, false},
+                u"second",
+                {},
+                false},
         TKeyRow{"deleting the code meets the empty code",
                 [](TFakeWindow& w) {
                   w.Type(TField::Code, u"first");
@@ -270,15 +278,18 @@ INSTANTIATE_TEST_SUITE_P(
                   w.Type(TField::Code, u"");
                   w.model.Encrypt();
                 },
-                u"", {TOutcome::NoCode}, true},
-        TKeyRow{"no code ever typed",
-                [](TFakeWindow& w) { w.model.Encrypt(); }, u"", {TOutcome::NoCode}, false},
+                u"",
+                {TOutcome::NoCode},
+                true},
+        TKeyRow{"no code ever typed", [](TFakeWindow& w) { w.model.Encrypt(); }, u"", {TOutcome::NoCode}, false},
         TKeyRow{"a code of spaces and line breaks is no code",
                 [](TFakeWindow& w) {
                   w.Type(TField::Code, u" \r\n ");
                   w.model.Encrypt();
                 },
-                u"", {TOutcome::NoCode}, true},
+                u"",
+                {TOutcome::NoCode},
+                true},
         TKeyRow{"an opened code is derived even when it is the same",
                 [](TFakeWindow& w) {
                   w.Type(TField::Code, u"first");
@@ -289,7 +300,9 @@ INSTANTIATE_TEST_SUITE_P(
                   EXPECT_TRUE(w.model.CodeModified());
                   w.model.Encrypt();
                 },
-                u"first", {}, false},
+                u"first",
+                {},
+                false},
         TKeyRow{"a stopped run leaves the old key and the flag",
                 [](TFakeWindow& w) {
                   w.Type(TField::Code, u"first");
@@ -304,7 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
                   w.model.Clear(TField::Code);
                   w.model.Encrypt();
                 },
-                u"first", {}, false},
+                u"first",
+                {},
+                false},
         TKeyRow{"running out of memory after deriving keeps the flag with the old key",
                 [](TFakeWindow& w) {
                   w.Type(TField::Code, u"first");
@@ -318,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
                   w.fields[0] = u"text";
                   w.model.Encrypt();  // the flag still says: derive "second"
                 },
-                u"second", {TOutcome::OutOfMemory}, false},
+                u"second",
+                {TOutcome::OutOfMemory},
+                false},
         TKeyRow{"a code edited during the run is derived next time",
                 [](TFakeWindow& w) {
                   w.Type(TField::Code, u"first");
@@ -330,7 +347,9 @@ INSTANTIATE_TEST_SUITE_P(
                   w.fields[0] = u"text";
                   w.model.Encrypt();
                 },
-                u"firstX", {}, false},
+                u"firstX",
+                {},
+                false},
         TKeyRow{"a wrong code still puts its key in force",
                 [](TFakeWindow& w) {
                   w.Type(TField::Code, u"first");
@@ -341,7 +360,9 @@ INSTANTIATE_TEST_SUITE_P(
                   w.model.Clear(TField::Code);
                   w.model.Encrypt();
                 },
-                u"first", {TOutcome::WrongCode}, false}),
+                u"first",
+                {TOutcome::WrongCode},
+                false}),
     [](const auto& info) {
       std::string name;
       for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
@@ -390,7 +411,10 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, OrderOfChecks,
     testing::Values(
         TOrderRow{"EmptyTextBeforeNoCode", true, u"", u"", {}},
-        TOrderRow{"TooLongBeforeNoCode", true, std::u16string(LongestText + 1, u'a'), u"",
+        TOrderRow{"TooLongBeforeNoCode",
+                  true,
+                  std::u16string(LongestText + 1, u'a'),
+                  u"",
                   {TOutcome::TextTooLong, {}, LongestText + 1, {}}},
         TOrderRow{"NoCode", true, u"text", u"", {TOutcome::NoCode}},
         TOrderRow{"NoDigitsBeforeNoCode", false, u"слова 000", u"", {TOutcome::NoDigitText}},
@@ -398,8 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
         TOrderRow{"EightDigitsNeedACode", false, u"12345678", u"", {TOutcome::NoCode}},
         TOrderRow{"WrongCode", false, u"123456781234567812345678", u"code", {TOutcome::WrongCode}},
         TOrderRow{"CheckLettersBeforeNoCode", false, DamagedCheckedText, u"", {TOutcome::CheckFailed, {3}, 0, {}}},
-        TOrderRow{"CheckLettersBeforeDigits", false, u"word\r\n1234567 AA", u"code",
-                  {TOutcome::CheckFailed, {2}, 0, {}}}),
+        TOrderRow{
+            "CheckLettersBeforeDigits", false, u"word\r\n1234567 AA", u"code", {TOutcome::CheckFailed, {2}, 0, {}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowModel, TextOfTheLongestLengthIsEncrypted) {
@@ -439,51 +463,50 @@ TEST_P(WhileRunning, NothingReplacesTheCodeOrStartsASecondRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, WhileRunning,
-    testing::Values(
-        TWhileRunningRow{"SecondRunsAreRefusedSilently",
-                         [](TFakeWindow& w) {
-                           w.model.Encrypt();
-                           w.model.Decrypt();
-                         },
-                         [](TFakeWindow& w) { EXPECT_TRUE(w.notices.empty()); }},
-        TWhileRunningRow{"ClearingTheCodeIsRefused", [](TFakeWindow& w) { w.model.Clear(TField::Code); },
-                         [](TFakeWindow& w) { EXPECT_EQ(w.fields[1], u"code"); }},
-        TWhileRunningRow{"OpeningACodeIsRefusedBeforeTheDialog",
-                         [](TFakeWindow& w) {
-                           w.openAnswer = u"other.txt";
-                           w.model.Open(TField::Code);
-                         },
-                         [](TFakeWindow& w) {
-                           EXPECT_TRUE(w.log.empty());
-                           EXPECT_EQ(w.fields[1], u"code");
-                         }},
-        TWhileRunningRow{"DroppingACodeIsRefusedAfterCtrlIsRead",
-                         [](TFakeWindow& w) {
-                           w.disk[u"other.txt"] = u"other";
-                           w.ctrl = true;
-                           w.model.Drop({u"other.txt"});
-                         },
-                         [](TFakeWindow& w) {
-                           EXPECT_EQ(w.log, (std::vector<std::string>{"activate", "events", "ctrl"}));
-                           EXPECT_EQ(w.fields[1], u"code");
-                           EXPECT_FALSE(w.model.CodeModified());
-                         }},
-        TWhileRunningRow{"TheTextFieldStaysOpenToCommands",
-                         [](TFakeWindow& w) {
-                           w.disk[u"other.txt"] = u"other";
-                           w.model.Drop({u"other.txt"});
-                           EXPECT_EQ(w.fields[0], u"other");
-                           w.model.Clear(TField::Text);
-                           EXPECT_EQ(w.fields[0], u"");
-                         },
-                         [](TFakeWindow&) {}},
-        TWhileRunningRow{"CloseWaitsForTheRun",
-                         [](TFakeWindow& w) {
-                           w.model.Close();
-                           EXPECT_FALSE(w.closed);
-                           EXPECT_FALSE(w.model.MayClose());
-                         },
-                         [](TFakeWindow& w) { EXPECT_TRUE(w.closed); }}),
+    testing::Values(TWhileRunningRow{"SecondRunsAreRefusedSilently",
+                                     [](TFakeWindow& w) {
+                                       w.model.Encrypt();
+                                       w.model.Decrypt();
+                                     },
+                                     [](TFakeWindow& w) { EXPECT_TRUE(w.notices.empty()); }},
+                    TWhileRunningRow{"ClearingTheCodeIsRefused", [](TFakeWindow& w) { w.model.Clear(TField::Code); },
+                                     [](TFakeWindow& w) { EXPECT_EQ(w.fields[1], u"code"); }},
+                    TWhileRunningRow{"OpeningACodeIsRefusedBeforeTheDialog",
+                                     [](TFakeWindow& w) {
+                                       w.openAnswer = u"other.txt";
+                                       w.model.Open(TField::Code);
+                                     },
+                                     [](TFakeWindow& w) {
+                                       EXPECT_TRUE(w.log.empty());
+                                       EXPECT_EQ(w.fields[1], u"code");
+                                     }},
+                    TWhileRunningRow{"DroppingACodeIsRefusedAfterCtrlIsRead",
+                                     [](TFakeWindow& w) {
+                                       w.disk[u"other.txt"] = u"other";
+                                       w.ctrl = true;
+                                       w.model.Drop({u"other.txt"});
+                                     },
+                                     [](TFakeWindow& w) {
+                                       EXPECT_EQ(w.log, (std::vector<std::string>{"activate", "events", "ctrl"}));
+                                       EXPECT_EQ(w.fields[1], u"code");
+                                       EXPECT_FALSE(w.model.CodeModified());
+                                     }},
+                    TWhileRunningRow{"TheTextFieldStaysOpenToCommands",
+                                     [](TFakeWindow& w) {
+                                       w.disk[u"other.txt"] = u"other";
+                                       w.model.Drop({u"other.txt"});
+                                       EXPECT_EQ(w.fields[0], u"other");
+                                       w.model.Clear(TField::Text);
+                                       EXPECT_EQ(w.fields[0], u"");
+                                     },
+                                     [](TFakeWindow&) {}},
+                    TWhileRunningRow{"CloseWaitsForTheRun",
+                                     [](TFakeWindow& w) {
+                                       w.model.Close();
+                                       EXPECT_FALSE(w.closed);
+                                       EXPECT_FALSE(w.model.MayClose());
+                                     },
+                                     [](TFakeWindow& w) { EXPECT_TRUE(w.closed); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowModel, CloseWithoutARunClosesAtOnce) {
@@ -584,7 +607,8 @@ TEST_P(WorkerThread, RunsBesideTheInterface) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, WorkerThread, testing::Values(TWorkerRow{"Completes", false}, TWorkerRow{"Stopped", true}),
+INSTANTIATE_TEST_SUITE_P(Rows, WorkerThread,
+                         testing::Values(TWorkerRow{"Completes", false}, TWorkerRow{"Stopped", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the windows's own commands ---------------------------------------------
@@ -659,21 +683,57 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TDropRow{"TextFile", {u"a.txt"}, false, u"from a.txt", u"typed code", {}, Loaded("a.txt"), false},
         TDropRow{"UpperCase", {u"NOTES.TXT"}, false, u"from NOTES.TXT", u"typed code", {}, Loaded("NOTES.TXT"), false},
-        TDropRow{"InAFolder", {u"dir/letter.Txt"}, false, u"from dir/letter.Txt", u"typed code", {},
-                 Loaded("dir/letter.Txt"), false},
-        TDropRow{"CtrlIntoTheCode", {u"a.txt"}, true, u"typed text", u"from a.txt", {}, Loaded("a.txt"), true},
-        TDropRow{"FirstOfThree", {u"b.txt", u"a.txt", u"notes.doc"}, true, u"typed text", u"from b.txt", {},
-                 Loaded("b.txt"), true},
-        TDropRow{"FirstIsNoTextFile", {u"notes.doc", u"a.txt"}, false, u"typed text", u"typed code",
-                 {TOutcome::NotTextFile}, Refused, false},
-        TDropRow{"DoubleExtension", {u"notes.txt.bak"}, true, u"typed text", u"typed code", {TOutcome::NotTextFile},
-                 Refused, false},
-        TDropRow{"NoExtension", {u"notes"}, false, u"typed text", u"typed code", {TOutcome::NotTextFile}, Refused,
+        TDropRow{"InAFolder",
+                 {u"dir/letter.Txt"},
+                 false,
+                 u"from dir/letter.Txt",
+                 u"typed code",
+                 {},
+                 Loaded("dir/letter.Txt"),
                  false},
-        TDropRow{"FolderNamedTxt", {u"dir.txt/notes"}, false, u"typed text", u"typed code", {TOutcome::NotTextFile},
-                 Refused, false},
-        TDropRow{"Unreadable", {u"missing.txt"}, true, u"typed text", u"typed code", {TOutcome::FileFailed},
-                 Loaded("missing.txt"), false},
+        TDropRow{"CtrlIntoTheCode", {u"a.txt"}, true, u"typed text", u"from a.txt", {}, Loaded("a.txt"), true},
+        TDropRow{"FirstOfThree",
+                 {u"b.txt", u"a.txt", u"notes.doc"},
+                 true,
+                 u"typed text",
+                 u"from b.txt",
+                 {},
+                 Loaded("b.txt"),
+                 true},
+        TDropRow{"FirstIsNoTextFile",
+                 {u"notes.doc", u"a.txt"},
+                 false,
+                 u"typed text",
+                 u"typed code",
+                 {TOutcome::NotTextFile},
+                 Refused,
+                 false},
+        TDropRow{"DoubleExtension",
+                 {u"notes.txt.bak"},
+                 true,
+                 u"typed text",
+                 u"typed code",
+                 {TOutcome::NotTextFile},
+                 Refused,
+                 false},
+        TDropRow{
+            "NoExtension", {u"notes"}, false, u"typed text", u"typed code", {TOutcome::NotTextFile}, Refused, false},
+        TDropRow{"FolderNamedTxt",
+                 {u"dir.txt/notes"},
+                 false,
+                 u"typed text",
+                 u"typed code",
+                 {TOutcome::NotTextFile},
+                 Refused,
+                 false},
+        TDropRow{"Unreadable",
+                 {u"missing.txt"},
+                 true,
+                 u"typed text",
+                 u"typed code",
+                 {TOutcome::FileFailed},
+                 Loaded("missing.txt"),
+                 false},
         TDropRow{"Nothing", {}, false, u"typed text", u"typed code", {}, Refused, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -706,7 +766,7 @@ TEST(WindowModel, OpenLoadsIntoItsFieldAndCancelChangesNothing) {
   w.model.Start();
   w.disk[u"t.txt"] = u"opened";
   w.Type(TField::Code, u"code");
-  w.model.Encrypt();  // no text: nothing happens, the flag stays
+  w.model.Encrypt();           // no text: nothing happens, the flag stays
   w.model.Open(TField::Text);  // cancelled
   EXPECT_EQ(w.fields[0], u"");
   w.openAnswer = u"t.txt";
@@ -769,12 +829,12 @@ TEST_P(Sentences, EachOutcomeHasItsBoxAndWords) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, Sentences,
     testing::Values(
-        TSentenceRow{{TOutcome::None}, TBox::None, u""},
-        TSentenceRow{{TOutcome::NoCode}, TBox::Message, u"Нет кода"},
+        TSentenceRow{{TOutcome::None}, TBox::None, u""}, TSentenceRow{{TOutcome::NoCode}, TBox::Message, u"Нет кода"},
         TSentenceRow{{TOutcome::NoDigitText}, TBox::Message, u"Нет зашифрованного текста"},
         TSentenceRow{{TOutcome::TooFewDigits}, TBox::Message, u"Мало символов зашифрованного текста."},
         TSentenceRow{{TOutcome::WrongCode}, TBox::Message, u"С этим кодом текст не дешифруется"},
-        TSentenceRow{{TOutcome::CodeTooLong}, TBox::Message,
+        TSentenceRow{{TOutcome::CodeTooLong},
+                     TBox::Message,
                      u"Код слишком длинный: для него не хватает памяти. Прежний код остаётся в силе."},
         TSentenceRow{{TOutcome::CheckFailed, {3, 12}},
                      TBox::Message,
@@ -787,9 +847,10 @@ INSTANTIATE_TEST_SUITE_P(
                      u"Текст слишком длинный: 12000001 знаков, а шифруется не больше 12000000."},
         TSentenceRow{{TOutcome::OutOfMemory}, TBox::Error, u"Не хватает памяти: команда не выполнена."},
         TSentenceRow{{TOutcome::FieldHidden}, TBox::Error, u"Нельзя передать фокус скрытому или отключённому полю."},
-        TSentenceRow{{TOutcome::FileFailed, {}, 0, u"Нет доступа к «a%1.txt»"}, TBox::Error,
-                     u"Нет доступа к «a%1.txt»"},
-        TSentenceRow{{TOutcome::SettingsFailed, {}, 0, u"Файл настроек только для чтения"}, TBox::Error,
+        TSentenceRow{
+            {TOutcome::FileFailed, {}, 0, u"Нет доступа к «a%1.txt»"}, TBox::Error, u"Нет доступа к «a%1.txt»"},
+        TSentenceRow{{TOutcome::SettingsFailed, {}, 0, u"Файл настроек только для чтения"},
+                     TBox::Error,
                      u"Файл настроек только для чтения"}));
 
 // The engine and the window word the same refusal the same way, and every
@@ -855,9 +916,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TStartRow{"OnlyTextWrap", {{u"ab6", u"0"}}, Defaults, Defaults, true, true, 0, 0, {false, false}},
         TStartRow{"Everything",
-                  {{u"ab1", u"14"}, {u"ab2", u"255"}, {u"ab3", u"DejaVu Serif"}, {u"ab4", u"7"}, {u"ab5", u"65280"},
-                   {u"ab6", u"1"}, {u"ab7", u"1"}, {u"ab8", u"1"}, {u"kab1", u"9"}, {u"kab2", u"16711680"},
-                   {u"kab4", u"2"}, {u"kab6", u"1"}},
+                  {{u"ab1", u"14"},
+                   {u"ab2", u"255"},
+                   {u"ab3", u"DejaVu Serif"},
+                   {u"ab4", u"7"},
+                   {u"ab5", u"65280"},
+                   {u"ab6", u"1"},
+                   {u"ab7", u"1"},
+                   {u"ab8", u"1"},
+                   {u"kab1", u"9"},
+                   {u"kab2", u"16711680"},
+                   {u"kab4", u"2"},
+                   {u"kab6", u"1"}},
                   FullText,
                   FullCode,
                   false,
@@ -865,12 +935,26 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   1,
                   {true, true}},
-        TStartRow{"OtherWrapValuesKeepTheDesign", {{u"ab6", u"2"}, {u"kab6", u"-1"}}, Defaults, Defaults,
-                  std::nullopt, std::nullopt, 1, 0, {false, false}},
-        TStartRow{"SizesOutOfRange", {{u"ab1", u"900"}, {u"kab1", u"-3"}}, Largest, Defaults, true,
-                  true, 0, 0, {false, false}},
-        TStartRow{"BoxesOnlyOnOne", {{u"ab7", u"2"}, {u"ab8", u"1"}}, Defaults, Defaults, true, true, 0, 0,
-                  {false, true}}),
+        TStartRow{"OtherWrapValuesKeepTheDesign",
+                  {{u"ab6", u"2"}, {u"kab6", u"-1"}},
+                  Defaults,
+                  Defaults,
+                  std::nullopt,
+                  std::nullopt,
+                  1,
+                  0,
+                  {false, false}},
+        TStartRow{"SizesOutOfRange",
+                  {{u"ab1", u"900"}, {u"kab1", u"-3"}},
+                  Largest,
+                  Defaults,
+                  true,
+                  true,
+                  0,
+                  0,
+                  {false, false}},
+        TStartRow{
+            "BoxesOnlyOnOne", {{u"ab7", u"2"}, {u"ab8", u"1"}}, Defaults, Defaults, true, true, 0, 0, {false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Settings, WrapSwitchesThenWrites) {
@@ -880,8 +964,8 @@ TEST(Settings, WrapSwitchesThenWrites) {
   w.model.SwitchWrap(TField::Text);
   w.model.SwitchWrap(TField::Text);
   w.model.SwitchWrap(TField::Code);
-  EXPECT_EQ(w.writes, (std::vector<std::pair<std::u16string, std::u16string>>{
-                          {u"ab6", u"0"}, {u"ab6", u"1"}, {u"kab6", u"1"}}));
+  EXPECT_EQ(w.writes,
+            (std::vector<std::pair<std::u16string, std::u16string>>{{u"ab6", u"0"}, {u"ab6", u"1"}, {u"kab6", u"1"}}));
   EXPECT_EQ(w.wrapped[0], false);
   EXPECT_EQ(w.wrapped[1], false);
   EXPECT_TRUE(w.model.CodeModified());  // the code's flag is no business of the look
@@ -913,11 +997,9 @@ TEST(Settings, FontAndColourAreWrittenBeforeTheFieldChanges) {
   w.colorAnswer = 16711680;
   w.model.ChooseFont(TField::Code);
   w.model.ChooseColor(TField::Text);
-  EXPECT_EQ(w.writes, (std::vector<std::pair<std::u16string, std::u16string>>{{u"kab1", u"12"},
-                                                                               {u"kab2", u"255"},
-                                                                               {u"kab4", u"7"},
-                                                                               {u"kab3", u"Serif"},
-                                                                               {u"ab5", u"16711680"}}));
+  EXPECT_EQ(w.writes,
+            (std::vector<std::pair<std::u16string, std::u16string>>{
+                {u"kab1", u"12"}, {u"kab2", u"255"}, {u"kab4", u"7"}, {u"kab3", u"Serif"}, {u"ab5", u"16711680"}}));
   EXPECT_EQ(w.log, (std::vector<std::string>{"font code Serif", "background text 16711680"}));
   w.iniWritable = false;
   w.log.clear();
@@ -934,8 +1016,8 @@ TEST(Settings, LayoutBoxesAreRememberedLinesIsNot) {
   w.model.GroupsClicked(true);
   w.model.CheckClicked(true);
   w.model.CheckClicked(false);
-  EXPECT_EQ(w.writes, (std::vector<std::pair<std::u16string, std::u16string>>{
-                          {u"ab7", u"1"}, {u"ab8", u"1"}, {u"ab8", u"0"}}));
+  EXPECT_EQ(w.writes,
+            (std::vector<std::pair<std::u16string, std::u16string>>{{u"ab7", u"1"}, {u"ab8", u"1"}, {u"ab8", u"0"}}));
   const TLayoutOptions options = w.model.LayoutOptions();
   EXPECT_TRUE(options.Lines && options.Groups && !options.Check);
 }
