@@ -17,6 +17,18 @@ namespace {
 
 using settings::TSettingsFile;
 
+// Until the window draws the window model throughout, its own copies of the
+// model's limits and texts must say the same.
+constexpr bool SameText(std::u16string_view wide, std::string_view ascii) {
+  if (wide.size() != ascii.size()) return false;
+  for (std::size_t i = 0; i < wide.size(); ++i)
+    if (wide[i] != static_cast<char16_t>(ascii[i])) return false;
+  return true;
+}
+static_assert(core::LongestText == textfile::MaxTextUnits);
+static_assert(core::FileFilter == std::u16string_view(FileFilter));
+static_assert(SameText(core::WebPage, WebPage));
+
 QString FromU16(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
