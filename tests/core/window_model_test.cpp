@@ -374,8 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct TOrderRow {
   const char* name;
   bool encrypt;
-  std::u16string field;
-  std::u16string code;  // typed; empty: never typed
+  std::function<std::u16string()> field;  // made when the row runs: some are large or slow to make
+  std::u16string code;                    // typed; empty: never typed
   TNotice expected;
 };
 void PrintTo(const TOrderRow& row, std::ostream* os) { *os << row.name; }
@@ -386,18 +386,23 @@ TEST_P(OrderOfChecks, FirstFailingCheckIsTheOneShown) {
   const TOrderRow& row = GetParam();
   TFakeWindow w;
   w.model.Start();
-  w.fields[0] = row.field;
+  const std::u16string field = row.field();
+  w.fields[0] = field;
   if (!row.code.empty()) w.Type(TField::Code, row.code);
   row.encrypt ? w.model.Encrypt() : w.model.Decrypt();
   if (row.expected.Outcome == TOutcome::None)
     EXPECT_TRUE(w.notices.empty());
   else
     EXPECT_EQ(w.notices, std::vector<TNotice>{row.expected});
-  EXPECT_EQ(w.fields[0], row.field);  // a refused command changes nothing
+  EXPECT_EQ(w.fields[0], field);  // a refused command changes nothing
   EXPECT_FALSE(w.busyAtNotice);
 }
 
-const std::u16string DamagedCheckedText = [] {
+std::function<std::u16string()> Field(std::u16string text) {
+  return [text] { return text; };
+}
+
+std::u16string DamagedCheckedText() {
   TCodeKey key;
   (void)BuildCodeKey(u"code", key);
   std::string digits = LayoutDigitText(EncryptBody(std::u16string(20, u'a'), key), {true, false, true});
@@ -405,25 +410,28 @@ const std::u16string DamagedCheckedText = [] {
   const std::size_t second = digits.find("\r\n", 2) + 2;
   digits[second] = digits[second] == '1' ? '2' : '1';
   return std::u16string(digits.begin(), digits.end());
-}();
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, OrderOfChecks,
     testing::Values(
-        TOrderRow{"EmptyTextBeforeNoCode", true, u"", u"", {}},
+        TOrderRow{"EmptyTextBeforeNoCode", true, Field(u""), u"", {}},
         TOrderRow{"TooLongBeforeNoCode",
                   true,
-                  std::u16string(LongestText + 1, u'a'),
+                  [] { return std::u16string(LongestText + 1, u'a'); },
                   u"",
                   {TOutcome::TextTooLong, {}, LongestText + 1, {}}},
-        TOrderRow{"NoCode", true, u"text", u"", {TOutcome::NoCode}},
-        TOrderRow{"NoDigitsBeforeNoCode", false, u"слова 000", u"", {TOutcome::NoDigitText}},
-        TOrderRow{"SevenDigitsBeforeNoCode", false, u"1234567", u"", {TOutcome::TooFewDigits}},
-        TOrderRow{"EightDigitsNeedACode", false, u"12345678", u"", {TOutcome::NoCode}},
-        TOrderRow{"WrongCode", false, u"123456781234567812345678", u"code", {TOutcome::WrongCode}},
+        TOrderRow{"NoCode", true, Field(u"text"), u"", {TOutcome::NoCode}},
+        TOrderRow{"NoDigitsBeforeNoCode", false, Field(u"слова 000"), u"", {TOutcome::NoDigitText}},
+        TOrderRow{"SevenDigitsBeforeNoCode", false, Field(u"1234567"), u"", {TOutcome::TooFewDigits}},
+        TOrderRow{"EightDigitsNeedACode", false, Field(u"12345678"), u"", {TOutcome::NoCode}},
+        TOrderRow{"WrongCode", false, Field(u"123456781234567812345678"), u"code", {TOutcome::WrongCode}},
         TOrderRow{"CheckLettersBeforeNoCode", false, DamagedCheckedText, u"", {TOutcome::CheckFailed, {3}, 0, {}}},
-        TOrderRow{
-            "CheckLettersBeforeDigits", false, u"word\r\n1234567 AA", u"code", {TOutcome::CheckFailed, {2}, 0, {}}}),
+        TOrderRow{"CheckLettersBeforeTheCode",
+                  false,
+                  DamagedCheckedText,
+                  u"other code",
+                  {TOutcome::CheckFailed, {3}, 0, {}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowModel, TextOfTheLongestLengthIsEncrypted) {
