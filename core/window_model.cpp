@@ -160,7 +160,6 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
       digits_ = std::move(outcome.Text);
       notice_.Outcome = OutcomeOfEngineMessage(outcome.Message);
       keyDerived_ = outcome.KeyDerived;
-      cancelled_ = outcome.Cancelled;
     } else {
       // A damaged line is named before anything else: the reader can ask for
       // that line again instead of doubting the code.
@@ -172,7 +171,6 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
         plain_ = std::move(outcome.Text);
         notice_.Outcome = OutcomeOfEngineMessage(outcome.Message);
         keyDerived_ = outcome.KeyDerived;
-        cancelled_ = outcome.Cancelled;
       }
     }
   } catch (const std::bad_alloc&) {
@@ -181,7 +179,13 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
     digits_.reset();
     plain_.reset();
     notice_ = {TOutcome::OutOfMemory, {}, 0, {}};
-    keyDerived_ = cancelled_ = false;
+    keyDerived_ = false;
+  } catch (...) {
+    // Handed to the interface thread, whose top-level handler reports it.
+    digits_.reset();
+    plain_.reset();
+    keyDerived_ = false;
+    failure_ = std::current_exception();
   }
   Wipe(code_);
   Wipe(text_);
@@ -249,6 +253,10 @@ void TWindowModel::RunEnded() {
   const std::unique_ptr<TCipherRun> run = std::move(run_);
   const bool edited = editedDuringRun_;
   editedDuringRun_ = false;
+  if (run->failure_) {
+    closeRequested_ = false;  // the user sees the failure before closing again
+    std::rethrow_exception(run->failure_);
+  }
   // The flag is cleared only once the new key is in force, and not when the
   // code was edited meanwhile: that edit is derived next time.
   if (run->executed_ && run->keyDerived_ && !edited) codeModified_ = false;

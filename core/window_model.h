@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -219,7 +220,9 @@ class TWindowModel;
 class TCipherRun {
  public:
   TDirection Direction() const { return direction_; }
-  // Runs the engine. Never throws: running out of memory is an outcome.
+  // Runs the engine. Never throws: running out of memory is an outcome, and
+  // any other failure is thrown again by TWindowModel::RunEnded, on the
+  // interface thread.
   void Execute(const TRunHooks& hooks);
 
  private:
@@ -237,7 +240,7 @@ class TCipherRun {
   std::optional<std::u16string> plain_;  // a decryption's text
   TNotice notice_;
   bool keyDerived_ = false;  // a new key is now in force
-  bool cancelled_ = false;
+  std::exception_ptr failure_;
 };
 
 // What the model asks of the window. Dialogs are modal: the Ask… calls
@@ -288,7 +291,8 @@ class TWindowModel {
   // The cipher commands: "шифровать", "дешифровать".
   void Encrypt();
   void Decrypt();
-  // The front-end's run has returned from Execute.
+  // The front-end's run has returned from Execute. Throws what the run
+  // could not handle, for the front-end's error box.
   void RunEnded();
   // Stops the running command (Esc): both fields and the key stay as they were.
   void Stop();

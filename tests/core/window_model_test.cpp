@@ -11,6 +11,7 @@
 #include <map>
 #include <new>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -516,6 +517,25 @@ INSTANTIATE_TEST_SUITE_P(
                                      },
                                      [](TFakeWindow& w) { EXPECT_TRUE(w.closed); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowModel, AFailureOfTheRunReachesTheInterfaceThreadAndChangesNothing) {
+  TFakeWindow w;
+  w.model.Start();
+  w.fields[0] = LongText;
+  w.Type(TField::Code, u"code");
+  w.During([&w] {
+    w.model.Close();
+    throw std::runtime_error("disk on fire");
+  });
+  EXPECT_THROW(w.model.Encrypt(), std::runtime_error);
+  EXPECT_FALSE(w.model.Running());
+  EXPECT_FALSE(w.closed);
+  EXPECT_EQ(w.fields[0], LongText);
+  EXPECT_TRUE(w.model.CodeModified());
+  EXPECT_TRUE(w.model.CurrentKey().Empty());
+  w.model.Encrypt();  // the next command runs as usual
+  EXPECT_EQ(w.fields[0], DigitsWith(u"code", LongText));
+}
 
 TEST(WindowModel, CloseWithoutARunClosesAtOnce) {
   TFakeWindow w;
