@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <new>
 
+#include "core/window_model.h"
 #include "textfile/textfile.h"
 #include "ui/Anchors.h"
 #include "ui/BusyCursor.h"
@@ -76,20 +77,9 @@ class TCodeFlagScope {
   bool completed_ = false;
 };
 
-const QString NotTextFile = u"Этот не текстовый файл."_qs;
+const QString NotTextFile = QString::fromStdU16String(core::WindowSentence({core::TOutcome::NotTextFile}));
 
-// The extension of a path's file name, from its last full stop on, ASCII letters lowered.
-QString LoweredExtension(const QString& path) {
-  const QString name = QFileInfo(path).fileName();
-  const qsizetype dot = name.lastIndexOf(u'.');
-  if (dot < 0) return QString();
-  QString ext = name.mid(dot);
-  for (QChar& c : ext)
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + 32);
-  return ext;
-}
-
-bool IsTextFileName(const QString& path) { return LoweredExtension(path) == u".txt"; }
+bool IsTextFileName(const QString& path) { return core::IsTextFileName(path.toStdU16String()); }
 
 // A dropped file is read, never taken away from where it lies: the drop is a
 // copy even when the user holds Shift, which would propose a move.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 
+#include "core/window_model.h"
 #include "settings/settings_file.h"
 
 #include "ui/FieldLook.h"
@@ -16,47 +17,60 @@ namespace {
 
 using settings::TSettingsFile;
 
-const QString Section = u"fon1"_qs;
-constexpr int White = 16777215;
-// Points beyond this are a hand-edited file's garbage, not a font.
-constexpr int LargestPointSize = 500;
+// Until the window draws the window model throughout, its own copies of the
+// model's limits and texts must say the same.
+constexpr bool SameText(std::u16string_view wide, std::string_view ascii) {
+  if (wide.size() != ascii.size()) return false;
+  for (std::size_t i = 0; i < wide.size(); ++i)
+    if (wide[i] != static_cast<char16_t>(ascii[i])) return false;
+  return true;
+}
+static_assert(core::LongestText == textfile::MaxTextUnits);
+static_assert(core::FileFilter == std::u16string_view(FileFilter));
+static_assert(SameText(core::WebPage, WebPage));
+
+QString FromU16(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const QString Section = FromU16(core::SettingsSection);
 
 QString Key(const QString& prefix, int n) { return prefix + QString::number(n); }
 
-struct TStoredLook {
-  int size = 0, color = 0, style = 0, background = White, wrap = 0;
-  QString face;
-};
+// The settings file as the window's rules read it at start.
+class TFileReader : public core::TSettingsReader {
+ public:
+  explicit TFileReader(const QString& path) : file_(path) {}
+  bool Exists() const override { return file_.Exists(); }
+  int ReadInteger(std::u16string_view key, int fallback) const override {
+    return file_.ReadInteger(Section, FromU16(key), fallback);
+  }
+  std::u16string ReadString(std::u16string_view key) const override {
+    return file_.ReadString(Section, FromU16(key), QString()).toStdU16String();
+  }
 
-TStoredLook ReadLook(const TSettingsFile& file, const QString& prefix) {
-  TStoredLook look;
-  look.size = file.ReadInteger(Section, Key(prefix, 1), 0);
-  look.style = file.ReadInteger(Section, Key(prefix, 4), 0);
-  look.color = file.ReadInteger(Section, Key(prefix, 2), 0);
-  look.face = file.ReadString(Section, Key(prefix, 3), QString());
-  look.background = file.ReadInteger(Section, Key(prefix, 5), White);
-  look.wrap = file.ReadInteger(Section, Key(prefix, 6), 0);
-  return look;
-}
+ private:
+  TSettingsFile file_;
+};
 
 // A font's size in whole points, as the settings file stores it.
 int PointsOf(const QFont& font, int dpi) {
   return font.pointSize() > 0 ? font.pointSize() : qRound(font.pixelSize() * 72.0 / dpi);
 }
 
-void ApplyLook(TMemo* field, const TStoredLook& look) {
+void ApplyLook(TMemo* field, const core::TFieldLook& look) {
   QFont font = field->font();
-  ApplyStyleCode(font, look.style);
-  // Size 0 (or less) is the toolkit's default size. A size that is the
-  // field's own height in pixels, rounded to points, keeps that height: a
-  // file written from the designed look gives back the same look, not a
-  // font a third of a pixel larger.
-  const int size = look.size > 0 ? std::min(look.size, LargestPointSize) : QFont().pointSize();
+  ApplyStyleCode(font, look.StyleCode);
+  // Size 0 is the toolkit's default size. A size that is the field's own
+  // height in pixels, rounded to points, keeps that height: a file written
+  // from the designed look gives back the same look, not a font a third of a
+  // pixel larger.
+  const int size = look.Points > 0 ? std::min(look.Points, core::LargestPointSize) : QFont().pointSize();
   if (font.pixelSize() <= 0 || size != PointsOf(font, field->logicalDpiY())) font.setPointSize(size > 0 ? size : 10);
-  field->SetTextColor(ColorFromInt(look.color));
-  if (!look.face.isEmpty()) font.setFamily(look.face);
+  field->SetTextColor(ColorFromInt(look.Color));
+  if (!look.Face.empty()) font.setFamily(QString::fromStdU16String(look.Face));
   field->SetFieldFont(font);
-  field->SetBackgroundColor(ColorFromInt(look.background));
+  field->SetBackgroundColor(ColorFromInt(look.Background));
 }
 
 void ApplyWrap(TMemo* field, int wrap) {
@@ -64,9 +78,8 @@ void ApplyWrap(TMemo* field, int wrap) {
   if (wrap == 0) field->SetScrollBars(TScrollBars::Vertical);
 }
 
-// The layout options of the digit text sit beside the text field's keys.
-const QString GroupsKey = u"ab7"_qs;
-const QString CheckKey = u"ab8"_qs;
+const QString GroupsKey = FromU16(core::KeyOf(core::TField::Text, core::TSetting::Groups).Name);
+const QString CheckKey = FromU16(core::KeyOf(core::TField::Text, core::TSetting::Check).Name);
 
 int WrapState(const TMemo* field) { return field->ScrollBars() == TScrollBars::Both ? 1 : 0; }
 
@@ -97,22 +110,18 @@ void Store(const QString& path, const TValues& values) {
 }  // namespace
 
 QString TForm1::SettingsPath() const {
-  QString dir = QDir::toNativeSeparators(StartDir);
-  while (dir.endsWith(QDir::separator())) dir.chop(1);  // the root "/" too: the separator is added below
-  return dir + QDir::separator() + u"Lumetra шрифт.ini"_qs;
+  return QString::fromStdU16String(
+      core::SettingsPath(QDir::toNativeSeparators(StartDir).toStdU16String(), QDir::separator().unicode()));
 }
 
 void TForm1::LoadSettings() {
-  const TSettingsFile file(SettingsPath());
-  if (file.Exists()) {
-    const TStoredLook text = ReadLook(file, u"ab"_qs);
-    const TStoredLook code = ReadLook(file, u"kab"_qs);
-    ApplyLook(Memo1, text);
-    ApplyLook(memo2, code);
-    ApplyWrap(Memo1, text.wrap);
-    ApplyWrap(memo2, code.wrap);
-    CheckBox2->setChecked(file.ReadInteger(Section, GroupsKey, 0) == 1);
-    CheckBox3->setChecked(file.ReadInteger(Section, CheckKey, 0) == 1);
+  if (const auto read = core::ReadStartSettings(TFileReader(SettingsPath()))) {
+    ApplyLook(Memo1, read->Looks[0]);
+    ApplyLook(memo2, read->Looks[1]);
+    ApplyWrap(Memo1, read->Wraps[0]);
+    ApplyWrap(memo2, read->Wraps[1]);
+    CheckBox2->setChecked(read->Groups);
+    CheckBox3->setChecked(read->Check);
   }
   TextNoWrap = WrapState(Memo1);
   CodeNoWrap = WrapState(memo2);

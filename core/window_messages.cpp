@@ -1,0 +1,124 @@
+// Every sentence the window shows, and the help text: one table, so that a
+// front-end turns an outcome into words the same way as every other one.
+#include <array>
+#include <stdexcept>
+
+#include "core/window_model.h"
+
+namespace lumetra::core {
+namespace {
+
+struct TSentence {
+  TOutcome Outcome;
+  TBox Box;
+  // %1 and %2 are filled in; %d stands for the notice's Detail.
+  std::u16string_view Text;
+};
+
+constexpr std::array<TSentence, 14> Sentences{{
+    {TOutcome::None, TBox::None, u""},
+    {TOutcome::NoCode, TBox::Message, u"Нет кода"},
+    {TOutcome::NoDigitText, TBox::Message, u"Нет зашифрованного текста"},
+    {TOutcome::TooFewDigits, TBox::Message, u"Мало символов зашифрованного текста."},
+    {TOutcome::WrongCode, TBox::Message, u"С этим кодом текст не дешифруется"},
+    {TOutcome::CodeTooLong, TBox::Message,
+     u"Код слишком длинный: для него не хватает памяти. Прежний код остаётся в силе."},
+    // One line of it for every failed line.
+    {TOutcome::CheckFailed, TBox::Message,
+     u"Строка %1: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки."},
+    {TOutcome::FileExists, TBox::Message, u"Файл с таким именем  уже существует. Замените имя файла"},
+    {TOutcome::NotTextFile, TBox::Message, u"Этот не текстовый файл."},
+    {TOutcome::TextTooLong, TBox::Error, u"Текст слишком длинный: %1 знаков, а шифруется не больше %2."},
+    {TOutcome::OutOfMemory, TBox::Error, u"Не хватает памяти: команда не выполнена."},
+    {TOutcome::FieldHidden, TBox::Error, u"Нельзя передать фокус скрытому или отключённому полю."},
+    {TOutcome::FileFailed, TBox::Error, u"%d"},
+    {TOutcome::SettingsFailed, TBox::Error, u"%d"},
+}};
+
+const TSentence& SentenceOf(TOutcome outcome) {
+  for (const TSentence& sentence : Sentences)
+    if (sentence.Outcome == outcome) return sentence;
+  throw std::logic_error("an outcome without a sentence");
+}
+
+std::u16string Decimal(std::int64_t value) {
+  const std::string digits = std::to_string(value);
+  return {digits.begin(), digits.end()};
+}
+
+std::u16string Fill(std::u16string_view pattern, std::u16string_view first, std::u16string_view second,
+                    std::u16string_view detail) {
+  std::u16string out;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == u'%' && i + 1 < pattern.size()) {
+      const char16_t which = pattern[i + 1];
+      if (which == u'1' || which == u'2' || which == u'd') {
+        out += which == u'1' ? first : which == u'2' ? second : detail;
+        ++i;
+        continue;
+      }
+    }
+    out += pattern[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+TBox BoxOf(TOutcome outcome) { return SentenceOf(outcome).Box; }
+
+std::u16string WindowSentence(const TNotice& notice) {
+  const std::u16string_view pattern = SentenceOf(notice.Outcome).Text;
+  if (notice.Outcome == TOutcome::CheckFailed) {
+    std::u16string out;
+    for (int line : notice.Lines) {
+      if (!out.empty()) out += u'\n';
+      out += Fill(pattern, Decimal(line), {}, {});
+    }
+    return out;
+  }
+  return Fill(pattern, Decimal(notice.Count), Decimal(LongestText), notice.Detail);
+}
+
+const std::vector<std::u16string_view>& HelpLines() {
+  static const std::vector<std::u16string_view> lines = {
+      u"Программа Lumetra надёжно шифрует текст, изменение любого ",
+      u"символа кода, делает не возможным дешифровку текста.",
+      u"Чтобы зашифровать текст надо в поле текст в вести текст. В поле",
+      u"код в вести код, который состоит из любого текста, или любого ",
+      u"набора символов. Набор символов, на любых языках, японском,",
+      u"китайском, арабском и т. д, чем больше символов на разных",
+      u"языках, тем сильнее шифровка. Величина кода не ограничена,",
+      u"от 1 символа до 1200000 символов и более, чем больше",
+      u"символов кода тем сильнее шифровка. Затем нажать кнопку",
+      u"шифровать. В результате шифровки получается текст",
+      u"состоящий из цифр.",
+      u"Если в зашифрованном тексте убрать, добавить или изменить",
+      u"одну или несколько цифр то дешифровать текст также будет не",
+      u"возможно, при правильном коде.",
+      u"Если включить флажок \"строки\", который расположен в левом",
+      u"нижнем углу окна, то зашифрованный текст будет отображаться",
+      u"колонкой цифр.",
+      u"Чтобы дешифровать текст надо в поле текст в вести",
+      u"зашифрованный текст. В поле код в вести код и щёлкнуть по",
+      u"кнопке дешифровать.",
+      u"Для того чтобы код не был виден на экране монитора надо ",
+      u"щёлкнуть  по кнопке скрыть. ",
+      u"Чтобы показать код, щёлкнуть по кнопке показать.",
+      u"В зашифрованный текст можно в вести пояснительный текст, в нём ",
+      u"недолжно быть только цифр. На дешифровку этот текст не влияет.",
+      u"Зашифрованный текст можно шифровать несколько раз.",
+      u"",
+      u"По желанию пользователя могу составить такую же программу, но",
+      u"уже с другой внутренней кодировкой, программа будет ",
+      u"индивидуальной.",
+      u"Автор: команда разработчиков Lumetra.",
+      u"Почта для писем: support@lumetra.example.org",
+      u"Сайт программы: https://lumetra.example.org/",
+      u"Справка в сети: https://lumetra.example.org/help/",
+      u"Клавиши: Ctrl+E — шифровать, Ctrl+D — дешифровать (при любой раскладке).",
+  };
+  return lines;
+}
+
+}  // namespace lumetra::core

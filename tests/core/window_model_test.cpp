@@ -1,0 +1,1103 @@
+// The window's rules against the window model, with no widget: a small fake
+// window records what the model asks of it, and each row of a table is one
+// sequence of events with what must come of it.
+#include "core/window_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lumetra::core {
+namespace {
+
+std::string Narrow(std::u16string_view s) {
+  std::string out;
+  for (char16_t c : s) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// UTF-8 of the engine's constants (all in the BMP) as UTF-16.
+std::u16string FromUtf8(std::string_view s) {
+  std::u16string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out += b;
+      i += 1;
+    } else if (b < 0xE0) {
+      out += static_cast<char16_t>((b & 0x1F) << 6 | (s[i + 1] & 0x3F));
+      i += 2;
+    } else {
+      out += static_cast<char16_t>((b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
+      i += 3;
+    }
+  }
+  return out;
+}
+
+// A window, a file system and a settings file in memory.
+class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore {
+ public:
+  TWindowModel model{*this, *this, *this};
+
+  // ---- what a test does as the user ----
+  void Type(TField field, std::u16string text) {
+    fields[Index(field)] = std::move(text);
+    if (field == TField::Code) model.CodeEdited();
+  }
+  // Runs `events` while the next run lets events through (its first progress report).
+  void During(std::function<void()> events) { during = std::move(events); }
+
+  // ---- what the model did ----
+  std::array<std::u16string, 2> fields;
+  std::vector<TNotice> notices;
+  std::vector<std::string> log;  // the view calls that matter to a row, in order
+  int runs = 0;
+  int busy = 0;
+  bool busyAtNotice = false;
+  bool closed = false;
+  std::array<std::optional<bool>, 2> wrapped;
+  std::array<std::optional<TFieldLook>, 2> looks;
+  std::optional<std::pair<bool, bool>> layoutBoxes;
+  std::vector<std::pair<std::u16string, std::u16string>> writes;
+
+  // ---- what the user and the system answer ----
+  bool ctrl = false;
+  std::optional<std::u16string> openAnswer, saveAnswer;
+  std::optional<TFontChoice> fontAnswer;
+  std::optional<int> colorAnswer;
+  std::map<std::u16string, std::u16string> disk;  // readable files
+  bool iniExists = false, iniWritable = true;
+  std::map<std::u16string, std::u16string> ini;
+
+  // ---- TWindowView ----
+  std::u16string FieldText(TField field) const override { return fields[Index(field)]; }
+  void SetFieldText(TField field, std::u16string_view text) override { fields[Index(field)] = text; }
+  void SetDigitText(std::string_view digits) override { fields[0].assign(digits.begin(), digits.end()); }
+  void ShowNotice(const TNotice& notice) override {
+    busyAtNotice = busyAtNotice || busy > 0;
+    notices.push_back(notice);
+  }
+  void SetBusy(bool on) override { busy += on ? 1 : -1; }
+  void StartRun(TCipherRun& run) override {
+    ++runs;
+    TRunHooks hooks;
+    hooks.Progress = [this](double) {
+      if (!during) return;
+      auto events = std::move(during);
+      during = nullptr;
+      events();
+    };
+    run.Execute(hooks);
+    model.RunEnded();
+  }
+  void SetFieldShown(TField field, bool shown) override { log.push_back((shown ? "show " : "hide ") + Name(field)); }
+  void SelectAll(TField field) override { log.push_back("select " + Name(field)); }
+  void CloseWindow() override { closed = true; }
+  std::optional<std::u16string> AskOpenFile(TField field) override {
+    log.push_back("ask open " + Name(field));
+    return openAnswer;
+  }
+  std::optional<std::u16string> AskSaveFile(TField field) override {
+    log.push_back("ask save " + Name(field));
+    return saveAnswer;
+  }
+  void ActivateWindow() override { log.push_back("activate"); }
+  void LetEventsThrough() override { log.push_back("events"); }
+  bool CtrlHeld() override {
+    log.push_back("ctrl");
+    return ctrl;
+  }
+  void ApplyLook(TField field, const TFieldLook& look) override { looks[Index(field)] = look; }
+  void SetWrapped(TField field, bool on) override { wrapped[Index(field)] = on; }
+  void SetLayoutBoxes(bool groups, bool check) override { layoutBoxes = {groups, check}; }
+  std::optional<TFontChoice> AskFont(TField) override { return fontAnswer; }
+  void SetFont(TField field, const TFontChoice& font) override {
+    log.push_back("font " + Name(field) + " " + Narrow(font.Face));
+  }
+  std::optional<int> AskColor(TField) override { return colorAnswer; }
+  void SetBackground(TField field, int color) override {
+    log.push_back("background " + Name(field) + " " + std::to_string(color));
+  }
+  void ShowHelp() override { log.push_back("help"); }
+  void OpenAddress(std::u16string_view address) override { log.push_back("open " + Narrow(address)); }
+
+  // ---- TTextFiles ----
+  TFileText Read(const std::u16string& path) override {
+    log.push_back("read " + Narrow(path));
+    const auto at = disk.find(path);
+    if (at == disk.end()) return {std::nullopt, u"Нет файла " + path};
+    return {at->second, {}};
+  }
+  TSaveResult WriteNew(const std::u16string& path, std::u16string_view text) override {
+    if (path == u"locked.txt") return {TSaveStatus::Failed, u"Нет доступа"};
+    if (disk.contains(path)) return {TSaveStatus::Exists, {}};
+    disk[path] = text;
+    return {};
+  }
+
+  // ---- TSettingsStore ----
+  bool Exists() const override { return iniExists; }
+  int ReadInteger(std::u16string_view key, int fallback) const override {
+    const auto at = ini.find(std::u16string(key));
+    if (at == ini.end()) return fallback;
+    return std::stoi(Narrow(at->second));
+  }
+  std::u16string ReadString(std::u16string_view key) const override {
+    const auto at = ini.find(std::u16string(key));
+    return at == ini.end() ? std::u16string() : at->second;
+  }
+  std::optional<std::u16string> Write(const TSettingValues& values) override {
+    if (!iniWritable) return u"Нельзя записать файл настроек";
+    for (const auto& [key, value] : values) {
+      writes.emplace_back(key, value);
+      ini[std::u16string(key)] = value;
+    }
+    iniExists = true;
+    return std::nullopt;
+  }
+
+ private:
+  static std::size_t Index(TField field) { return field == TField::Text ? 0 : 1; }
+  static std::string Name(TField field) { return field == TField::Text ? "text" : "code"; }
+  std::function<void()> during;
+};
+
+// The field text that `text` encrypted with `code` gives, straight from the engine.
+std::u16string DigitsWith(std::u16string_view code, std::u16string_view text) {
+  TCodeKey key;
+  if (BuildCodeKey(code, key) != TDerivation::Derived) return u"no key";
+  const std::string digits = EncryptText(text, key, false);
+  return {digits.begin(), digits.end()};
+}
+
+std::vector<TOutcome> Outcomes(const TFakeWindow& w) {
+  std::vector<TOutcome> out;
+  for (const TNotice& n : w.notices) out.push_back(n.Outcome);
+  return out;
+}
+
+// Long enough to report progress more than once.
+const std::u16string LongText(3 * ChunkUnits + 5, u'ж');
+
+// ---- the key in force and the code's modified flag ------------------------
+
+struct TKeyRow {
+  const char* name;
+  std::function<void(TFakeWindow&)> events;  // ends with the command whose result is checked
+  std::u16string keyOf;                      // the code whose key encrypted the text; empty: nothing encrypted
+  std::vector<TOutcome> outcomes;
+  bool modifiedAfter;
+};
+void PrintTo(const TKeyRow& row, std::ostream* os) { *os << row.name; }
+
+class KeyRule : public testing::TestWithParam<TKeyRow> {};
+
+TEST_P(KeyRule, DecidesWhichKeyEncryptsAndKeepsTheFlagTrue) {
+  const TKeyRow& row = GetParam();
+  TFakeWindow w;
+  w.model.Start();
+  w.Type(TField::Text, u"text");
+  row.events(w);
+  const bool encrypted = w.fields[0] != u"text";
+  if (row.keyOf.empty())
+    EXPECT_FALSE(encrypted) << Narrow(w.fields[0]);
+  else
+    EXPECT_EQ(w.fields[0], DigitsWith(row.keyOf, u"text"));
+  EXPECT_EQ(Outcomes(w), row.outcomes);
+  EXPECT_EQ(w.model.CodeModified(), row.modifiedAfter);
+  EXPECT_FALSE(w.busyAtNotice);
+  EXPECT_EQ(w.busy, 0);
+  EXPECT_FALSE(w.model.Running());
+}
+
+// Encrypts, then puts the plain text back for the next command.
+void EncryptAndReset(TFakeWindow& w) {
+  w.model.Encrypt();
+  w.fields[0] = u"text";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeyRule,
+    testing::Values(
+        TKeyRow{"typed code is derived",
+                [](TFakeWindow& w) {
+                  w.Type(TField::Code, u"first");
+                  w.model.Encrypt();
+                },
+                u"first",
+                {},
+                false},
+        TKeyRow{"clearing the code keeps its key",
+                [](TFakeWindow& w) {
+                  w.Type(TField::Code, u"first");
+                  EncryptAndReset(w);
+                  w.model.Clear(TField::Code);
+                  EXPECT_EQ(w.fields[1], u"");
+                  w.model.Encrypt();
+                },
+                u"first",
+                {},
+                false},
+        TKeyRow{"typing after clearing derives the new code",
+                [](TFakeWindow& w) {
+                  w.Type(TField::Code, u"first");
+                  EncryptAndReset(w);
+                  w.model.Clear(TField::Code);
+                  w.Type(TField::Code, u"second");
+                  w.model.Encrypt();
+                },
+                u"second",
+                {},
+                false},
+        TKeyRow{"hide and show keep the flag",
+                [](TFakeWindow& w) {
+                  w.Type(TField::Code, u"first");
+                  EncryptAndReset(w);
+                  w.Type(TField::Code, u"second");
+                  w.model.Hide(TField::Code);
+                  w.model.Show(TField::Code);
+                  w.model.SwitchWrap(TField::Code);
+                  w.model.Encrypt();
+                },
+                u"second",
+                {},
+                false},
+        TKeyRow{"deleting the code meets the empty code",
+                [](TFakeWindow& w) {
+                  w.Type(TField::Code, u"first");
+                  EncryptAndReset(w);
+                  w.Type(TField::Code, u"");
+                  w.model.Encrypt();
+                },
+                u"",
+                {TOutcome::NoCode},
+                true},
+        TKeyRow{"no code ever typed", [](TFakeWindow& w) { w.model.Encrypt(); }, u"", {TOutcome::NoCode}, false},
+        TKeyRow{"a code of spaces and line breaks is no code",
+                [](TFakeWindow& w) {
+                  w.Type(TField::Code, u" \r\n ");
+                  w.model.Encrypt();
+                },
+                u"",
+                {TOutcome::NoCode},
+                true},
+        TKeyRow{"an opened code is derived even when it is the same",
+                [](TFakeWindow& w) {
+                  w.Type(TField::Code, u"first");
+                  EncryptAndReset(w);
+                  w.disk[u"code.txt"] = u"first";
+                  w.openAnswer = u"code.txt";
+                  w.model.Open(TField::Code);
+                  EXPECT_TRUE(w.model.CodeModified());
+                  w.model.Encrypt();
+                },
+                u"first",
+                {},
+                false},
+        TKeyRow{"a stopped run leaves the old key and the flag",
+                [](TFakeWindow& w) {
+                  w.Type(TField::Code, u"first");
+                  EncryptAndReset(w);
+                  w.Type(TField::Code, u"second");
+                  w.fields[0] = LongText;
+                  w.During([&w] { w.model.Stop(); });
+                  w.model.Encrypt();
+                  EXPECT_EQ(w.fields[0], LongText);
+                  w.fields[0] = u"text";
+                  w.Type(TField::Code, u"first");  // back to the code in force: no new key is needed
+                  w.model.Clear(TField::Code);
+                  w.model.Encrypt();
+                },
+                u"first",
+                {},
+                false},
+        TKeyRow{"running out of memory after deriving keeps the flag with the old key",
+                [](TFakeWindow& w) {
+                  w.Type(TField::Code, u"first");
+                  EncryptAndReset(w);
+                  w.Type(TField::Code, u"second");
+                  w.fields[0] = LongText;
+                  w.During([] { throw std::bad_alloc(); });
+                  w.model.Encrypt();
+                  EXPECT_EQ(w.fields[0], LongText);
+                  EXPECT_TRUE(w.model.CodeModified());
+                  w.fields[0] = u"text";
+                  w.model.Encrypt();  // the flag still says: derive "second"
+                },
+                u"second",
+                {TOutcome::OutOfMemory},
+                false},
+        TKeyRow{"a code edited during the run is derived next time",
+                [](TFakeWindow& w) {
+                  w.Type(TField::Code, u"first");
+                  w.fields[0] = LongText;
+                  w.During([&w] { w.Type(TField::Code, u"firstX"); });
+                  w.model.Encrypt();
+                  EXPECT_EQ(w.fields[0], DigitsWith(u"first", LongText));
+                  EXPECT_TRUE(w.model.CodeModified());
+                  w.fields[0] = u"text";
+                  w.model.Encrypt();
+                },
+                u"firstX",
+                {},
+                false},
+        TKeyRow{"a wrong code still puts its key in force",
+                [](TFakeWindow& w) {
+                  w.Type(TField::Code, u"first");
+                  w.fields[0] = u"12345678";
+                  w.model.Decrypt();
+                  EXPECT_FALSE(w.model.CodeModified());
+                  w.fields[0] = u"text";
+                  w.model.Clear(TField::Code);
+                  w.model.Encrypt();
+                },
+                u"first",
+                {TOutcome::WrongCode},
+                false}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
+
+// ---- refusals and their order ------------------------------------------------
+
+struct TOrderRow {
+  const char* name;
+  bool encrypt;
+  std::function<std::u16string()> field;  // made when the row runs: some are large or slow to make
+  std::u16string code;                    // typed; empty: never typed
+  TNotice expected;
+};
+void PrintTo(const TOrderRow& row, std::ostream* os) { *os << row.name; }
+
+class OrderOfChecks : public testing::TestWithParam<TOrderRow> {};
+
+TEST_P(OrderOfChecks, FirstFailingCheckIsTheOneShown) {
+  const TOrderRow& row = GetParam();
+  TFakeWindow w;
+  w.model.Start();
+  const std::u16string field = row.field();
+  w.fields[0] = field;
+  if (!row.code.empty()) w.Type(TField::Code, row.code);
+  row.encrypt ? w.model.Encrypt() : w.model.Decrypt();
+  if (row.expected.Outcome == TOutcome::None)
+    EXPECT_TRUE(w.notices.empty());
+  else
+    EXPECT_EQ(w.notices, std::vector<TNotice>{row.expected});
+  EXPECT_EQ(w.fields[0], field);  // a refused command changes nothing
+  EXPECT_FALSE(w.busyAtNotice);
+}
+
+std::function<std::u16string()> Field(std::u16string text) {
+  return [text] { return text; };
+}
+
+std::u16string DamagedCheckedText() {
+  TCodeKey key;
+  (void)BuildCodeKey(u"code", key);
+  std::string digits = LayoutDigitText(EncryptBody(std::u16string(20, u'a'), key), {true, false, true});
+  // The second line of digits (line 3 of the field) gets a wrong digit.
+  const std::size_t second = digits.find("\r\n", 2) + 2;
+  digits[second] = digits[second] == '1' ? '2' : '1';
+  return std::u16string(digits.begin(), digits.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OrderOfChecks,
+    testing::Values(
+        TOrderRow{"EmptyTextBeforeNoCode", true, Field(u""), u"", {}},
+        TOrderRow{"TooLongBeforeNoCode",
+                  true,
+                  [] { return std::u16string(LongestText + 1, u'a'); },
+                  u"",
+                  {TOutcome::TextTooLong, {}, LongestText + 1, {}}},
+        TOrderRow{"NoCode", true, Field(u"text"), u"", {TOutcome::NoCode}},
+        TOrderRow{"NoDigitsBeforeNoCode", false, Field(u"слова 000"), u"", {TOutcome::NoDigitText}},
+        TOrderRow{"SevenDigitsBeforeNoCode", false, Field(u"1234567"), u"", {TOutcome::TooFewDigits}},
+        TOrderRow{"EightDigitsNeedACode", false, Field(u"12345678"), u"", {TOutcome::NoCode}},
+        TOrderRow{"WrongCode", false, Field(u"123456781234567812345678"), u"code", {TOutcome::WrongCode}},
+        TOrderRow{"CheckLettersBeforeNoCode", false, DamagedCheckedText, u"", {TOutcome::CheckFailed, {3}, 0, {}}},
+        TOrderRow{"CheckLettersBeforeTheCode",
+                  false,
+                  DamagedCheckedText,
+                  u"other code",
+                  {TOutcome::CheckFailed, {3}, 0, {}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowModel, TextOfTheLongestLengthIsEncrypted) {
+  TFakeWindow w;
+  w.model.Start();
+  w.fields[0] = std::u16string(LongestText, u'a');
+  w.model.Encrypt();  // no code: the length passes and the code is asked for
+  EXPECT_EQ(Outcomes(w), std::vector{TOutcome::NoCode});
+}
+
+// What a command does while a run lets events through.
+struct TWhileRunningRow {
+  const char* name;
+  std::function<void(TFakeWindow&)> during;
+  std::function<void(TFakeWindow&)> check;  // once the run has ended
+};
+void PrintTo(const TWhileRunningRow& row, std::ostream* os) { *os << row.name; }
+
+class WhileRunning : public testing::TestWithParam<TWhileRunningRow> {};
+
+TEST_P(WhileRunning, NothingReplacesTheCodeOrStartsASecondRun) {
+  TFakeWindow w;
+  w.model.Start();
+  w.fields[0] = LongText;
+  w.Type(TField::Code, u"code");
+  bool sawRunning = false;
+  w.During([&] {
+    sawRunning = w.model.Running();
+    GetParam().during(w);
+  });
+  w.model.Encrypt();
+  EXPECT_TRUE(sawRunning);
+  EXPECT_EQ(w.runs, 1);
+  EXPECT_EQ(w.fields[0], DigitsWith(u"code", LongText));
+  GetParam().check(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WhileRunning,
+    testing::Values(TWhileRunningRow{"SecondRunsAreRefusedSilently",
+                                     [](TFakeWindow& w) {
+                                       w.model.Encrypt();
+                                       w.model.Decrypt();
+                                     },
+                                     [](TFakeWindow& w) { EXPECT_TRUE(w.notices.empty()); }},
+                    TWhileRunningRow{"ClearingTheCodeIsRefused", [](TFakeWindow& w) { w.model.Clear(TField::Code); },
+                                     [](TFakeWindow& w) { EXPECT_EQ(w.fields[1], u"code"); }},
+                    TWhileRunningRow{"OpeningACodeIsRefusedBeforeTheDialog",
+                                     [](TFakeWindow& w) {
+                                       w.openAnswer = u"other.txt";
+                                       w.model.Open(TField::Code);
+                                     },
+                                     [](TFakeWindow& w) {
+                                       EXPECT_TRUE(w.log.empty());
+                                       EXPECT_EQ(w.fields[1], u"code");
+                                     }},
+                    TWhileRunningRow{"DroppingACodeIsRefusedAfterCtrlIsRead",
+                                     [](TFakeWindow& w) {
+                                       w.disk[u"other.txt"] = u"other";
+                                       w.ctrl = true;
+                                       w.model.Drop({u"other.txt"});
+                                     },
+                                     [](TFakeWindow& w) {
+                                       EXPECT_EQ(w.log, (std::vector<std::string>{"activate", "events", "ctrl"}));
+                                       EXPECT_EQ(w.fields[1], u"code");
+                                       EXPECT_FALSE(w.model.CodeModified());
+                                     }},
+                    TWhileRunningRow{"TheTextFieldStaysOpenToCommands",
+                                     [](TFakeWindow& w) {
+                                       w.disk[u"other.txt"] = u"other";
+                                       w.model.Drop({u"other.txt"});
+                                       EXPECT_EQ(w.fields[0], u"other");
+                                       w.model.Clear(TField::Text);
+                                       EXPECT_EQ(w.fields[0], u"");
+                                     },
+                                     [](TFakeWindow&) {}},
+                    TWhileRunningRow{"CloseWaitsForTheRun",
+                                     [](TFakeWindow& w) {
+                                       w.model.Close();
+                                       EXPECT_FALSE(w.closed);
+                                       EXPECT_FALSE(w.model.MayClose());
+                                     },
+                                     [](TFakeWindow& w) { EXPECT_TRUE(w.closed); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowModel, AFailureOfTheRunReachesTheInterfaceThreadAndChangesNothing) {
+  TFakeWindow w;
+  w.model.Start();
+  w.fields[0] = LongText;
+  w.Type(TField::Code, u"code");
+  w.During([&w] {
+    w.model.Close();
+    throw std::runtime_error("disk on fire");
+  });
+  EXPECT_THROW(w.model.Encrypt(), std::runtime_error);
+  EXPECT_FALSE(w.model.Running());
+  EXPECT_FALSE(w.closed);
+  EXPECT_EQ(w.fields[0], LongText);
+  EXPECT_TRUE(w.model.CodeModified());
+  EXPECT_TRUE(w.model.CurrentKey().Empty());
+  w.model.Encrypt();  // the next command runs as usual
+  EXPECT_EQ(w.fields[0], DigitsWith(u"code", LongText));
+}
+
+TEST(WindowModel, CloseWithoutARunClosesAtOnce) {
+  TFakeWindow w;
+  w.model.Start();
+  w.Type(TField::Text, u"unsaved");
+  w.model.Close();
+  EXPECT_TRUE(w.closed);
+}
+
+TEST(WindowModel, DecryptionRoundTripsAndLayoutBoxesCountAtTheEnd) {
+  TFakeWindow w;
+  w.model.Start();
+  w.fields[0] = LongText;
+  w.Type(TField::Code, u"code");
+  w.During([&w] { w.model.LinesClicked(true); });  // clicked while the run goes on
+  w.model.Encrypt();
+  TCodeKey key;
+  ASSERT_EQ(BuildCodeKey(u"code", key), TDerivation::Derived);
+  const std::string lines = EncryptText(LongText, key, true);
+  EXPECT_EQ(w.fields[0], std::u16string(lines.begin(), lines.end()));
+  w.model.Decrypt();
+  EXPECT_EQ(w.fields[0], LongText);
+  EXPECT_TRUE(w.notices.empty());
+}
+
+// A front-end that runs the cipher on a worker thread: the model's state is
+// touched on the test's thread only, the run reports its progress and stops
+// when asked from there.
+class TWorkerWindow : public TFakeWindow {
+ public:
+  void StartRun(TCipherRun& run) override {
+    ++runs;
+    worker = std::thread([this, &run] {
+      TRunHooks hooks;
+      hooks.Progress = [this](double share) {
+        shares.push_back(share);
+        if (shares.size() == 2) {
+          reachedSecond = true;
+          reachedSecond.notify_one();
+          // Waits for the interface thread to act, as a user would, mid-run.
+          release.wait(false);
+        }
+      };
+      run.Execute(hooks);
+      reachedSecond = true;  // a run shorter than expected must not leave the test waiting
+      reachedSecond.notify_one();
+    });
+  }
+  void Finish() {
+    worker.join();
+    model.RunEnded();
+  }
+  std::thread worker;
+  std::vector<double> shares;
+  std::atomic<bool> reachedSecond{false}, release{false};
+};
+
+struct TWorkerRow {
+  const char* name;
+  bool stop;
+};
+void PrintTo(const TWorkerRow& row, std::ostream* os) { *os << row.name; }
+
+class WorkerThread : public testing::TestWithParam<TWorkerRow> {};
+
+TEST_P(WorkerThread, RunsBesideTheInterface) {
+  TWorkerWindow w;
+  w.model.Start();
+  w.fields[0] = LongText;
+  w.Type(TField::Code, u"code");
+  w.model.Encrypt();
+  w.reachedSecond.wait(false);
+  EXPECT_TRUE(w.model.Running());
+  w.model.Decrypt();  // refused while the worker runs
+  w.model.Clear(TField::Code);
+  w.model.LinesClicked(true);
+  if (GetParam().stop) w.model.Stop();
+  w.release = true;
+  w.release.notify_one();
+  w.Finish();
+  EXPECT_FALSE(w.model.Running());
+  EXPECT_EQ(w.runs, 1);
+  EXPECT_EQ(w.fields[1], u"code");
+  EXPECT_TRUE(w.notices.empty());
+  EXPECT_TRUE(std::is_sorted(w.shares.begin(), w.shares.end()));
+  if (GetParam().stop) {
+    EXPECT_EQ(w.fields[0], LongText);
+    EXPECT_TRUE(w.model.CodeModified());
+    EXPECT_TRUE(w.model.CurrentKey().Empty());
+  } else {
+    TCodeKey key;
+    ASSERT_EQ(BuildCodeKey(u"code", key), TDerivation::Derived);
+    const std::string lines = EncryptText(LongText, key, true);
+    EXPECT_EQ(w.fields[0], std::u16string(lines.begin(), lines.end()));
+    EXPECT_FALSE(w.model.CodeModified());
+    EXPECT_EQ(w.shares.back(), 1.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WorkerThread,
+                         testing::Values(TWorkerRow{"Completes", false}, TWorkerRow{"Stopped", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the windows's own commands ---------------------------------------------
+
+TEST(WindowModel, SelectAllOnAHiddenFieldIsTheErrorBox) {
+  TFakeWindow w;
+  w.model.Start();
+  w.model.SelectAll(TField::Text);
+  w.model.Hide(TField::Text);
+  w.model.SelectAll(TField::Text);
+  w.model.SelectAll(TField::Code);
+  w.model.Show(TField::Text);
+  w.model.SelectAll(TField::Text);
+  EXPECT_EQ(w.log, (std::vector<std::string>{"select text", "hide text", "select code", "show text", "select text"}));
+  EXPECT_EQ(Outcomes(w), std::vector{TOutcome::FieldHidden});
+  EXPECT_EQ(BoxOf(TOutcome::FieldHidden), TBox::Error);
+}
+
+TEST(WindowModel, HiddenFieldsAreStillEncryptedAndLoaded) {
+  TFakeWindow w;
+  w.model.Start();
+  w.model.Hide(TField::Text);
+  w.model.Hide(TField::Code);
+  w.Type(TField::Text, u"text");
+  w.disk[u"code.txt"] = u"code";
+  w.ctrl = true;
+  w.model.Drop({u"code.txt"});
+  EXPECT_EQ(w.fields[1], u"code");
+  w.model.Encrypt();
+  EXPECT_EQ(w.fields[0], DigitsWith(u"code", u"text"));
+  EXPECT_FALSE(w.model.Shown(TField::Text));
+}
+
+// ---- drops and files ---------------------------------------------------------
+
+struct TDropRow {
+  const char* name;
+  std::vector<std::u16string> paths;
+  bool ctrl;
+  std::u16string text, code;  // the fields afterwards
+  std::vector<TOutcome> outcomes;
+  std::vector<std::string> log;
+  bool codeModified;
+};
+void PrintTo(const TDropRow& row, std::ostream* os) { *os << row.name; }
+
+class DropRule : public testing::TestWithParam<TDropRow> {};
+
+TEST_P(DropRule, FirstTextFileIntoTheFieldCtrlChooses) {
+  const TDropRow& row = GetParam();
+  TFakeWindow w;
+  w.model.Start();
+  w.fields = {u"typed text", u"typed code"};
+  for (const char16_t* name : {u"a.txt", u"b.txt", u"NOTES.TXT", u"notes.txt.bak", u"notes", u"notes.doc",
+                               u"dir.txt/notes", u"dir/letter.Txt"})
+    w.disk[name] = u"from " + std::u16string(name);
+  w.ctrl = row.ctrl;
+  w.model.Drop(row.paths);
+  EXPECT_EQ(w.fields[0], row.text);
+  EXPECT_EQ(w.fields[1], row.code);
+  EXPECT_EQ(Outcomes(w), row.outcomes);
+  EXPECT_EQ(w.log, row.log);
+  EXPECT_EQ(w.model.CodeModified(), row.codeModified);
+  EXPECT_FALSE(w.busyAtNotice);
+}
+
+const std::vector<std::string> Refused = {"activate"};
+std::vector<std::string> Loaded(const std::string& path) { return {"activate", "events", "ctrl", "read " + path}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DropRule,
+    testing::Values(
+        TDropRow{"TextFile", {u"a.txt"}, false, u"from a.txt", u"typed code", {}, Loaded("a.txt"), false},
+        TDropRow{"UpperCase", {u"NOTES.TXT"}, false, u"from NOTES.TXT", u"typed code", {}, Loaded("NOTES.TXT"), false},
+        TDropRow{"InAFolder",
+                 {u"dir/letter.Txt"},
+                 false,
+                 u"from dir/letter.Txt",
+                 u"typed code",
+                 {},
+                 Loaded("dir/letter.Txt"),
+                 false},
+        TDropRow{"CtrlIntoTheCode", {u"a.txt"}, true, u"typed text", u"from a.txt", {}, Loaded("a.txt"), true},
+        TDropRow{"FirstOfThree",
+                 {u"b.txt", u"a.txt", u"notes.doc"},
+                 true,
+                 u"typed text",
+                 u"from b.txt",
+                 {},
+                 Loaded("b.txt"),
+                 true},
+        TDropRow{"FirstIsNoTextFile",
+                 {u"notes.doc", u"a.txt"},
+                 false,
+                 u"typed text",
+                 u"typed code",
+                 {TOutcome::NotTextFile},
+                 Refused,
+                 false},
+        TDropRow{"DoubleExtension",
+                 {u"notes.txt.bak"},
+                 true,
+                 u"typed text",
+                 u"typed code",
+                 {TOutcome::NotTextFile},
+                 Refused,
+                 false},
+        TDropRow{
+            "NoExtension", {u"notes"}, false, u"typed text", u"typed code", {TOutcome::NotTextFile}, Refused, false},
+        TDropRow{"FolderNamedTxt",
+                 {u"dir.txt/notes"},
+                 false,
+                 u"typed text",
+                 u"typed code",
+                 {TOutcome::NotTextFile},
+                 Refused,
+                 false},
+        TDropRow{"Unreadable",
+                 {u"missing.txt"},
+                 true,
+                 u"typed text",
+                 u"typed code",
+                 {TOutcome::FileFailed},
+                 Loaded("missing.txt"),
+                 false},
+        TDropRow{"Nothing", {}, false, u"typed text", u"typed code", {}, Refused, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowModel, UnreadableFileNamesItsReasonInTheErrorBox) {
+  TFakeWindow w;
+  w.model.Start();
+  w.openAnswer = u"gone.txt";
+  w.model.Open(TField::Text);
+  ASSERT_EQ(w.notices.size(), 1u);
+  EXPECT_EQ(BoxOf(w.notices[0].Outcome), TBox::Error);
+  EXPECT_EQ(WindowSentence(w.notices[0]), u"Нет файла gone.txt");
+}
+
+TEST(WindowModel, StartFileFollowsTheDropRuleWithoutCtrl) {
+  TFakeWindow w;
+  w.model.Start();
+  w.disk[u"START.TXT"] = u"start";
+  w.disk[u"start.doc"] = u"doc";
+  w.ctrl = true;  // a file named at start never goes into the code
+  w.model.OpenStartFile(u"start.doc");
+  EXPECT_EQ(Outcomes(w), std::vector{TOutcome::NotTextFile});
+  w.model.OpenStartFile(u"START.TXT");
+  EXPECT_EQ(w.fields[0], u"start");
+  EXPECT_EQ(w.fields[1], u"");
+  EXPECT_FALSE(w.model.CodeModified());
+}
+
+TEST(WindowModel, OpenLoadsIntoItsFieldAndCancelChangesNothing) {
+  TFakeWindow w;
+  w.model.Start();
+  w.disk[u"t.txt"] = u"opened";
+  w.Type(TField::Code, u"code");
+  w.model.Encrypt();           // no text: nothing happens, the flag stays
+  w.model.Open(TField::Text);  // cancelled
+  EXPECT_EQ(w.fields[0], u"");
+  w.openAnswer = u"t.txt";
+  w.model.Open(TField::Text);
+  EXPECT_EQ(w.fields[0], u"opened");
+  EXPECT_EQ(w.fields[1], u"code");
+  EXPECT_EQ(w.log, (std::vector<std::string>{"ask open text", "ask open text", "read t.txt"}));
+  EXPECT_EQ(w.busy, 0);
+}
+
+struct TSaveRow {
+  const char* name;
+  std::optional<std::u16string> answer;
+  std::vector<TOutcome> outcomes;
+  std::u16string onDisk;  // what "exists.txt" or the new file holds afterwards
+};
+void PrintTo(const TSaveRow& row, std::ostream* os) { *os << row.name; }
+
+class SaveRule : public testing::TestWithParam<TSaveRow> {};
+
+TEST_P(SaveRule, NeverReplacesAFile) {
+  const TSaveRow& row = GetParam();
+  TFakeWindow w;
+  w.model.Start();
+  w.disk[u"exists.txt"] = u"old";
+  w.Type(TField::Code, u"my code");
+  w.saveAnswer = row.answer;
+  w.model.Save(TField::Code);
+  EXPECT_EQ(Outcomes(w), row.outcomes);
+  if (row.answer) {
+    EXPECT_EQ(w.disk[*row.answer == u"locked.txt" ? u"exists.txt" : *row.answer], row.onDisk);
+  }
+  EXPECT_TRUE(w.model.CodeModified());  // saving is no derivation
+  EXPECT_FALSE(w.busyAtNotice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveRule,
+                         testing::Values(TSaveRow{"New", u"new.txt", {}, u"my code"},
+                                         TSaveRow{"Exists", u"exists.txt", {TOutcome::FileExists}, u"old"},
+                                         TSaveRow{"Fails", u"locked.txt", {TOutcome::FileFailed}, u"old"},
+                                         TSaveRow{"Cancelled", std::nullopt, {}, u""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- outcomes into sentences ---------------------------------------------------
+
+struct TSentenceRow {
+  TNotice notice;
+  TBox box;
+  std::u16string sentence;
+};
+
+class Sentences : public testing::TestWithParam<TSentenceRow> {};
+
+TEST_P(Sentences, EachOutcomeHasItsBoxAndWords) {
+  const TSentenceRow& row = GetParam();
+  EXPECT_EQ(BoxOf(row.notice.Outcome), row.box);
+  EXPECT_EQ(WindowSentence(row.notice), row.sentence);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Sentences,
+    testing::Values(
+        TSentenceRow{{TOutcome::None}, TBox::None, u""}, TSentenceRow{{TOutcome::NoCode}, TBox::Message, u"Нет кода"},
+        TSentenceRow{{TOutcome::NoDigitText}, TBox::Message, u"Нет зашифрованного текста"},
+        TSentenceRow{{TOutcome::TooFewDigits}, TBox::Message, u"Мало символов зашифрованного текста."},
+        TSentenceRow{{TOutcome::WrongCode}, TBox::Message, u"С этим кодом текст не дешифруется"},
+        TSentenceRow{{TOutcome::CodeTooLong},
+                     TBox::Message,
+                     u"Код слишком длинный: для него не хватает памяти. Прежний код остаётся в силе."},
+        TSentenceRow{{TOutcome::CheckFailed, {3, 12}},
+                     TBox::Message,
+                     u"Строка 3: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.\n"
+                     u"Строка 12: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки."},
+        TSentenceRow{{TOutcome::FileExists}, TBox::Message, u"Файл с таким именем  уже существует. Замените имя файла"},
+        TSentenceRow{{TOutcome::NotTextFile}, TBox::Message, u"Этот не текстовый файл."},
+        TSentenceRow{{TOutcome::TextTooLong, {}, 12000001},
+                     TBox::Error,
+                     u"Текст слишком длинный: 12000001 знаков, а шифруется не больше 12000000."},
+        TSentenceRow{{TOutcome::OutOfMemory}, TBox::Error, u"Не хватает памяти: команда не выполнена."},
+        TSentenceRow{{TOutcome::FieldHidden}, TBox::Error, u"Нельзя передать фокус скрытому или отключённому полю."},
+        TSentenceRow{
+            {TOutcome::FileFailed, {}, 0, u"Нет доступа к «a%1.txt»"}, TBox::Error, u"Нет доступа к «a%1.txt»"},
+        TSentenceRow{{TOutcome::SettingsFailed, {}, 0, u"Файл настроек только для чтения"},
+                     TBox::Error,
+                     u"Файл настроек только для чтения"}));
+
+// The engine and the window word the same refusal the same way, and every
+// refusal the engine can give has its outcome.
+TEST(Sentences, AgreeWithTheEngine) {
+  const std::pair<std::string_view, TOutcome> pairs[] = {{MsgNoCode, TOutcome::NoCode},
+                                                         {MsgNoDigitText, TOutcome::NoDigitText},
+                                                         {MsgTooFewDigits, TOutcome::TooFewDigits},
+                                                         {MsgWrongCode, TOutcome::WrongCode},
+                                                         {MsgCodeTooLong, TOutcome::CodeTooLong}};
+  for (const auto& [message, outcome] : pairs) EXPECT_EQ(WindowSentence({outcome}), FromUtf8(message));
+  EXPECT_EQ(WindowSentence({TOutcome::CheckFailed, {4}}), FromUtf8(CheckFailureMessage({4})));
+}
+
+// ---- display settings -----------------------------------------------------------
+
+TEST(Settings, WithoutAFileTheDesignedLookStays) {
+  TFakeWindow w;
+  w.model.Start();
+  EXPECT_FALSE(w.looks[0] || w.looks[1] || w.wrapped[0] || w.wrapped[1] || w.layoutBoxes);
+  EXPECT_EQ(w.model.NoWrap(TField::Text), 1);
+  EXPECT_EQ(w.model.NoWrap(TField::Code), 0);
+  EXPECT_TRUE(w.writes.empty());
+}
+
+struct TStartRow {
+  const char* name;
+  std::map<std::u16string, std::u16string> ini;
+  TFieldLook text, code;
+  std::optional<bool> textWrapped, codeWrapped;
+  int textNoWrap, codeNoWrap;
+  std::pair<bool, bool> boxes;
+};
+void PrintTo(const TStartRow& row, std::ostream* os) { *os << row.name; }
+
+class SettingsAtStart : public testing::TestWithParam<TStartRow> {};
+
+TEST_P(SettingsAtStart, EveryKeyAppliesOnceTheFileExists) {
+  const TStartRow& row = GetParam();
+  TFakeWindow w;
+  w.iniExists = true;
+  w.ini = row.ini;
+  w.model.Start();
+  EXPECT_EQ(w.looks[0], row.text);
+  EXPECT_EQ(w.looks[1], row.code);
+  EXPECT_EQ(w.wrapped[0], row.textWrapped);
+  EXPECT_EQ(w.wrapped[1], row.codeWrapped);
+  EXPECT_EQ(w.model.NoWrap(TField::Text), row.textNoWrap);
+  EXPECT_EQ(w.model.NoWrap(TField::Code), row.codeNoWrap);
+  EXPECT_EQ(w.layoutBoxes, row.boxes);
+  EXPECT_EQ(w.model.LayoutOptions().Groups, row.boxes.first);
+  EXPECT_EQ(w.model.LayoutOptions().Check, row.boxes.second);
+  EXPECT_TRUE(w.writes.empty());
+}
+
+const TFieldLook Defaults{0, 0, 0, u"", White};
+const TFieldLook FullText{14, 255, 7, u"DejaVu Serif", 65280};
+const TFieldLook FullCode{9, 16711680, 2, u"", White};
+const TFieldLook Largest{500, 0, 0, u"", White};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SettingsAtStart,
+    testing::Values(
+        TStartRow{"OnlyTextWrap", {{u"ab6", u"0"}}, Defaults, Defaults, true, true, 0, 0, {false, false}},
+        TStartRow{"Everything",
+                  {{u"ab1", u"14"},
+                   {u"ab2", u"255"},
+                   {u"ab3", u"DejaVu Serif"},
+                   {u"ab4", u"7"},
+                   {u"ab5", u"65280"},
+                   {u"ab6", u"1"},
+                   {u"ab7", u"1"},
+                   {u"ab8", u"1"},
+                   {u"kab1", u"9"},
+                   {u"kab2", u"16711680"},
+                   {u"kab4", u"2"},
+                   {u"kab6", u"1"}},
+                  FullText,
+                  FullCode,
+                  false,
+                  false,
+                  1,
+                  1,
+                  {true, true}},
+        TStartRow{"OtherWrapValuesKeepTheDesign",
+                  {{u"ab6", u"2"}, {u"kab6", u"-1"}},
+                  Defaults,
+                  Defaults,
+                  std::nullopt,
+                  std::nullopt,
+                  1,
+                  0,
+                  {false, false}},
+        TStartRow{"SizesOutOfRange",
+                  {{u"ab1", u"900"}, {u"kab1", u"-3"}},
+                  Largest,
+                  Defaults,
+                  true,
+                  true,
+                  0,
+                  0,
+                  {false, false}},
+        TStartRow{
+            "BoxesOnlyOnOne", {{u"ab7", u"2"}, {u"ab8", u"1"}}, Defaults, Defaults, true, true, 0, 0, {false, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, WrapSwitchesThenWrites) {
+  TFakeWindow w;
+  w.model.Start();
+  w.Type(TField::Code, u"code");
+  w.model.SwitchWrap(TField::Text);
+  w.model.SwitchWrap(TField::Text);
+  w.model.SwitchWrap(TField::Code);
+  EXPECT_EQ(w.writes,
+            (std::vector<std::pair<std::u16string, std::u16string>>{{u"ab6", u"0"}, {u"ab6", u"1"}, {u"kab6", u"1"}}));
+  EXPECT_EQ(w.wrapped[0], false);
+  EXPECT_EQ(w.wrapped[1], false);
+  EXPECT_TRUE(w.model.CodeModified());  // the code's flag is no business of the look
+  // A file that cannot be written: the field keeps its new wrapping for the run.
+  w.iniWritable = false;
+  w.model.SwitchWrap(TField::Code);
+  EXPECT_EQ(w.wrapped[1], true);
+  EXPECT_EQ(w.model.NoWrap(TField::Code), 0);
+  EXPECT_EQ(Outcomes(w), std::vector{TOutcome::SettingsFailed});
+}
+
+TEST(Settings, AfterAnOddWrapValueTheNextSwitchWraps) {
+  TFakeWindow w;
+  w.iniExists = true;
+  w.ini = {{u"ab6", u"2"}};
+  w.model.Start();
+  w.model.SwitchWrap(TField::Text);
+  EXPECT_EQ(w.wrapped[0], true);
+  EXPECT_EQ(w.ini[u"ab6"], u"0");
+}
+
+TEST(Settings, FontAndColourAreWrittenBeforeTheFieldChanges) {
+  TFakeWindow w;
+  w.model.Start();
+  w.model.ChooseFont(TField::Text);  // cancelled
+  w.model.ChooseColor(TField::Code);
+  EXPECT_TRUE(w.writes.empty());
+  w.fontAnswer = TFontChoice{12, 255, StyleBold | StyleItalic, u"Serif"};
+  w.colorAnswer = 16711680;
+  w.model.ChooseFont(TField::Code);
+  w.model.ChooseColor(TField::Text);
+  EXPECT_EQ(w.writes,
+            (std::vector<std::pair<std::u16string, std::u16string>>{
+                {u"kab1", u"12"}, {u"kab2", u"255"}, {u"kab4", u"7"}, {u"kab3", u"Serif"}, {u"ab5", u"16711680"}}));
+  EXPECT_EQ(w.log, (std::vector<std::string>{"font code Serif", "background text 16711680"}));
+  w.iniWritable = false;
+  w.log.clear();
+  w.model.ChooseFont(TField::Text);
+  w.model.ChooseColor(TField::Text);
+  EXPECT_TRUE(w.log.empty());  // the fields stay as they were
+  EXPECT_EQ(Outcomes(w), (std::vector{TOutcome::SettingsFailed, TOutcome::SettingsFailed}));
+}
+
+TEST(Settings, LayoutBoxesAreRememberedLinesIsNot) {
+  TFakeWindow w;
+  w.model.Start();
+  w.model.LinesClicked(true);
+  w.model.GroupsClicked(true);
+  w.model.CheckClicked(true);
+  w.model.CheckClicked(false);
+  EXPECT_EQ(w.writes,
+            (std::vector<std::pair<std::u16string, std::u16string>>{{u"ab7", u"1"}, {u"ab8", u"1"}, {u"ab8", u"0"}}));
+  const TLayoutOptions options = w.model.LayoutOptions();
+  EXPECT_TRUE(options.Lines && options.Groups && !options.Check);
+}
+
+TEST(Settings, FileLiesInTheStartFolder) {
+  EXPECT_EQ(SettingsPath(u"/home/u", u'/'), u"/home/u/Lumetra шрифт.ini");
+  EXPECT_EQ(SettingsPath(u"/home/u//", u'/'), u"/home/u/Lumetra шрифт.ini");
+  EXPECT_EQ(SettingsPath(u"/", u'/'), u"/Lumetra шрифт.ini");
+  EXPECT_EQ(SettingsPath(u"C:\\", u'\\'), u"C:\\Lumetra шрифт.ini");
+  EXPECT_EQ(SettingsPath(u"C:\\Users\\u", u'\\'), u"C:\\Users\\u\\Lumetra шрифт.ini");
+}
+
+TEST(Settings, StyleCodesCoverEveryCombinationOnce) {
+  std::vector<bool> seen(16);
+  for (unsigned styles = 0; styles < 16; ++styles) {
+    const int code = StyleCodeOf(styles);
+    ASSERT_GE(code, 1);
+    ASSERT_LE(code, 16);
+    EXPECT_FALSE(seen[code - 1]) << code;
+    seen[code - 1] = true;
+    EXPECT_EQ(StylesOfCode(code), styles);
+  }
+  EXPECT_EQ(StyleCodeOf(StyleBold | StyleItalic), 7);
+  EXPECT_EQ(StyleCodeOf(0), 1);
+  EXPECT_EQ(StylesOfCode(0), std::nullopt);
+  EXPECT_EQ(StylesOfCode(17), std::nullopt);
+}
+
+TEST(Settings, EveryKeyOnceWithItsDefault) {
+  std::map<std::u16string_view, int> names;
+  for (const TSettingKey& key : SettingKeys) ++names[key.Name];
+  EXPECT_EQ(names.size(), SettingKeys.size());
+  EXPECT_EQ(KeyOf(TField::Code, TSetting::Background).Name, u"kab5");
+  EXPECT_EQ(KeyOf(TField::Code, TSetting::Background).Default, White);
+  EXPECT_EQ(KeyOf(TField::Text, TSetting::Face).Kind, TSettingKind::String);
+  EXPECT_THROW(KeyOf(TField::Code, TSetting::Groups), std::logic_error);
+}
+
+// ---- help ------------------------------------------------------------------------
+
+TEST(Help, LinesAndWebPage) {
+  const auto& lines = HelpLines();
+  ASSERT_GE(lines.size(), 34u);
+  EXPECT_EQ(lines[0], u"Программа Lumetra надёжно шифрует текст, изменение любого ");
+  EXPECT_NE(lines[14].find(u"\"строки\""), std::u16string_view::npos);
+  EXPECT_EQ(lines[21], u"щёлкнуть  по кнопке скрыть. ");
+  EXPECT_EQ(lines[26], u"");
+  TFakeWindow w;
+  w.model.ShowHelp();
+  w.model.OpenWebPage();
+  EXPECT_EQ(w.log, (std::vector<std::string>{"help", "open https://lumetra.example.org/"}));
+}
+
+}  // namespace
+}  // namespace lumetra::core
