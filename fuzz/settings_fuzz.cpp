@@ -1,29 +1,29 @@
-// Any settings file must read without a crash, and a key written into it must
-// read back as written, whatever else the file holds.
-#include <QFile>
-#include <QTemporaryDir>
+// Any settings file must parse without a crash; a key written into it must
+// read back as written, and writing must disturb no other key. All in memory:
+// the file layer (settings_file.cpp's TSettingsFile, textfile's writes) only
+// moves these bytes and is tested apart.
+#include <cstdint>
 #include <cstdlib>
 
 #include "settings/settings_file.h"
 
+using lumetra::settings::TSettingsText;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("settings.ini"));
-  {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
-    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-  }
-  const QString section = QStringLiteral("fon1");
-  {
-    const lumetra::settings::TSettingsFile settings(path);
-    for (const char* key : {"ab1", "ab3", "kab5", "kab6"}) settings.ReadInteger(section, QString::fromLatin1(key), 0);
-  }
-  const auto written = lumetra::settings::TSettingsFile(path).WriteValues(
-      section, {{QStringLiteral("ab6"), QStringLiteral("1")}, {QStringLiteral("kab3"), QStringLiteral("DejaVu Sans")}});
-  if (written.status != lumetra::textfile::TStatus::Ok) std::abort();
-  const lumetra::settings::TSettingsFile reread(path);
+  const TSettingsText original(QByteArrayView(data, static_cast<qsizetype>(size)));
+  const QString section = QStringLiteral("fon1"), other = QStringLiteral("fon2");
+  const QString keys[] = {QStringLiteral("ab1"), QStringLiteral("ab3"), QStringLiteral("kab5"), QStringLiteral("kab6")};
+  for (const QString& key : keys) original.ReadInteger(section, key, 0);
+
+  TSettingsText written = original;
+  written.SetValues(section, {{QStringLiteral("ab6"), QStringLiteral("1")}, {QStringLiteral("kab3"), QStringLiteral("DejaVu Sans")}});
+  // What the file would hold, read back as the next start reads it.
+  const TSettingsText reread(written.Bytes());
   if (reread.ReadInteger(section, QStringLiteral("AB6"), -1) != 1) std::abort();
   if (reread.ReadString(section, QStringLiteral("kab3"), QString()) != QStringLiteral("DejaVu Sans")) std::abort();
+  for (const QString& key : keys)
+    for (const QString& where : {section, other})
+      if (reread.ReadString(where, key, QStringLiteral("-")) != original.ReadString(where, key, QStringLiteral("-")))
+        std::abort();
   return 0;
 }
