@@ -191,6 +191,25 @@ TEST_P(Writes, ReplacesInOneStepKeepingPermissions) {
   EXPECT_EQ(Names(), QStringList{u"settings.ini"_qs});
 }
 
+// The hidden name a write may use is its own, short, and beside the target:
+// neither a folder's name nor a long file name may change or break it.
+TEST_P(Writes, AnyFolderAndTheLongestNameWriteAndReplace) {
+  ASSERT_TRUE(QDir(dir.FolderPath()).mkdir(u"XXXXXXdir"_qs));
+  const QString longest = QString(251, u'n') + u".txt"_qs;  // 255 bytes, the most a name may have
+  for (const QString& name : {u"XXXXXXdir/a.txt"_qs, longest, u"XXXXXXdir/"_qs + longest}) {
+    const QString path = Path(name);
+    ASSERT_EQ(WriteNewFile(path, "first").status, TStatus::Ok) << name.toStdString();
+    const auto replaced = ReplaceFile(path, "second");
+    EXPECT_EQ(replaced.status, TStatus::Ok) << name.toStdString() << ": " << replaced.error.toStdString();
+    EXPECT_EQ(test::Contents(path), QByteArray("second")) << name.toStdString();
+  }
+  QStringList names = Names();
+  names.sort();
+  EXPECT_EQ(names, (QStringList{u"XXXXXXdir"_qs, longest}));
+  EXPECT_EQ(QDir(Path(u"XXXXXXdir"_qs)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList{u"a.txt"_qs, longest}));
+}
+
 TEST_P(Writes, FailedWriteLeavesNoFile) {
   // A file-size limit makes the write fail half-way, like a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -240,6 +259,14 @@ TEST_P(Writes, SignalHandlerRemovesTheUnfinishedFile) {
   ASSERT_TRUE(writing) << "the write ended before it was seen";
   EXPECT_TRUE(Names().isEmpty() || (Names() == QStringList{u"big.txt"_qs} && QFileInfo(path).size() == bytes.size()))
       << Names().join(u' ').toStdString();
+}
+
+// Every reason a read or a write can meet on Linux is said in words.
+TEST(Reasons, EveryErrorAFileCanMeetHasItsWords) {
+  for (const int error : {ENOENT, EACCES, EPERM, ENOSPC, EDQUOT, EFBIG, EISDIR, ENOTDIR, ELOOP, ENAMETOOLONG, EROFS,
+                          EEXIST, EIO, ENOMEM, EMFILE, ENFILE, EBUSY, ETXTBSY, EPIPE, ENXIO, ENODEV, EOPNOTSUPP, EXDEV,
+                          EBADF, EAGAIN, EINVAL, EMLINK, EOVERFLOW, ESTALE, ETIMEDOUT, ECONNRESET, ENOTCONN})
+    EXPECT_FALSE(ReasonOf(error).contains(QString::number(error))) << error << ": " << ReasonOf(error).toStdString();
 }
 
 TEST_F(Files, UnreadableFilesAreNamedInTheError) {
