@@ -52,7 +52,9 @@ bool HideTypingAgain() {
 // what was typed before the stop is kept.
 void OnStop(int signal) {
   const int savedErrno = errno;
-  if (Quiet) ::tcsetattr(PromptFd, TCSANOW, &Saved);
+  // From the background (SIGTTIN, SIGTTOU) the terminal is another job's,
+  // set as that job likes it: not ours to touch.
+  if (Quiet && ::tcgetpgrp(PromptFd) == ::getpgrp()) ::tcsetattr(PromptFd, TCSANOW, &Saved);
   // Stop for real, as the signal's default action would have. (A process
   // group without a shell above it is not stopped: the kernel drops the
   // signal, and the prompt simply goes on.)
