@@ -101,9 +101,22 @@ std::optional<QString> ReadCode(const cli::TOptions& options, cli::TMessage& err
   return std::nullopt;
 }
 
+// The files --force must never replace: the input and the code, by whatever
+// way they came in. Descriptors are still open, so they name the very files read.
+std::vector<cli::TFileIdentity> KeptFiles(const cli::TOptions& options) {
+  std::vector<cli::TFileIdentity> kept;
+  auto keep = [&](std::optional<cli::TFileIdentity> identity) {
+    if (identity) kept.push_back(*identity);
+  };
+  keep(IsStandardStream(options.input) ? cli::IdentityOf(STDIN_FILENO) : cli::IdentityOf(options.input));
+  if (!options.codeFile.isEmpty()) keep(cli::IdentityOf(options.codeFile));
+  if (options.codeFd >= 0) keep(cli::IdentityOf(options.codeFd));
+  return kept;
+}
+
 template <class TContent>
 int WriteOutput(const cli::TOptions& options, const TContent& content) {
-  const auto error = cli::WriteOutput(options.output, options.force, {options.input, options.codeFile}, content);
+  const auto error = cli::WriteOutput(options.output, options.force, KeptFiles(options), content);
   return error ? Fail(ExitUsage, *error) : ExitDone;
 }
 
@@ -158,7 +171,9 @@ int Encrypt(const cli::TOptions& options, std::string& input, const QString& cod
   const auto units = static_cast<qsizetype>(text.View().size());
   if (units > textfile::MaxTextUnits) {
     text.Release();
-    return Fail(ExitUsage, msg::TextTooLong(InputName(options.input), units, textfile::MaxTextUnits));
+    return Fail(ExitUsage, msg::TextTooLong(IsStandardStream(options.input) ? u"со стандартного ввода"_qs
+                                                                            : textfile::Quoted(options.input),
+                                            units, textfile::MaxTextUnits));
   }
   if (units == 0) return Fail(ExitRefused, msg::NothingToEncrypt());
   TCodeKey key;

@@ -86,6 +86,11 @@ TMessage NotADescriptor(const QString& value) {
   return {u"--code-fd ждёт номер открытого файлового дескриптора, а не «%1»."_qs.arg(value), {}};
 }
 
+TMessage EmptyOutputName() {
+  return {u"Параметру --output нужно имя файла, а оно пустое."_qs,
+          u"для стандартного вывода укажите «-» или не указывайте -o."_qs};
+}
+
 TMessage CodeAndTextBothOnStandardInput() {
   return {u"Код и текст не могут оба идти из стандартного ввода."_qs,
           u"укажите входной файл или дайте код через другой дескриптор, например --code-fd=3 3<code.txt."_qs};
@@ -106,7 +111,8 @@ TMessage CodeNotTyped() { return {u"Код не введён."_qs, {}}; }
 TMessage CodesDiffer() { return {u"Коды не совпадают: ничего не зашифровано."_qs, {}}; }
 
 TMessage NotText(const QString& name, qint64 zeroAt) {
-  return {u"%1 — не текст: в нём символ U+0000 (байт %2), а после него ещё текст."_qs.arg(name).arg(zeroAt), {}};
+  // `name` is «a file», "стандартный ввод" or "дескриптор 3": only the nominative fits them all.
+  return {u"Это не текст: %1 содержит символ U+0000 (байт %2), а после него ещё текст."_qs.arg(name).arg(zeroAt), {}};
 }
 
 TMessage TextTooLong(const QString& name, qsizetype units, qsizetype limit) {

@@ -49,6 +49,7 @@ TMessage CodeOnCommandLine();
 TMessage TooManyInputs(const QString& extra);
 TMessage TwoCodeSources();
 TMessage NotADescriptor(const QString& value);
+TMessage EmptyOutputName();
 
 // Reading the code and the input.
 TMessage CodeAndTextBothOnStandardInput();

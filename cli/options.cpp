@@ -33,11 +33,19 @@ TRefusal SetCodeFd(TOptions& options, const QString& value) {
   return {};
 }
 
+// An empty name is a slip (an unset variable in `-o "$out"`), not a way to
+// say standard output: that is "-" or no -o at all.
+TRefusal SetOutput(TOptions& options, const QString& value) {
+  if (value.isEmpty()) return msg::EmptyOutputName();
+  options.output = value;
+  return {};
+}
+
 // Adding an option takes one row here and its field in TOptions; the usage text follows.
 const TOptionSpec OptionTable[] = {
     {"code-file", 0, "ФАЙЛ", ByBoth, "взять код из файла", &TOptions::codeFile},
     {"code-fd", 0, "N", ByBoth, "взять код из открытого дескриптора N,\nнапример --code-fd=3 3<code.txt", &SetCodeFd},
-    {"output", 'o', "ФАЙЛ", ByBoth, "записать результат в ФАЙЛ, а не в стандартный вывод", &TOptions::output},
+    {"output", 'o', "ФАЙЛ", ByBoth, "записать результат в ФАЙЛ, а не в стандартный вывод", &SetOutput},
     {"force", 0, nullptr, ByBoth, "разрешить -o заменить существующий файл", &TOptions::force},
     {"lines", 0, nullptr, ByEncrypt, "разбить цифровой текст на строки по 70 цифр", &TOptions::lines},
     {"groups", 0, nullptr, ByEncrypt, "писать цифры группами по пять через пробел", &TOptions::groups},
@@ -256,8 +264,9 @@ QString UsageText(TCommand command) {
           u"Файлы читаются по метке порядка байтов (UTF-16LE, UTF-16BE, UTF-8), а без неё —\n"
           u"как UTF-8, если байты для него верны, иначе как windows-1251.\n"
           u"\n"
-          u"Код возврата: 0 — готово, 1 — шифр отказал, 2 — ошибка вызова, файла или\n"
-          u"памяти, 130 — прервано Ctrl-C.\n"_qs;
+          u"Код возврата: 0 — готово, 1 — шифр отказал или контрольные буквы строки\n"
+          u"не сошлись с её цифрами, 2 — ошибка вызова, файла или памяти, 130 — прервано\n"
+          u"Ctrl-C.\n"_qs;
   return text;
 }
 

@@ -42,12 +42,6 @@ std::optional<TOutputError> WriteToStream(const QString& path, const textfile::T
   return error;
 }
 
-bool SameFile(const QString& a, const QString& b) {
-  struct stat x {}, y {};
-  return !b.isEmpty() && b != u"-" && ::stat(QFile::encodeName(a).constData(), &x) == 0 &&
-         ::stat(QFile::encodeName(b).constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-}
-
 std::optional<TOutputError> Reported(const textfile::TWriteResult& written) {
   switch (written.status) {
     case textfile::TStatus::Ok:
@@ -62,20 +56,35 @@ std::optional<TOutputError> Reported(const textfile::TWriteResult& written) {
 
 }  // namespace
 
-std::optional<TOutputError> WriteOutput(const QString& path, bool force, const QStringList& keep,
+std::optional<TFileIdentity> IdentityOf(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  return TFileIdentity{info.st_dev, info.st_ino};
+}
+
+std::optional<TFileIdentity> IdentityOf(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+  return TFileIdentity{info.st_dev, info.st_ino};
+}
+
+std::optional<TOutputError> WriteOutput(const QString& path, bool force, const std::vector<TFileIdentity>& keep,
                                         QByteArrayView bytes) {
   return WriteOutput(path, force, keep, [bytes](int fd) { return textfile::WriteAll(fd, bytes); });
 }
 
-std::optional<TOutputError> WriteOutput(const QString& path, bool force, const QStringList& keep,
+std::optional<TOutputError> WriteOutput(const QString& path, bool force, const std::vector<TFileIdentity>& keep,
                                         const textfile::TContentWriter& content) {
   if (path.isEmpty() || path == u"-" || IsStandardOutputName(path))
     return WriteToDescriptor(STDOUT_FILENO, content, StandardOutputName);
   if (IsStream(QFile::encodeName(path))) return WriteToStream(path, content);
   if (!force) return Reported(textfile::WriteNewFile(path, content));
-  for (const QString& kept : keep)
-    if (SameFile(path, kept))
-      return msg::OutputIsInputOrCode(textfile::Quoted(path));
+  // The file itself is compared, not its name: the input or the code may
+  // have come through a descriptor, standard input or another hard link.
+  if (const auto target = IdentityOf(path))
+    for (const TFileIdentity& kept : keep)
+      if (kept.device == target->device && kept.inode == target->inode)
+        return msg::OutputIsInputOrCode(textfile::Quoted(path));
   return Reported(textfile::ReplaceFile(path, content));
 }
 

@@ -1,11 +1,13 @@
 #include "cli/terminal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -19,12 +21,69 @@ namespace {
 // Growing it wipes the buffer it leaves, so no copy of the code stays behind.
 using TSecretLine = std::vector<char, WipingAllocator<char>>;
 
-// The terminal as the prompt found it, for RestoreTerminal.
+// The terminal as the prompt found it, for RestoreTerminal, and as the
+// prompt sets it, for a run that is stopped (Ctrl-Z) and continued.
 int PromptFd = -1;
 termios Saved{};
+termios QuietSettings{};
 volatile std::sig_atomic_t Quiet = 0;
+// The question on screen, asked again after a stop.
+const char* volatile ShownPrompt = nullptr;
+volatile std::size_t ShownPromptSize = 0;
 
 void Say(int fd, std::string_view text) { (void)!::write(fd, text.data(), text.size()); }
+
+// The signals that stop a process from the terminal: Ctrl-Z, and reading or
+// setting the terminal from the background.
+constexpr int StopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The typing hidden again, if the prompt is showing and the terminal is ours
+// (in the background nothing is touched: the next read stops the run with
+// SIGTTIN until it is brought forward).
+bool HideTypingAgain() {
+  if (!Quiet || ::tcgetpgrp(PromptFd) != ::getpgrp()) return false;
+  ::tcsetattr(PromptFd, TCSANOW, &QuietSettings);
+  return true;
+}
+
+// A stopped prompt hands the terminal back as it found it: the shell, and
+// whatever the user types there, must not be left without echo. Once
+// continued (fg), the typing is hidden again and the question asked anew;
+// what was typed before the stop is kept.
+void OnStop(int signal) {
+  const int savedErrno = errno;
+  // From the background (SIGTTIN, SIGTTOU) the terminal is another job's,
+  // set as that job likes it: not ours to touch.
+  if (Quiet && ::tcgetpgrp(PromptFd) == ::getpgrp()) ::tcsetattr(PromptFd, TCSANOW, &Saved);
+  // Stop for real, as the signal's default action would have. (A process
+  // group without a shell above it is not stopped: the kernel drops the
+  // signal, and the prompt simply goes on.)
+  struct sigaction stop {}, ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(signal, &stop, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  ::pthread_sigmask(SIG_BLOCK, &only, nullptr);
+  ::sigaction(signal, &ours, nullptr);
+  const char* prompt = ShownPrompt;
+  if (HideTypingAgain() && prompt) {
+    Say(PromptFd, "\n");
+    Say(PromptFd, std::string_view(prompt, ShownPromptSize));
+  }
+  errno = savedErrno;
+}
+
+// Continued after a stop the prompt did not see (SIGSTOP): the terminal may
+// have been changed meanwhile.
+void OnContinue(int) {
+  const int savedErrno = errno;
+  HideTypingAgain();
+  errno = savedErrno;
+}
 
 // Echo off, and the line read byte by byte instead of by the terminal, whose
 // line buffer silently cuts a line at 4095 bytes. Ctrl-C still interrupts.
@@ -37,6 +96,18 @@ class TQuietTerminal {
     quiet.c_cc[VTIME] = 0;
     PromptFd = fd;
     Saved = saved;
+    QuietSettings = quiet;
+    // Each handler runs with the others held, and with SIGTTOU held its
+    // tcsetattr works even from the background.
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    for (int signal : StopSignals) sigaddset(&action.sa_mask, signal);
+    sigaddset(&action.sa_mask, SIGCONT);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = OnStop;
+    for (std::size_t i = 0; i < std::size(StopSignals); ++i) ::sigaction(StopSignals[i], &action, &previous_[i]);
+    action.sa_handler = OnContinue;
+    ::sigaction(SIGCONT, &action, &previous_[std::size(StopSignals)]);
     Quiet = 1;
     ::tcsetattr(fd, TCSAFLUSH, &quiet);
   }
@@ -45,9 +116,15 @@ class TQuietTerminal {
       Quiet = 0;
       ::tcsetattr(PromptFd, TCSAFLUSH, &Saved);
     }
+    ShownPrompt = nullptr;
+    for (std::size_t i = 0; i < std::size(StopSignals); ++i) ::sigaction(StopSignals[i], &previous_[i], nullptr);
+    ::sigaction(SIGCONT, &previous_[std::size(StopSignals)], nullptr);
   }
   TQuietTerminal(const TQuietTerminal&) = delete;
   TQuietTerminal& operator=(const TQuietTerminal&) = delete;
+
+ private:
+  struct sigaction previous_[std::size(StopSignals) + 1] {};
 };
 
 // Lines from the terminal, with the erase, kill and end-of-file keys the
@@ -108,6 +185,9 @@ class TLineReader {
 };
 
 std::optional<TSecretLine> Ask(int tty, TLineReader& reader, std::string_view prompt) {
+  ShownPrompt = nullptr;
+  ShownPromptSize = prompt.size();
+  ShownPrompt = prompt.data();
   Say(tty, prompt);
   auto line = reader.ReadLine();
   Say(tty, "\n");  // the Enter the user typed was not echoed

@@ -30,36 +30,17 @@ QString ValueOf(const QString& line) {
 
 }  // namespace
 
-TSettingsFile::TSettingsFile(QString path) : path_(std::move(path)) {}
-
-bool TSettingsFile::Exists() const { return QFileInfo(path_).isFile(); }
-
-TSettingsFile::TLines TSettingsFile::Load() const {
-  TLines loaded;
-  // Read at start on the interface thread: a FIFO or a device standing under
-  // the name would block it, so only a regular file is read (O_NONBLOCK lets
-  // the open of a FIFO return at once).
-  const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return loaded;
-  struct stat info {};
-  QFile file;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return loaded;
-  }
-  QByteArray bytes = file.read(MaxBytes);
+TSettingsText::TSettingsText(QByteArrayView bytes) {
   // UTF-8 as we write it; a file that is not valid UTF-8 is an older one in windows-1251.
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
   QString text = textfile::DecodeUtf8Else1251(bytes);
-  if (text.contains(u"\r\n"_qs)) loaded.lineBreak = u"\r\n"_qs;
+  if (text.contains(u"\r\n"_qs)) lineBreak_ = u"\r\n"_qs;
   text.replace(u"\r\n"_qs, u"\n"_qs);
-  loaded.lines = text.split(u'\n');
-  if (!loaded.lines.isEmpty() && loaded.lines.last().isEmpty()) loaded.lines.removeLast();
-  return loaded;
+  lines_ = text.split(u'\n');
+  if (!lines_.isEmpty() && lines_.last().isEmpty()) lines_.removeLast();
 }
 
-std::optional<qsizetype> TSettingsFile::FindKey(const QStringList& lines, const QString& section, const QString& key,
+std::optional<qsizetype> TSettingsText::FindKey(const QStringList& lines, const QString& section, const QString& key,
                                                 qsizetype* sectionEnd) {
   bool inSection = false;
   std::optional<qsizetype> found;
@@ -78,18 +59,12 @@ std::optional<qsizetype> TSettingsFile::FindKey(const QStringList& lines, const 
   return found;
 }
 
-const QStringList& TSettingsFile::Lines() const {
-  if (!lines_) lines_ = Load().lines;
-  return *lines_;
+QString TSettingsText::ReadString(const QString& section, const QString& key, const QString& fallback) const {
+  const auto at = FindKey(lines_, section, key, nullptr);
+  return at ? ValueOf(lines_[*at]) : fallback;
 }
 
-QString TSettingsFile::ReadString(const QString& section, const QString& key, const QString& fallback) const {
-  const QStringList& lines = Lines();
-  const auto at = FindKey(lines, section, key, nullptr);
-  return at ? ValueOf(lines[*at]) : fallback;
-}
-
-std::optional<int> TSettingsFile::ParseInteger(const QString& text) {
+std::optional<int> TSettingsText::ParseInteger(const QString& text) {
   const QString t = text.trimmed();
   bool ok = false;
   if (t.startsWith(u'$') || t.startsWith(u"0x"_qs, Qt::CaseInsensitive)) {
@@ -102,8 +77,64 @@ std::optional<int> TSettingsFile::ParseInteger(const QString& text) {
   return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-int TSettingsFile::ReadInteger(const QString& section, const QString& key, int fallback) const {
+int TSettingsText::ReadInteger(const QString& section, const QString& key, int fallback) const {
   return ParseInteger(ReadString(section, key, QString())).value_or(fallback);
+}
+
+void TSettingsText::SetValues(const QString& section, const std::vector<std::pair<QString, QString>>& values) {
+  for (const auto& [key, value] : values) {
+    qsizetype sectionEnd = -1;
+    const auto at = FindKey(lines_, section, key, &sectionEnd);
+    const QString line = key + u'=' + value;
+    if (at) {
+      lines_[*at] = line;
+    } else if (sectionEnd >= 0) {
+      lines_.insert(sectionEnd, line);
+    } else {
+      lines_ << u'[' + section + u']' << line;
+    }
+  }
+}
+
+QByteArray TSettingsText::Bytes() const {
+  QByteArray bytes = (lines_.join(lineBreak_) + lineBreak_).toUtf8();
+  // A text that starts with U+FEFF keeps it: the reader takes a first
+  // EF BB BF for a byte-order mark, so one goes in front.
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.prepend("\xEF\xBB\xBF");
+  return bytes;
+}
+
+TSettingsFile::TSettingsFile(QString path) : path_(std::move(path)) {}
+
+bool TSettingsFile::Exists() const { return QFileInfo(path_).isFile(); }
+
+TSettingsText TSettingsFile::Load() const {
+  // Read at start on the interface thread: a FIFO or a device standing under
+  // the name would block it, so only a regular file is read (O_NONBLOCK lets
+  // the open of a FIFO return at once).
+  const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return {};
+  struct stat info {};
+  QFile file;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return {};
+  }
+  return TSettingsText(file.read(MaxBytes));
+}
+
+const TSettingsText& TSettingsFile::Text() const {
+  if (!text_) text_ = Load();
+  return *text_;
+}
+
+QString TSettingsFile::ReadString(const QString& section, const QString& key, const QString& fallback) const {
+  return Text().ReadString(section, key, fallback);
+}
+
+int TSettingsFile::ReadInteger(const QString& section, const QString& key, int fallback) const {
+  return Text().ReadInteger(section, key, fallback);
 }
 
 textfile::TWriteResult TSettingsFile::WriteValues(const QString& section,
@@ -111,23 +142,10 @@ textfile::TWriteResult TSettingsFile::WriteValues(const QString& section,
   if (QFileInfo(path_).size() > MaxBytes)
     return {textfile::TStatus::Failed,
             u"Файл настроек %1 слишком большой, он не будет перезаписан."_qs.arg(textfile::Quoted(path_))};
-  TLines loaded = Load();
-  QStringList& lines = loaded.lines;
-  for (const auto& [key, value] : values) {
-    qsizetype sectionEnd = -1;
-    const auto at = FindKey(lines, section, key, &sectionEnd);
-    const QString line = key + u'=' + value;
-    if (at) {
-      lines[*at] = line;
-    } else if (sectionEnd >= 0) {
-      lines.insert(sectionEnd, line);
-    } else {
-      lines << u'[' + section + u']' << line;
-    }
-  }
-  const QByteArray bytes = (lines.join(loaded.lineBreak) + loaded.lineBreak).toUtf8();
-  const textfile::TWriteResult written = textfile::ReplaceFile(path_, bytes);
-  if (written.status == textfile::TStatus::Ok) lines_ = lines;
+  TSettingsText text = Load();
+  text.SetValues(section, values);
+  const textfile::TWriteResult written = textfile::ReplaceFile(path_, text.Bytes());
+  if (written.status == textfile::TStatus::Ok) text_ = std::move(text);
   return written;
 }
 

@@ -3,6 +3,8 @@
 // letter case. Only QtCore: the window applies what is read.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -13,6 +15,33 @@
 
 namespace lumetra::settings {
 
+// A settings file's content in memory: what is parsed, looked up and written
+// works on bytes alone, so that it can be tried on any bytes without a disk.
+class TSettingsText {
+ public:
+  TSettingsText() = default;
+  explicit TSettingsText(QByteArrayView bytes);
+
+  QString ReadString(const QString& section, const QString& key, const QString& fallback) const;
+  // Decimal with a sign, or hexadecimal after "$" or "0x"; anything else gives `fallback`.
+  int ReadInteger(const QString& section, const QString& key, int fallback) const;
+  // Sets the keys, each in place where it stands, else at the end of its
+  // section, else in a new section at the end; every other line is kept.
+  void SetValues(const QString& section, const std::vector<std::pair<QString, QString>>& values);
+  // UTF-8, with the line breaks the file had.
+  QByteArray Bytes() const;
+
+  static std::optional<int> ParseInteger(const QString& text);
+
+ private:
+  static std::optional<qsizetype> FindKey(const QStringList& lines, const QString& section, const QString& key,
+                                          qsizetype* sectionEnd);
+
+  QStringList lines_;
+  QString lineBreak_ = u"\n"_qs;
+};
+
+// The file itself: read once per object, written in one replacement.
 class TSettingsFile {
  public:
   // A file larger than this is not read whole at start; it is not rewritten either.
@@ -22,7 +51,6 @@ class TSettingsFile {
   bool Exists() const;
 
   QString ReadString(const QString& section, const QString& key, const QString& fallback) const;
-  // Decimal with a sign, or hexadecimal after "$" or "0x"; anything else gives `fallback`.
   int ReadInteger(const QString& section, const QString& key, int fallback) const;
 
   // Writes the keys in one replacement of the file (never half-written). A
@@ -30,20 +58,14 @@ class TSettingsFile {
   [[nodiscard]] textfile::TWriteResult WriteValues(const QString& section,
                                                    const std::vector<std::pair<QString, QString>>& values);
 
-  static std::optional<int> ParseInteger(const QString& text);
+  static std::optional<int> ParseInteger(const QString& text) { return TSettingsText::ParseInteger(text); }
 
  private:
-  struct TLines {
-    QStringList lines;
-    QString lineBreak = u"\n"_qs;
-  };
-  TLines Load() const;
-  const QStringList& Lines() const;  // read once per object
-  static std::optional<qsizetype> FindKey(const QStringList& lines, const QString& section, const QString& key,
-                                          qsizetype* sectionEnd);
+  TSettingsText Load() const;
+  const TSettingsText& Text() const;  // read once per object
 
   QString path_;
-  mutable std::optional<QStringList> lines_;
+  mutable std::optional<TSettingsText> text_;
 };
 
 }  // namespace lumetra::settings

@@ -52,8 +52,25 @@ QString ReasonOf(int error) {
     case EOPNOTSUPP:
     case EXDEV:
       return u"файловая система этого не поддерживает"_qs;
+    case EBADF:
+      return u"дескриптор закрыт или открыт не для этого"_qs;
+    case EAGAIN:
+      return u"дескриптор в неблокирующем режиме, а данных пока нет"_qs;
+    case EINVAL:
+      return u"этот файл так не читается и не пишется"_qs;
+    case EMLINK:
+      return u"у файла или папки слишком много ссылок"_qs;
+    case EOVERFLOW:
+      return u"файл слишком велик"_qs;
+    case ESTALE:
+      return u"сетевой файл больше недоступен"_qs;
+    case ETIMEDOUT:
+      return u"истекло время ожидания"_qs;
+    case ECONNRESET:
+    case ENOTCONN:
+      return u"соединение разорвано"_qs;
     default:
-      return u"системная ошибка %1"_qs.arg(error);
+      return u"ошибка системы с кодом %1"_qs.arg(error);
   }
 }
 

@@ -14,8 +14,27 @@ namespace {
 
 TBytesResult Failure(const QString& message) { return {TStatus::Failed, {}, message}; }
 
-QString TooBig(const QString& name) {
-  return u"Файл %1 слишком большой: больше %2 МБ."_qs.arg(Quoted(name)).arg(MaxFileBytes >> 20);
+// What is read, as messages name it: a file by its quoted path; standard
+// input or a descriptor by what it is ("стандартный ввод"), never as a file.
+struct TSource {
+  const QString& name;
+  bool isFile;
+};
+
+QString TooBig(const TSource& source) {
+  if (source.isFile) return u"Файл %1 слишком большой: больше %2 МБ."_qs.arg(Quoted(source.name)).arg(MaxFileBytes >> 20);
+  return u"Слишком много данных: %1 даёт больше %2 МБ."_qs.arg(source.name).arg(MaxFileBytes >> 20);
+}
+
+QString ReadFailure(const TSource& source, int error) {
+  if (source.isFile) return u"Не удаётся прочитать файл %1: %2."_qs.arg(Quoted(source.name), ReasonOf(error));
+  return u"Не удаётся прочитать %1: %2."_qs.arg(source.name, ReasonOf(error));
+}
+
+QString IsFolder(const TSource& source) {
+  QString name = source.isFile ? Quoted(source.name) : source.name;
+  if (!name.isEmpty()) name[0] = name[0].toUpper();
+  return u"%1 — это папка, а не файл."_qs.arg(name);
 }
 
 QString OpenFailure(const QString& path, int error) {
@@ -33,13 +52,11 @@ void Grow(std::string& buffer, std::size_t used) {
   buffer.swap(bigger);
 }
 
-}  // namespace
-
-TBytesResult ReadDescriptorBytes(int fd, const QString& name) {
+TBytesResult ReadOpenDescriptor(int fd, const TSource& source) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return Failure(u"Не удаётся прочитать %1: %2."_qs.arg(Quoted(name), ReasonOf(errno)));
-  if (S_ISDIR(info.st_mode)) return Failure(u"%1 — это папка, а не файл."_qs.arg(Quoted(name)));
-  if (S_ISREG(info.st_mode) && info.st_size > MaxFileBytes) return Failure(TooBig(name));
+  if (::fstat(fd, &info) != 0) return Failure(ReadFailure(source, errno));
+  if (S_ISDIR(info.st_mode)) return Failure(IsFolder(source));
+  if (S_ISREG(info.st_mode) && info.st_size > MaxFileBytes) return Failure(TooBig(source));
   // A regular file is read into a buffer of its size plus one byte, which
   // shows the end without a second buffer; a pipe grows its buffer as it goes.
   std::string bytes(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 0, '\0');
@@ -48,7 +65,7 @@ TBytesResult ReadDescriptorBytes(int fd, const QString& name) {
     if (used == bytes.size()) {
       if (used > static_cast<std::size_t>(MaxFileBytes)) {
         Wipe(bytes);
-        return Failure(TooBig(name));
+        return Failure(TooBig(source));
       }
       Grow(bytes, used);
     }
@@ -58,7 +75,7 @@ TBytesResult ReadDescriptorBytes(int fd, const QString& name) {
       if (errno == EINTR) continue;
       const int error = errno;
       Wipe(bytes);
-      return Failure(u"Не удаётся прочитать файл %1: %2."_qs.arg(Quoted(name), ReasonOf(error)));
+      return Failure(ReadFailure(source, error));
     }
     used += static_cast<std::size_t>(got);
   }
@@ -66,10 +83,14 @@ TBytesResult ReadDescriptorBytes(int fd, const QString& name) {
   return {TStatus::Ok, std::move(bytes), {}};
 }
 
+}  // namespace
+
+TBytesResult ReadDescriptorBytes(int fd, const QString& name) { return ReadOpenDescriptor(fd, {name, false}); }
+
 TBytesResult ReadFileBytes(const QString& path) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return Failure(OpenFailure(path, errno));
-  TBytesResult result = ReadDescriptorBytes(fd, path);
+  TBytesResult result = ReadOpenDescriptor(fd, {path, true});
   ::close(fd);
   return result;
 }

@@ -80,7 +80,8 @@ struct TWriteResult {
 [[nodiscard]] TReadResult ReadTextFile(const QString& path);
 [[nodiscard]] TBytesResult ReadRegularFileBytes(const QString& path);
 // The raw bytes of a file, or of an open descriptor such as standard input
-// (`name` is for messages). Buffers the bytes passed through are wiped.
+// (`name`, what messages call it: "стандартный ввод", never a file). Buffers
+// the bytes passed through are wiped.
 [[nodiscard]] TBytesResult ReadFileBytes(const QString& path);
 [[nodiscard]] TBytesResult ReadDescriptorBytes(int fd, const QString& name);
 

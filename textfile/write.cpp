@@ -1,18 +1,27 @@
 // A file is written without a name (O_TMPFILE) in the folder it is meant for,
 // flushed to disk, and only then given its name. A process killed half-way
-// therefore leaves nothing, and a name that appears is a complete file. File
-// systems without unnamed files get a hidden temporary name instead, which a
-// signal handler can still remove (RemoveUnfinishedFile).
+// therefore leaves nothing, and a name that appears is a complete file.
+//
+// Two cases need a name of their own for a moment, always a short hidden one
+// of the form ".lumetra-XXXXXX" in the target's folder, whatever the target
+// is called: a replacement (an unnamed file cannot be renamed over another,
+// so it is linked to the hidden name and at once renamed over the target),
+// and file systems without unnamed files (the hidden name then stands from
+// the start of the write). Catchable signals cannot strike in between: they
+// are held until the name is gone, and a signal handler can still remove a
+// name that is left (RemoveUnfinishedFile). Only SIGKILL or a crash can leave
+// one behind.
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -29,23 +38,46 @@ std::atomic<bool> UseUnnamedFiles{true};
 
 namespace {
 
-// The one temporary name in use, for the signal handler. Writes happen one at
-// a time: the window has one thread and lumetra-cli writes one file.
-char UnfinishedPath[PATH_MAX];
+// ".lumetra-" and six letters or digits, with its terminating zero.
+constexpr std::size_t HiddenNameSize = 16;
+using THiddenName = std::array<char, HiddenNameSize>;
+
+// The one hidden name in use, for the signal handler: its folder's descriptor
+// and the name in it. Writes happen one at a time: the window has one thread
+// and lumetra-cli writes one file.
+int UnfinishedFolder = -1;
+THiddenName UnfinishedName{};
 volatile std::sig_atomic_t HasUnfinished = 0;
 
-void SetUnfinished(const QByteArray& path) {
+void SetUnfinished(int folder, const THiddenName& name) {
   HasUnfinished = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::snprintf(UnfinishedPath, sizeof UnfinishedPath, "%s", path.constData());
+  UnfinishedFolder = folder;
+  UnfinishedName = name;
   std::atomic_signal_fence(std::memory_order_seq_cst);
   HasUnfinished = 1;
 }
 
 void ClearUnfinished() { HasUnfinished = 0; }
 
-// Holds back the signals that end a program while a temporary name is made
-// and recorded: one arriving in between would leave the name behind.
+// A fresh hidden name; random, so that two writers in one folder rarely meet
+// (and when they do, O_EXCL or the link's EEXIST sends one to try again).
+THiddenName NewHiddenName() {
+  static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned counter = 0;
+  unsigned char random[6] = {};
+  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u + ++counter * 40503u;
+    for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(seed >> (4 * i));
+  }
+  THiddenName name{};
+  std::memcpy(name.data(), ".lumetra-", 9);
+  for (std::size_t i = 0; i < sizeof random; ++i) name[9 + i] = Letters[random[i] % (sizeof Letters - 1)];
+  return name;
+}
+
+// Holds back the signals that end a program while a hidden name stands: one
+// arriving in between would leave the name behind.
 class TSignalsHeld {
  public:
   TSignalsHeld() {
@@ -68,48 +100,47 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// A hidden name beside `path` that no file has yet, as a template for mkostemp.
-QByteArray TemporaryTemplate(const QByteArray& path) {
-  const qsizetype slash = path.lastIndexOf('/');
-  return path.left(slash + 1) + '.' + path.mid(slash + 1) + ".XXXXXX";
-}
-
-QByteArray FolderOf(const QByteArray& path) {
-  const qsizetype slash = path.lastIndexOf('/');
-  if (slash < 0) return ".";
-  return slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
 // The file being written: unnamed where the file system allows it, else under
-// a hidden temporary name. Whatever has not been given its final name when
-// this object ends is gone.
+// a hidden name. Every name is relative to the target's folder, opened once,
+// so neither the length nor the text of the folder's path plays a part.
+// Whatever has not been given its final name when this object ends is gone.
 class TPendingFile {
  public:
-  explicit TPendingFile(QByteArray path) : path_(std::move(path)) {}
+  explicit TPendingFile(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    folderPath_ = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    name_ = path.mid(slash + 1);
+  }
   ~TPendingFile() {
-    if (!temporary_.isEmpty()) {
-      ::unlink(temporary_.constData());
+    if (named_) {
+      ::unlinkat(folder_, hidden_.data(), 0);
       ClearUnfinished();
     }
     if (fd_ >= 0) ::close(fd_);
+    if (folder_ >= 0) ::close(folder_);
   }
   TPendingFile(const TPendingFile&) = delete;
   TPendingFile& operator=(const TPendingFile&) = delete;
 
   // 0 or an errno value, as all the steps below.
   int Open(mode_t mode) {
+    folder_ = ::open(folderPath_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) return errno;
     if (detail::UseUnnamedFiles) {
-      fd_ = ::open(FolderOf(path_).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+      fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
       if (fd_ >= 0) return 0;
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
     }
-    QByteArray name = TemporaryTemplate(path_);
     const TSignalsHeld held;
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) return errno;
-    SetUnfinished(name);
-    temporary_ = name;
-    return ::fchmod(fd_, mode) == 0 ? 0 : errno;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const THiddenName name = NewHiddenName();
+      fd_ = ::openat(folder_, name.data(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd_ < 0 && errno == EEXIST) continue;
+      if (fd_ < 0) return errno;
+      Named(name);
+      return ::fchmod(fd_, mode) == 0 ? 0 : errno;
+    }
+    return EEXIST;
   }
 
   int Write(const TContentWriter& content) {
@@ -128,39 +159,32 @@ class TPendingFile {
 
   // Gives the file its final name unless that name is taken (EEXIST).
   int LinkAsFinal() {
-    if (temporary_.isEmpty()) return LinkUnnamed(path_);
-    if (::link(temporary_.constData(), path_.constData()) == 0) {
-      ::unlink(temporary_.constData());  // the file now has its final name alone
+    if (!named_) return LinkUnnamed(name_.constData());
+    const TSignalsHeld held;
+    if (::linkat(folder_, hidden_.data(), folder_, name_.constData(), 0) == 0) {
+      ::unlinkat(folder_, hidden_.data(), 0);  // the file now has its final name alone
     } else {
       if (errno == EEXIST || !NoHardLinks(errno)) return errno;
       // No hard links here (FAT, say): a rename that refuses to replace.
-      if (::renameat2(AT_FDCWD, temporary_.constData(), AT_FDCWD, path_.constData(), RENAME_NOREPLACE) != 0)
-        return errno;
+      if (::renameat2(folder_, hidden_.data(), folder_, name_.constData(), RENAME_NOREPLACE) != 0) return errno;
     }
     Forget();
     return 0;
   }
 
   // Puts the file in place of whatever has the final name, in one rename.
+  // An unnamed file gets its hidden name only now, once it is whole, and
+  // loses it in the next step.
   int RenameOverFinal() {
-    if (temporary_.isEmpty()) {
-      // An unnamed file cannot be renamed: it gets a hidden name first.
-      QByteArray name;
-      for (int attempt = 0; attempt < 100; ++attempt) {
-        name = TemporaryTemplate(path_);
-        name.replace("XXXXXX", QByteArray::number(::getpid() * 100 + attempt, 36).right(6));
-        const TSignalsHeld held;
-        const int linked = LinkUnnamed(name);
-        if (linked == 0) {
-          SetUnfinished(name);
-          temporary_ = name;
-          break;
-        }
-        if (linked != EEXIST) return linked;
-      }
-      if (temporary_.isEmpty()) return EEXIST;
+    const TSignalsHeld held;
+    for (int attempt = 0; !named_ && attempt < 100; ++attempt) {
+      const THiddenName name = NewHiddenName();
+      const int linked = LinkUnnamed(name.data());
+      if (linked == 0) Named(name);
+      else if (linked != EEXIST) return linked;
     }
-    if (::rename(temporary_.constData(), path_.constData()) != 0) return errno;
+    if (!named_) return EEXIST;
+    if (::renameat(folder_, hidden_.data(), folder_, name_.constData()) != 0) return errno;
     Forget();
     return 0;
   }
@@ -168,22 +192,32 @@ class TPendingFile {
  private:
   static bool NoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 
-  int LinkUnnamed(const QByteArray& name) const {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  int LinkUnnamed(const char* name) const {
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    if (::linkat(AT_FDCWD, self, folder_, name, AT_SYMLINK_FOLLOW) == 0) return 0;
     if (errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return errno;
     // No /proc: the descriptor itself, which needs more privilege.
-    return ::linkat(fd_, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ? 0 : errno;
+    return ::linkat(fd_, "", folder_, name, AT_EMPTY_PATH) == 0 ? 0 : errno;
+  }
+
+  void Named(const THiddenName& name) {
+    hidden_ = name;
+    named_ = true;
+    SetUnfinished(folder_, hidden_);
   }
 
   void Forget() {
-    temporary_.clear();
+    named_ = false;
     ClearUnfinished();
   }
 
-  QByteArray path_;
-  QByteArray temporary_;
+  QByteArray folderPath_;
+  QByteArray name_;  // the final name, within the folder
+  int folder_ = -1;
   int fd_ = -1;
+  THiddenName hidden_{};
+  bool named_ = false;
 };
 
 TWriteResult Failed(const QString& message) { return {TStatus::Failed, message}; }
@@ -216,7 +250,7 @@ bool IsReadOnly(const QByteArray& path, const struct stat& info) {
 }  // namespace
 
 void RemoveUnfinishedFile() noexcept {
-  if (HasUnfinished) ::unlink(UnfinishedPath);
+  if (HasUnfinished) ::unlinkat(UnfinishedFolder, UnfinishedName.data(), 0);
 }
 
 int WriteAll(int fd, QByteArrayView bytes) {

@@ -80,6 +80,57 @@ TEST_F(Cli, RefusalsWithTheirStatusAndMessage) {
   }
 }
 
+// Every message names what was read as it is: standard input and a
+// descriptor are not files, and every reason is said in Russian.
+TEST_F(Cli, MessagesNameStreamsAndFilesAsTheyAre) {
+  const QString big = Path(u"big.txt"_qs);
+  {
+    QFile file(big);  // sparse: no disk space taken
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(textfile::MaxFileBytes + 1));
+  }
+  QDir(folder.FolderPath()).mkdir(u"folder"_qs);
+  const QString in = Put(u"in.txt"_qs, "text");
+  const QString q = u"'"_qs;
+  const QString code = q + Code() + q, bigArg = q + big + q, folderArg = q + Path(u"folder"_qs) + q,
+                inArg = q + in + q;
+  const QString exists = q + Put(u"exists.txt"_qs, "old") + q;
+  const QByteArray prefix = "lumetra-cli: ";
+  struct Case {
+    const char* name;
+    QString script;  // "$0" is lumetra-cli
+    QByteArray input;
+    QByteArray err;  // the start of standard error
+  };
+  const Case cases[] = {
+      {"standard input too big", u"\"$0\" encrypt --code-file %1 <%2"_qs.arg(code, bigArg), {},
+       prefix + "Слишком много данных: стандартный ввод даёт больше 256 МБ.\n"},
+      {"descriptor too big", u"\"$0\" encrypt --code-fd 3 %1 3<%2"_qs.arg(inArg, bigArg), {},
+       prefix + "Слишком много данных: дескриптор 3 даёт больше 256 МБ.\n"},
+      {"file too big", u"\"$0\" encrypt --code-file %1 %2"_qs.arg(code, bigArg), {},
+       prefix + "Файл «" + QFile::encodeName(big) + "» слишком большой: больше 256 МБ.\n"},
+      {"standard input is a folder", u"\"$0\" encrypt --code-file %1 <%2"_qs.arg(code, folderArg), {},
+       prefix + "Стандартный ввод — это папка, а не файл.\n"},
+      {"descriptor is a folder", u"\"$0\" encrypt --code-fd 3 %1 3<%2"_qs.arg(inArg, folderArg), {},
+       prefix + "Дескриптор 3 — это папка, а не файл.\n"},
+      {"standard input closed", u"\"$0\" encrypt --code-file %1 <&-"_qs.arg(code), {},
+       prefix + "Не удаётся прочитать стандартный ввод: дескриптор закрыт или открыт не для этого.\n"},
+      {"standard output closed", u"\"$0\" encrypt --code-file %1 %2 >&-"_qs.arg(code, inArg), {},
+       prefix + "Не удаётся записать в стандартный вывод: дескриптор закрыт или открыт не для этого.\n"},
+      {"zero on standard input", u"\"$0\" encrypt --code-file %1"_qs.arg(code), QByteArray("abc\0def", 7),
+       prefix + "Это не текст: стандартный ввод содержит символ U+0000 (байт 3), а после него ещё текст.\n"},
+      // The window's own words, two spaces and all.
+      {"output exists", u"\"$0\" encrypt --code-file %1 -o %2 %3"_qs.arg(code, exists, inArg), {},
+       prefix + "Файл с таким именем  уже существует. Замените имя файла\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunShell(c.script, c.input);
+    EXPECT_EQ(run.exit, 2) << c.name << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith(c.err)) << c.name << ": " << run.err.toStdString();
+    EXPECT_TRUE(SpeaksWithOneVoice(run.err)) << c.name;
+    EXPECT_TRUE(run.out.isEmpty()) << c.name;
+  }
+}
+
 // Groups and check letters with every way in and out: the digits are those of
 // the plain layout, and the text comes back from a pipe and from a file.
 TEST_F(Cli, GroupedCheckedDigitTextsRoundTrip) {

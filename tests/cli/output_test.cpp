@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <csignal>
 
-#include "tests/cli/child_fixture.h"
+#include "tests/cli/cli_fixture.h"
 #include "textfile/textfile.h"
 
 namespace lumetra::test {
@@ -102,6 +102,38 @@ TEST_F(Output, ForceReplacesOnlyAWritableRegularFile) {
   EXPECT_EQ(Contents(Path(u"target.txt"_qs)), QByteArray("old"));
   EXPECT_EQ(Contents(Path(u"readonly.txt"_qs)), QByteArray("old"));
   EXPECT_FALSE(QFile::exists(Path(u"nowhere.txt"_qs)));
+}
+
+// --force compares files, not names: the input and the code are kept however
+// they were handed over.
+TEST_F(Output, ForceNeverReplacesTheInputOrTheCodeHoweverTheyCame) {
+  const QByteArray text = "the only copy of the text", code = "the only copy of the code";
+  const QString in = Put(u"in.txt"_qs, text);
+  const QString codeFile = Put(u"code.txt"_qs, code);
+  ASSERT_EQ(::link(QFile::encodeName(in).constData(), QFile::encodeName(Path(u"in-link.txt"_qs)).constData()), 0);
+  const QString q = u"'"_qs;
+  const QString inArg = q + in + q, codeArg = q + codeFile + q, link = q + Path(u"in-link.txt"_qs) + q;
+  struct Case {
+    const char* name;
+    QString script;  // "$0" is lumetra-cli
+  };
+  const Case cases[] = {
+      {"code through a descriptor", u"\"$0\" encrypt --code-fd 3 --force -o %1 %2 3<%1"_qs.arg(codeArg, inArg)},
+      {"input on standard input", u"\"$0\" encrypt --code-file %1 --force -o %2 <%2"_qs.arg(codeArg, inArg)},
+      {"input through /dev/fd", u"\"$0\" encrypt --code-file %1 --force -o %2 /dev/fd/4 4<%2"_qs.arg(codeArg, inArg)},
+      {"hard link of the input", u"\"$0\" encrypt --code-file %1 --force -o %2 %3"_qs.arg(codeArg, link, inArg)},
+      {"code file through /dev/fd",
+       u"\"$0\" encrypt --code-file /dev/fd/3 --force -o %1 %2 3<%1"_qs.arg(codeArg, inArg)},
+  };
+  for (const auto& c : cases) {
+    const QStringList before = Names();
+    const TCliRun run = RunShell(c.script);
+    EXPECT_EQ(run.exit, 2) << c.name << ": " << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("входной файл или файл кода")) << c.name << ": " << run.err.toStdString();
+    EXPECT_EQ(Contents(in), text) << c.name;
+    EXPECT_EQ(Contents(codeFile), code) << c.name;
+    EXPECT_EQ(Names(), before) << c.name;
+  }
 }
 
 TEST_F(Output, StreamsAreWrittenThroughNeverReplaced) {
@@ -235,6 +267,37 @@ TEST_F(Output, InterruptedWriteLeavesNothing) {
       }
     }
   }
+}
+
+// The one trace a killed --force run may leave, as the manual's FILES section
+// says: a hidden ".lumetra-XXXXXX" beside the target, holding the whole new
+// content, while the target keeps its old one. The run is killed exactly at
+// its rename (kill_at_rename.cpp, preloaded).
+TEST_F(Output, KilledAtTheRenameLeavesOnlyAHiddenWholeCopy) {
+  QDir(folder.FolderPath()).mkdir(u"out"_qs);
+  const QString code = Code();
+  const QString in = Put(u"text.txt"_qs, "text");
+  const QByteArray digits = Run({u"encrypt"_qs, u"--code-file"_qs, code, in}).out;
+  ASSERT_TRUE(digits.startsWith("\r\n"));
+  const QString out = Put(u"out/digits.txt"_qs, "old digits");
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(u"LD_PRELOAD"_qs, QStringLiteral(LUMETRA_KILL_AT_RENAME));
+  // The preloaded library comes before a sanitizer's runtime, which would refuse to start.
+  environment.insert(u"ASAN_OPTIONS"_qs,
+                     environment.value(u"ASAN_OPTIONS"_qs) + u":verify_asan_link_order=0"_qs);
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(LUMETRA_CLI), {u"encrypt"_qs, u"--code-file"_qs, code, u"-o"_qs, out, u"--force"_qs, in});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << process.readAllStandardError().toStdString();
+  EXPECT_EQ(Contents(out), QByteArray("old digits"));
+  const QStringList left = Names(Path(u"out"_qs));
+  ASSERT_EQ(left.size(), 2) << left.join(u' ').toStdString();
+  EXPECT_EQ(left[1], u"digits.txt"_qs);
+  EXPECT_TRUE(QRegularExpression(u"^\\.lumetra-[A-Za-z0-9]{6}$"_qs).match(left[0]).hasMatch())
+      << left[0].toStdString();
+  EXPECT_EQ(Contents(Path(u"out/"_qs + left[0])), digits);
+  EXPECT_EQ(Names(), (QStringList{code.section(u'/', -1), u"out"_qs, u"text.txt"_qs})) << "nothing elsewhere";
 }
 
 TEST_F(Output, FileSizeLimitLeavesNothing) {

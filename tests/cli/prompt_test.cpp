@@ -6,16 +6,20 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <csignal>
 
 #include "tests/cli/child_fixture.h"
 
 namespace lumetra::test {
 namespace {
 
-// lumetra-cli with a pseudo-terminal as its controlling terminal.
+// lumetra-cli with a pseudo-terminal as its controlling terminal. As a job
+// (`asJob`), it runs in its own foreground process group under a parent that
+// waits like a shell, so that Ctrl-Z stops it (the kernel does not stop a
+// group without a parent in the session).
 class TTerminalRun {
  public:
-  explicit TTerminalRun(const QStringList& args) {
+  explicit TTerminalRun(const QStringList& args, bool asJob = false) {
     QList<QByteArray> bytes;
     for (const QString& arg : args) bytes << QFile::encodeName(arg);
     std::vector<char*> argv{const_cast<char*>(LUMETRA_CLI)};
@@ -23,6 +27,7 @@ class TTerminalRun {
     argv.push_back(nullptr);
     pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
+      if (asJob) RunAsJob();
       ::execv(LUMETRA_CLI, argv.data());
       ::_exit(127);
     }
@@ -36,6 +41,50 @@ class TTerminalRun {
   }
 
   pid_t Pid() const { return pid_; }
+
+  // The job's lumetra-cli, the one child of the waiting parent; -1 until it is there.
+  pid_t JobPid() const {
+    QFile children(u"/proc/%1/task/%1/children"_qs.arg(pid_));
+    if (!children.open(QIODevice::ReadOnly)) return -1;
+    bool ok = false;
+    const pid_t job = children.readAll().trimmed().toInt(&ok);
+    return ok ? job : -1;
+  }
+
+  // Whether the job has stopped, within a few seconds.
+  bool WaitStopped(pid_t job) {
+    for (int i = 0; i < 100; ++i) {
+      QFile stat(u"/proc/%1/stat"_qs.arg(job));
+      if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        if (end > 0 && line.mid(end + 2, 1) == "T") return true;
+      }
+      Drain();
+    }
+    return false;
+  }
+
+  // The bytes `pid` has read so far, by its own count; -1 when unknown.
+  static qint64 BytesRead(pid_t pid) {
+    QFile io(u"/proc/%1/io"_qs.arg(pid));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+      if (line.startsWith("rchar: ")) return line.mid(7).toLongLong();
+    return -1;
+  }
+
+  // Until `pid` has read `count` bytes more than `before`; false after a few seconds.
+  static bool WaitRead(pid_t pid, qint64 before, qint64 count) {
+    for (int i = 0; i < 1000; ++i) {
+      if (BytesRead(pid) >= before + count) return true;
+      ::usleep(10000);
+    }
+    return false;
+  }
+
+  // Everything the program has written to the terminal so far.
+  const QByteArray& Screen() const { return screen_; }
 
   // Reads until `text` has appeared; false after a few seconds without it.
   bool WaitFor(const QByteArray& text) {
@@ -78,8 +127,11 @@ class TTerminalRun {
     const ssize_t got = ::read(master_, chunk, sizeof chunk);
     if (got <= 0) return false;
     seen_.append(chunk, got);
+    screen_.append(chunk, got);
     return true;
   }
+
+  void SetSettings(const termios& settings) { ::tcsetattr(master_, TCSANOW, &settings); }
 
   termios Settings() const {
     termios now{};
@@ -88,11 +140,28 @@ class TTerminalRun {
   }
 
  private:
+  // In the forked child: lumetra-cli goes on in a grandchild, its own
+  // foreground group; the child waits for it and ends as it ends.
+  static void RunAsJob() {
+    const pid_t job = ::fork();
+    if (job == 0) {
+      ::setpgid(0, 0);
+      std::signal(SIGTTOU, SIG_IGN);
+      ::tcsetpgrp(STDIN_FILENO, ::getpid());
+      std::signal(SIGTTOU, SIG_DFL);
+      return;
+    }
+    int status = 0;
+    while (::waitpid(job, &status, 0) != job) {
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+
   int master_ = -1;
   pid_t pid_ = -1;
   bool exited_ = false;
   int exit_ = -1;
-  QByteArray seen_;
+  QByteArray seen_, screen_;
 };
 
 using Prompt = CliFixture;
@@ -157,6 +226,40 @@ TEST_F(Prompt, InterruptRestoresTheTerminal) {
   EXPECT_EQ(run.Wait(), 130);
   EXPECT_EQ(run.Settings().c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON}) << "echo and line editing are back";
   EXPECT_FALSE(QFile::exists(out));
+}
+
+// Ctrl-Z at the prompt gives the terminal back as it was, so that the shell
+// echoes again; fg hides the typing again and asks anew, and not one typed
+// character ever shows.
+TEST_F(Prompt, StopAndContinueKeepTheCodeHidden) {
+  const QString in = Put(u"in.txt"_qs, "письмо");
+  const QString out = Path(u"out.txt"_qs);
+  TTerminalRun run({u"encrypt"_qs, u"-o"_qs, out, in}, true);
+  ASSERT_TRUE(run.WaitFor(Asked));
+  const pid_t job = run.JobPid();
+  ASSERT_GT(job, 0);
+  const qint64 before = TTerminalRun::BytesRead(job);
+  run.Type("zq");
+  // Read before Ctrl-Z, as a person types: the terminal throws away what is not.
+  ASSERT_TRUE(TTerminalRun::WaitRead(job, before, 2));
+  run.Type("\x1a");  // Ctrl-Z: the terminal sends SIGTSTP
+  ASSERT_TRUE(run.WaitStopped(job)) << "Ctrl-Z stops the run";
+  EXPECT_EQ(run.Settings().c_lflag & (ECHO | ICANON), tcflag_t{ECHO | ICANON}) << "echo is back while stopped";
+  // The shell has the terminal meanwhile, and echoes what is typed to it.
+  termios shell = run.Settings();
+  shell.c_lflag |= ECHO | ICANON;
+  run.SetSettings(shell);
+  ::kill(job, SIGCONT);  // fg
+  ASSERT_TRUE(run.WaitFor(Asked)) << "the question is asked anew";
+  EXPECT_FALSE(run.Settings().c_lflag & ECHO) << "the typing is hidden again";
+  run.Type("xw7\n");
+  ASSERT_TRUE(run.WaitFor(AskedAgain));
+  run.Type("zqxw7\n");
+  EXPECT_EQ(run.Wait(), 0);
+  for (const char* typed : {"zq", "xw7"})
+    EXPECT_FALSE(run.Screen().contains(typed)) << typed << " shown in: " << run.Screen().toStdString();
+  const TCliRun back = Run({u"decrypt"_qs, u"--code-file"_qs, Put(u"code.txt"_qs, "zqxw7"), out});
+  EXPECT_EQ(back.out, QByteArray("письмо")) << "the code typed before the stop is kept: " << back.err.toStdString();
 }
 
 }  // namespace

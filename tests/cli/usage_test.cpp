@@ -68,6 +68,8 @@ TEST_F(Cli, UsageFormsRefusedWithStatusTwoAndOneVoice) {
       {"lfOnEncrypt", {u"encrypt"_qs, u"--lf"_qs}, "lumetra-cli: Параметр --lf не относится к команде encrypt"},
       {"missingValue", {u"encrypt"_qs, u"--code-file"_qs}, "lumetra-cli: Параметру --code-file нужно значение"},
       {"missingShortValue", {u"encrypt"_qs, u"-o"_qs}, "lumetra-cli: Параметру --output нужно значение"},
+      {"emptyOutput", {u"encrypt"_qs, u"-o"_qs, u""_qs}, "lumetra-cli: Параметру --output нужно имя файла"},
+      {"emptyLongOutput", {u"encrypt"_qs, u"--output="_qs}, "lumetra-cli: Параметру --output нужно имя файла"},
       {"valueOnSwitch", {u"encrypt"_qs, u"--force=yes"_qs}, "lumetra-cli: Параметр --force не принимает значения"},
       {"twoInputs", {u"encrypt"_qs, in, in}, "lumetra-cli: Можно указать только один входной файл"},
       {"notADescriptor", {u"encrypt"_qs, u"--code-fd=three"_qs}, "lumetra-cli: --code-fd ждёт номер"},

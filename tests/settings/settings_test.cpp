@@ -119,5 +119,27 @@ TEST_F(Settings, AFifoIsNeitherReadNorWritten) {
   EXPECT_TRUE(fifo.StillAFifo());
 }
 
+// Writing a key keeps what every other line says when it is read back: a
+// text starting with U+FEFF (after its byte-order mark) must not lose it
+// and turn a line that was no section into one.
+TEST_F(Settings, WritingAKeyChangesNoOtherKey) {
+  const QByteArray files[] = {
+      "\xEF\xBB\xBF\xEF\xBB\xBF[fon1]\nab1=5\n",
+      "; mine\r\n[fon1]\r\nab1=5\r\n[fon2]\r\nab1=7",
+      "[fon1]\nab1=\xD8\xF0\n",
+  };
+  for (const QByteArray& bytes : files) {
+    const QString path = Put(u"s.ini"_qs, bytes);
+    const QString before = TSettingsFile(path).ReadString(u"fon1"_qs, u"ab1"_qs, u"-"_qs);
+    const QString other = TSettingsFile(path).ReadString(u"fon2"_qs, u"ab1"_qs, u"-"_qs);
+    ASSERT_EQ(TSettingsFile(path).WriteValues(u"fon1"_qs, {{u"ab6"_qs, u"1"_qs}}).status, textfile::TStatus::Ok);
+    const TSettingsFile after(path);
+    EXPECT_EQ(after.ReadString(u"fon1"_qs, u"ab1"_qs, u"-"_qs), before) << bytes.toHex().toStdString();
+    EXPECT_EQ(after.ReadString(u"fon2"_qs, u"ab1"_qs, u"-"_qs), other) << bytes.toHex().toStdString();
+    EXPECT_EQ(after.ReadInteger(u"fon1"_qs, u"ab6"_qs, -1), 1) << bytes.toHex().toStdString();
+    QFile::remove(path);
+  }
+}
+
 }  // namespace
 }  // namespace lumetra::settings

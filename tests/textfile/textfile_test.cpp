@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <csignal>
 
 #include "tests/support/temp_folder.h"
@@ -191,6 +192,25 @@ TEST_P(Writes, ReplacesInOneStepKeepingPermissions) {
   EXPECT_EQ(Names(), QStringList{u"settings.ini"_qs});
 }
 
+// The hidden name a write may use is its own, short, and beside the target:
+// neither a folder's name nor a long file name may change or break it.
+TEST_P(Writes, AnyFolderAndTheLongestNameWriteAndReplace) {
+  ASSERT_TRUE(QDir(dir.FolderPath()).mkdir(u"XXXXXXdir"_qs));
+  const QString longest = QString(251, u'n') + u".txt"_qs;  // 255 bytes, the most a name may have
+  for (const QString& name : {u"XXXXXXdir/a.txt"_qs, longest, u"XXXXXXdir/"_qs + longest}) {
+    const QString path = Path(name);
+    ASSERT_EQ(WriteNewFile(path, "first").status, TStatus::Ok) << name.toStdString();
+    const auto replaced = ReplaceFile(path, "second");
+    EXPECT_EQ(replaced.status, TStatus::Ok) << name.toStdString() << ": " << replaced.error.toStdString();
+    EXPECT_EQ(test::Contents(path), QByteArray("second")) << name.toStdString();
+  }
+  QStringList names = Names();
+  names.sort();
+  EXPECT_EQ(names, (QStringList{u"XXXXXXdir"_qs, longest}));
+  EXPECT_EQ(QDir(Path(u"XXXXXXdir"_qs)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+            (QStringList{u"a.txt"_qs, longest}));
+}
+
 TEST_P(Writes, FailedWriteLeavesNoFile) {
   // A file-size limit makes the write fail half-way, like a full disk.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -210,6 +230,19 @@ TEST_P(Writes, FailedWriteLeavesNoFile) {
   EXPECT_EQ(Names(), QStringList{u"old.txt"_qs});
 }
 
+// Until the child has a file open in `folder`, named or not.
+bool SeenWriting(pid_t child, const QString& folder) {
+  const QByteArray fds = "/proc/" + QByteArray::number(child) + "/fd/";
+  const QByteArray prefix = QFile::encodeName(folder) + '/';
+  for (int i = 0; i < 2'000'000; ++i)
+    for (int fd = 3; fd < 8; ++fd) {
+      char target[4096];
+      const ssize_t n = ::readlink((fds + QByteArray::number(fd)).constData(), target, sizeof target);
+      if (n > 0 && QByteArrayView(target, n).startsWith(prefix)) return true;
+    }
+  return false;
+}
+
 // A signal in the middle of a write: the handler's RemoveUnfinishedFile
 // leaves nothing, whichever way the file was being written.
 TEST_P(Writes, SignalHandlerRemovesTheUnfinishedFile) {
@@ -224,22 +257,44 @@ TEST_P(Writes, SignalHandlerRemovesTheUnfinishedFile) {
     (void)WriteNewFile(path, bytes);
     ::_exit(0);
   }
-  // Until the child has a file open in the folder, named or not.
-  const QByteArray fds = "/proc/" + QByteArray::number(child) + "/fd/";
-  const QByteArray folder = QFile::encodeName(dir.FolderPath()) + '/';
-  bool writing = false;
-  for (int i = 0; i < 2'000'000 && !writing; ++i)
-    for (int fd = 3; fd < 8 && !writing; ++fd) {
-      char target[4096];
-      const ssize_t n = ::readlink((fds + QByteArray::number(fd)).constData(), target, sizeof target);
-      writing = n > 0 && QByteArrayView(target, n).startsWith(folder);
-    }
+  const bool writing = SeenWriting(child, dir.FolderPath());
   ::kill(child, SIGTERM);
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(writing) << "the write ended before it was seen";
   EXPECT_TRUE(Names().isEmpty() || (Names() == QStringList{u"big.txt"_qs} && QFileInfo(path).size() == bytes.size()))
       << Names().join(u' ').toStdString();
+}
+
+// SIGKILL in the middle of a write, as the manual says: an unnamed file
+// leaves nothing; a hidden name (file systems without unnamed files) may
+// stay, and only as ".lumetra-XXXXXX" beside the target.
+TEST_P(Writes, KilledWriteLeavesAtMostTheHiddenName) {
+  const QString path = Path(u"big.txt"_qs);
+  const QByteArray bytes(64 << 20, 'x');
+  const pid_t child = ::fork();
+  if (child == 0) {
+    (void)WriteNewFile(path, bytes);
+    ::_exit(0);
+  }
+  const bool writing = SeenWriting(child, dir.FolderPath());
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(writing) << "the write ended before it was seen";
+  const QStringList left = Names();
+  const bool whole = left == QStringList{u"big.txt"_qs} && QFileInfo(path).size() == bytes.size();
+  const bool hidden = !GetParam() && left.size() == 1 &&
+                      QRegularExpression(u"^\\.lumetra-[A-Za-z0-9]{6}$"_qs).match(left[0]).hasMatch();
+  EXPECT_TRUE(left.isEmpty() || whole || hidden) << left.join(u' ').toStdString();
+}
+
+// Every reason a read or a write can meet on Linux is said in words.
+TEST(Reasons, EveryErrorAFileCanMeetHasItsWords) {
+  for (const int error : {ENOENT, EACCES, EPERM, ENOSPC, EDQUOT, EFBIG, EISDIR, ENOTDIR, ELOOP, ENAMETOOLONG, EROFS,
+                          EEXIST, EIO, ENOMEM, EMFILE, ENFILE, EBUSY, ETXTBSY, EPIPE, ENXIO, ENODEV, EOPNOTSUPP, EXDEV,
+                          EBADF, EAGAIN, EINVAL, EMLINK, EOVERFLOW, ESTALE, ETIMEDOUT, ECONNRESET, ENOTCONN})
+    EXPECT_FALSE(ReasonOf(error).contains(QString::number(error))) << error << ": " << ReasonOf(error).toStdString();
 }
 
 TEST_F(Files, UnreadableFilesAreNamedInTheError) {
