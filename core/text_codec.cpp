@@ -154,9 +154,11 @@ std::size_t AddedBreaks(std::string_view body, TEncoding encoding) {
   if (body.empty()) return 0;  // an empty view may have no address for memchr
   const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
   if (encoding == TEncoding::Utf16LE)
-    return AddedBreaks(body.size() / 2, [bytes](std::size_t i) { return char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8); });
+    return AddedBreaks(body.size() / 2,
+                       [bytes](std::size_t i) { return char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8); });
   if (encoding == TEncoding::Utf16BE)
-    return AddedBreaks(body.size() / 2, [bytes](std::size_t i) { return char16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]); });
+    return AddedBreaks(body.size() / 2,
+                       [bytes](std::size_t i) { return char16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]); });
   // One byte a break: memchr finds the few breaks in megabytes of text fast.
   std::size_t added = 0;
   const char* const end = body.data() + body.size();
@@ -236,8 +238,8 @@ std::u16string DecodeUtf8ElseLegacy(std::string_view bytes, const TCodePage& leg
 
 std::int64_t CutOffset(std::string_view all) {
   const std::size_t mark = all.starts_with(Utf16LeMark) || all.starts_with(Utf16BeMark) ? 2
-                           : all.starts_with(Utf8Mark)                                    ? 3
-                                                                                          : 0;
+                           : all.starts_with(Utf8Mark)                                  ? 3
+                                                                                        : 0;
   const std::int64_t at = FirstZeroUnitBefore(all.substr(mark), mark == 2 ? 2 : 1);
   return at < 0 ? -1 : static_cast<std::int64_t>(mark) + at;
 }

@@ -6,22 +6,11 @@
 namespace lumetra::settings {
 namespace {
 
-bool IsSectionLine(const QString& trimmed) { return trimmed.startsWith(u'[') && trimmed.endsWith(u']'); }
+// Section and key names are ASCII (the core's table of keys holds them).
+std::string Name(const QString& name) { return name.toStdString(); }
 
-QString SectionName(const QString& trimmed) { return trimmed.mid(1, trimmed.size() - 2).trimmed(); }
-
-// The key of a "key=value" line, or an empty string.
-QString KeyOf(const QString& line) {
-  const qsizetype eq = line.indexOf(u'=');
-  return eq <= 0 ? QString() : line.left(eq).trimmed();
-}
-
-QString ValueOf(const QString& line) {
-  QString value = line.mid(line.indexOf(u'=') + 1).trimmed();
-  if (value.size() >= 2 &&
-      ((value.startsWith(u'"') && value.endsWith(u'"')) || (value.startsWith(u'\'') && value.endsWith(u'\''))))
-    value = value.mid(1, value.size() - 2);
-  return value;
+QString AsQString(const std::u16string& text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -30,90 +19,43 @@ TSettingsFile::TSettingsFile(QString path) : path_(std::move(path)) {}
 
 bool TSettingsFile::Exists() const { return QFileInfo(path_).isFile(); }
 
-TSettingsFile::TLines TSettingsFile::Load() const {
-  TLines loaded;
+// The file's text rules are the core's; this class reads and replaces the file.
+core::TIniText TSettingsFile::Load() const {
   QFile file(path_);
-  if (!file.open(QIODevice::ReadOnly)) return loaded;
-  QByteArray bytes = file.read(MaxBytes);
-  // UTF-8 as we write it; a file that is not valid UTF-8 is an older one in windows-1251.
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  QString text = textfile::DecodeUtf8Else1251(bytes);
-  if (text.contains(u"\r\n"_qs)) loaded.lineBreak = u"\r\n"_qs;
-  text.replace(u"\r\n"_qs, u"\n"_qs);
-  loaded.lines = text.split(u'\n');
-  if (!loaded.lines.isEmpty() && loaded.lines.last().isEmpty()) loaded.lines.removeLast();
-  return loaded;
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.read(MaxBytes);
+  return core::TIniText::Parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-std::optional<qsizetype> TSettingsFile::FindKey(const QStringList& lines, const QString& section, const QString& key,
-                                                qsizetype* sectionEnd) {
-  bool inSection = false;
-  std::optional<qsizetype> found;
-  if (sectionEnd) *sectionEnd = -1;
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QString trimmed = lines[i].trimmed();
-    if (IsSectionLine(trimmed)) {
-      inSection = SectionName(trimmed).compare(section, Qt::CaseInsensitive) == 0;
-      if (inSection && sectionEnd) *sectionEnd = i + 1;
-      continue;
-    }
-    if (!inSection) continue;
-    if (!trimmed.isEmpty() && sectionEnd) *sectionEnd = i + 1;
-    if (!found && KeyOf(trimmed).compare(key, Qt::CaseInsensitive) == 0) found = i;
-  }
-  return found;
-}
-
-const QStringList& TSettingsFile::Lines() const {
-  if (!lines_) lines_ = Load().lines;
-  return *lines_;
+const core::TIniText& TSettingsFile::Text() const {
+  if (!text_) text_ = Load();
+  return *text_;
 }
 
 QString TSettingsFile::ReadString(const QString& section, const QString& key, const QString& fallback) const {
-  const QStringList& lines = Lines();
-  const auto at = FindKey(lines, section, key, nullptr);
-  return at ? ValueOf(lines[*at]) : fallback;
+  const auto value = Text().Value(Name(section), Name(key));
+  return value ? AsQString(*value) : fallback;
 }
 
 std::optional<int> TSettingsFile::ParseInteger(const QString& text) {
-  const QString t = text.trimmed();
-  bool ok = false;
-  if (t.startsWith(u'$') || t.startsWith(u"0x"_qs, Qt::CaseInsensitive)) {
-    const QString digits = t.mid(t.startsWith(u'$') ? 1 : 2);
-    if (digits.startsWith(u'-') || digits.startsWith(u'+')) return std::nullopt;
-    const uint value = digits.toUInt(&ok, 16);
-    return ok ? std::optional<int>(static_cast<int>(value)) : std::nullopt;
-  }
-  const int value = t.toInt(&ok, 10);
-  return ok ? std::optional<int>(value) : std::nullopt;
+  return core::ParseIniInteger(textfile::AsView(text));
 }
 
 int TSettingsFile::ReadInteger(const QString& section, const QString& key, int fallback) const {
-  return ParseInteger(ReadString(section, key, QString())).value_or(fallback);
+  return Text().ReadInteger(Name(section), Name(key), fallback);
 }
 
 textfile::TWriteResult TSettingsFile::WriteValues(const QString& section,
-                                                 const std::vector<std::pair<QString, QString>>& values) {
+                                                  const std::vector<std::pair<QString, QString>>& values) {
   if (QFileInfo(path_).size() > MaxBytes)
     return {textfile::TStatus::Failed,
             u"Файл настроек %1 слишком большой, он не будет перезаписан."_qs.arg(textfile::Quoted(path_))};
-  TLines loaded = Load();
-  QStringList& lines = loaded.lines;
-  for (const auto& [key, value] : values) {
-    qsizetype sectionEnd = -1;
-    const auto at = FindKey(lines, section, key, &sectionEnd);
-    const QString line = key + u'=' + value;
-    if (at) {
-      lines[*at] = line;
-    } else if (sectionEnd >= 0) {
-      lines.insert(sectionEnd, line);
-    } else {
-      lines << u'[' + section + u']' << line;
-    }
-  }
-  const QByteArray bytes = (lines.join(loaded.lineBreak) + loaded.lineBreak).toUtf8();
-  const textfile::TWriteResult written = textfile::ReplaceFile(path_, bytes);
-  if (written.status == textfile::TStatus::Ok) lines_ = lines;
+  core::TIniText text = Load();
+  for (const auto& [key, value] : values) text.Set(Name(section), Name(key), textfile::AsView(value));
+  const std::string bytes = text.Bytes();
+  const textfile::TWriteResult written =
+      textfile::ReplaceFile(path_, QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  if (written.status == textfile::TStatus::Ok) text_ = std::move(text);
   return written;
 }
 

@@ -1,6 +1,7 @@
 // The display settings file: a small INI file whose other lines are kept as
 // they are when a key is written. Keys and sections are found regardless of
-// letter case. Only QtCore: the window applies what is read.
+// letter case. The text rules are the core's (core/settings_ini.h); this is
+// the file around them, in QtCore.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/settings_ini.h"
 #include "textfile/textfile.h"
 
 namespace lumetra::settings {
@@ -33,17 +35,11 @@ class TSettingsFile {
   static std::optional<int> ParseInteger(const QString& text);
 
  private:
-  struct TLines {
-    QStringList lines;
-    QString lineBreak = u"\n"_qs;
-  };
-  TLines Load() const;
-  const QStringList& Lines() const;  // read once per object
-  static std::optional<qsizetype> FindKey(const QStringList& lines, const QString& section, const QString& key,
-                                          qsizetype* sectionEnd);
+  core::TIniText Load() const;
+  const core::TIniText& Text() const;  // read once per object
 
   QString path_;
-  mutable std::optional<QStringList> lines_;
+  mutable std::optional<core::TIniText> text_;
 };
 
 }  // namespace lumetra::settings

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "cipher/cipher.h"
+#include "core/display_settings.h"
 #include "ui/Dialogs.h"
 
 class QAction;
@@ -132,10 +133,10 @@ class TForm1 : public QMainWindow {
   // Display settings (Unit1Settings.cpp).
   QString SettingsPath() const;
   void LoadSettings();
-  void ChooseFont(TMemo* field, const QString& prefix);
-  void ChooseColor(TMemo* field, const QString& prefix);
-  void SwitchWrap(TMemo* field, int& state, const QString& prefix);
-  void RememberLayoutOption(const QString& key, const QCheckBox* box);
+  void ChooseFont(TMemo* field, core::TField which);
+  void ChooseColor(TMemo* field, core::TField which);
+  void SwitchWrap(TMemo* field, int& state, core::TField which);
+  void RememberLayoutOption(const core::TSettingKey& key, const QCheckBox* box);
   TLayoutOptions LayoutOptions() const;
 
   TDialogs& dialogs_;

@@ -32,14 +32,25 @@ void ExpectDecodes(const std::vector<TDecodeCase>& cases) {
 
 TEST(DecodeText, ReadsByTheByteOrderMark) {
   ExpectDecodes({
-      {"UTF-16LE", "\xFF\xFE\x16\x04"
-                   "a\0"s,
+      {"UTF-16LE",
+       "\xFF\xFE\x16\x04"
+       "a\0"s,
        u"Жa"},
       {"UTF-16BE", "\xFE\xFF\x04\x16\0a"s, u"Жa"},
       {"UTF-8", "\xEF\xBB\xBF\xD0\x96", u"Ж"},
-      {"a second mark is content", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", u"\uFEFFa"},
-      {"UTF-16: an odd last byte is dropped", "\xFF\xFE" "a\0b"s, u"a"},
-      {"UTF-16: a lone surrogate stays", "\xFF\xFE\x00\xD8" "a\0"s, u"\xD800" "a"},
+      {"a second mark is content",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "a",
+       u"\uFEFFa"},
+      {"UTF-16: an odd last byte is dropped",
+       "\xFF\xFE"
+       "a\0b"s,
+       u"a"},
+      {"UTF-16: a lone surrogate stays",
+       "\xFF\xFE\x00\xD8"
+       "a\0"s,
+       u"\xD800"
+       "a"},
       {"a mark alone", "\xFE\xFF", u""},
       {"no mark, valid UTF-8", "\xD0\x96\xE2\x84\x96", u"Ж№"},
       {"no mark, a character beyond 65536", "\xF0\x9F\x94\x91", u"\U0001F511"},
@@ -69,7 +80,10 @@ TEST(DecodeText, ReplacesEachBadByteAfterAUtf8Mark) {
       {"no continuation", "\xEF\xBB\xBF\xE2\x41", u"\uFFFDA"},
       {"cut short", "\xEF\xBB\xBF\xE2\x82", u"\uFFFD\uFFFD"},
       {"cut short, then not a continuation", "\xEF\xBB\xBF\xF0\x90\x41", u"\uFFFD\uFFFDA"},
-      {"stray continuation", "\xEF\xBB\xBF\x80" "1", u"\uFFFD1"},
+      {"stray continuation",
+       "\xEF\xBB\xBF\x80"
+       "1",
+       u"\uFFFD1"},
   });
 }
 
@@ -90,8 +104,14 @@ TEST(DecodeText, CutsAtTheFirstZero) {
   ExpectDecodes({
       {"UTF-8", "ab\0cd"s, u"ab"},
       {"windows-1251", "\xCF\0\xF0"s, u"П"},
-      {"UTF-16LE", "\xFF\xFE" "a\0\0\0b\0"s, u"a"},
-      {"a zero byte inside a UTF-16 unit is no zero", "\xFF\xFE" "\0\x04"s, u"\u0400"},
+      {"UTF-16LE",
+       "\xFF\xFE"
+       "a\0\0\0b\0"s,
+       u"a"},
+      {"a zero byte inside a UTF-16 unit is no zero",
+       "\xFF\xFE"
+       "\0\x04"s,
+       u"\u0400"},
   });
 }
 
@@ -104,9 +124,15 @@ TEST(CutOffset, FindsTheZeroThatCutsTextOff) {
       {"ab\0\0"s, -1},  // padding cuts nothing
       {"ab\0c"s, 2},
       {"\0\0x"s, 0},
-      {"\xEF\xBB\xBF" "a\0b"s, 4},
-      {"\xFF\xFE" "a\0\0\0b\0"s, 4},
-      {"\xFF\xFE" "a\0\0\0\0\0"s, -1},
+      {"\xEF\xBB\xBF"
+       "a\0b"s,
+       4},
+      {"\xFF\xFE"
+       "a\0\0\0b\0"s,
+       4},
+      {"\xFF\xFE"
+       "a\0\0\0\0\0"s,
+       -1},
       {"\xFE\xFF\0a\0\0\0b"s, 4},
       {"\xFF\xFE\0\x04"s, -1},
   };
@@ -138,7 +164,9 @@ TEST(IsUtf8, AcceptsOnlyWellFormedUtf8) {
 }
 
 TEST(DecodeUtf8ElseLegacy, KeepsMarksAndZerosAndTakesTheCodePageGiven) {
-  EXPECT_EQ(DecodeUtf8ElseLegacy("\xEF\xBB\xBF" "a\0b"s), u"\uFEFFa\0b"s);
+  EXPECT_EQ(DecodeUtf8ElseLegacy("\xEF\xBB\xBF"
+                                 "a\0b"s),
+            u"\uFEFFa\0b"s);
   EXPECT_EQ(DecodeUtf8ElseLegacy("\xCF\r\n"), u"П\r\n");
   // Another code page, as a system with its own would give: Latin-1.
   TCodePage latin1{};
@@ -168,10 +196,15 @@ TEST(DigitsOf, EqualsTheDigitsOfTheDecodedText) {
            "\r\n1234 5678\r\n"s,
            "\xCF\xF0\xE8 12 \xE2\x39\x31"s,
            "\xD0\x96 34 \xE2\x84\x96 5"s,
-           "12\0" "34"s,
-           "\xFF\xFE" "1\0\x31\x04" "2\0"s,
+           "12\0"
+           "34"s,
+           "\xFF\xFE"
+           "1\0\x31\x04"
+           "2\0"s,
            "\xFE\xFF\0\x37\x04\x31"s,
-           "\xEF\xBB\xBF" "9\xE0\x80\x80" "8"s,
+           "\xEF\xBB\xBF"
+           "9\xE0\x80\x80"
+           "8"s,
            std::string(100, '7') + "x" + std::string(40, '3'),
        }) {
     std::string expected;
@@ -199,7 +232,9 @@ TEST(MayHoldLetters, SeesAnyByteFromAUp) {
 }
 
 TEST(EncodeText, WritesAMarkAndLittleEndianUnitsThatReadBack) {
-  EXPECT_EQ(EncodeText(u"A\r\nЖ"), "\xFF\xFE" "A\0\r\0\n\0\x16\x04"s);
+  EXPECT_EQ(EncodeText(u"A\r\nЖ"),
+            "\xFF\xFE"
+            "A\0\r\0\n\0\x16\x04"s);
   EXPECT_EQ(EncodeText(u""), "\xFF\xFE");
   const std::u16string lone = u"\xDC00x\xD800";
   EXPECT_EQ(DecodeText(EncodeText(lone)), lone);

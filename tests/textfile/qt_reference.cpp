@@ -1,13 +1,13 @@
 // The text decoding as it was written on QtCore's converters before the
 // core had its own (core/text_codec.cpp). Kept, unchanged, as the reference
 // the core is compared with, over random bytes here and in fuzz_decode_compare.
+#include "tests/textfile/qt_reference.h"
+
 #include <QStringDecoder>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
-
-#include "tests/textfile/qt_reference.h"
 #include "textfile/secrets.h"
 #include "textfile/textfile.h"
 
@@ -38,9 +38,11 @@ qsizetype AddedBreaks(QByteArrayView body, QStringConverter::Encoding encoding) 
   const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
   switch (encoding) {
     case QStringConverter::Utf16LE:
-      return AddedBreaks(body.size() / 2, [bytes](qsizetype i) { return char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8); });
+      return AddedBreaks(body.size() / 2,
+                         [bytes](qsizetype i) { return char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8); });
     case QStringConverter::Utf16BE:
-      return AddedBreaks(body.size() / 2, [bytes](qsizetype i) { return char16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]); });
+      return AddedBreaks(body.size() / 2,
+                         [bytes](qsizetype i) { return char16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]); });
     default:
       break;
   }
@@ -192,8 +194,6 @@ std::string DigitsOf(std::string bytes) {
   return bytes;
 }
 
-
-
 QByteArray EncodeText(const QString& text) {
   QByteArray bytes(2 + 2 * text.size(), Qt::Uninitialized);
   bytes[0] = '\xFF';
@@ -245,24 +245,52 @@ std::string DifferenceFromCore(QByteArrayView bytes) {
 QByteArray RandomFileBytes(std::mt19937& random) {
   auto below = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
   static const QByteArray pieces[] = {
-      "\r", "\n", "\r\n", "\n\r", "\r\r\n", QByteArray(1, '\0'), QByteArray(2, '\0'), "1", "23", "abc",
+      "\r",
+      "\n",
+      "\r\n",
+      "\n\r",
+      "\r\r\n",
+      QByteArray(1, '\0'),
+      QByteArray(2, '\0'),
+      "1",
+      "23",
+      "abc",
       "\xD0\x96",          // Ж
       "\xE2\x84\x96",      // №
       "\xF0\x9F\x94\x91",  // a character beyond the first 65536
       "\xEF\xBB\xBF",      // a mark inside the text
       "\xEF\xBF\xBF",      // a noncharacter, still valid
-      "\xC0\xAF", "\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xC1\xBF",  // overlong
-      "\xED\xA0\x80", "\xED\xBF\xBF",                              // surrogates
-      "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xFF",              // past U+10FFFF
-      "\xD0", "\xE2\x84", "\xF0\x9F\x94", "\x80", "\xBF",          // cut short, stray
-      "\xCF\xF0\xE8\xE2\xE5\xF2", "\x98", "\xA8\xB8",              // windows-1251
+      "\xC0\xAF",
+      "\xE0\x80\xAF",
+      "\xF0\x80\x80\xAF",
+      "\xC1\xBF",  // overlong
+      "\xED\xA0\x80",
+      "\xED\xBF\xBF",  // surrogates
+      "\xF4\x90\x80\x80",
+      "\xF5\x80\x80\x80",
+      "\xFF",  // past U+10FFFF
+      "\xD0",
+      "\xE2\x84",
+      "\xF0\x9F\x94",
+      "\x80",
+      "\xBF",  // cut short, stray
+      "\xCF\xF0\xE8\xE2\xE5\xF2",
+      "\x98",
+      "\xA8\xB8",  // windows-1251
   };
   QByteArray bytes;
   switch (below(6)) {
-    case 0: bytes = "\xFF\xFE"; break;
-    case 1: bytes = "\xFE\xFF"; break;
-    case 2: bytes = "\xEF\xBB\xBF"; break;
-    default: break;  // most files have no mark
+    case 0:
+      bytes = "\xFF\xFE";
+      break;
+    case 1:
+      bytes = "\xFE\xFF";
+      break;
+    case 2:
+      bytes = "\xEF\xBB\xBF";
+      break;
+    default:
+      break;  // most files have no mark
   }
   const unsigned parts = below(24);
   for (unsigned i = 0; i < parts; ++i) {
