@@ -1,6 +1,7 @@
 // The page's narrow door into the cipher engine and the core: the window's two
 // commands, its one key and its reading of files, behind plain C functions
-// that JavaScript calls with buffers in the module's memory. The page's worker is the only caller.
+// that JavaScript calls with buffers in the module's memory. The page's
+// workers are the only callers.
 #include <emscripten.h>
 
 #include <string>
