@@ -33,7 +33,8 @@ constexpr char16_t Replacement = 0xFFFD;
 
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-// The UTF-8 decoder, written here so the core needs no toolkit: every byte
+// The UTF-8 decoder, by hand: the standard library has none that is not
+// deprecated, and none replaces bad bytes as files have always read. Every byte
 // that cannot start or finish a character becomes one U+FFFD and decoding
 // goes on at the next byte; a sequence cut short by the end gives one U+FFFD
 // for each of its bytes. `out` needs room for one unit a byte. Returns the
