@@ -151,26 +151,33 @@ const decoded = new Map();
 function startDecoder() {
   const url = URL.createObjectURL(new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
   const worker = new Worker(url);
-  const ready = new Promise((resolve, reject) => {
+  // A worker that failed (out of memory, or no engine) is spent: every file
+  // it was reading fails, and the next file starts another.
+  const fail = (error) => {
+    worker.terminate();
+    decoder = null;
+    for (const pending of decoded.values()) pending.reject(error);
+    decoded.clear();
+  };
+  return new Promise((resolve, reject) => {
     worker.onmessage = (event) => {
       const reply = event.data;
       if (reply.type === 'ready') {
         URL.revokeObjectURL(url);
+        worker.onerror = () => fail(new Error(OutOfMemory));
         resolve(worker);
-        return;
+      } else if (reply.type === 'decoded') {
+        decoded.get(reply.id)?.resolve(reply.text);
+        decoded.delete(reply.id);
+      } else {
+        fail(new Error(OutOfMemory));
       }
-      const pending = decoded.get(reply.id);
-      decoded.delete(reply.id);
-      if (reply.type === 'decoded') pending?.resolve(reply.text);
-      else pending?.reject(new Error(OutOfMemory));
     };
-    worker.onerror = () => reject(new Error(NoEngine));
+    worker.onerror = () => {
+      fail(new Error(NoEngine));
+      reject(new Error(NoEngine));
+    };
   });
-  // A worker that failed (out of memory, or no engine) is spent: the next file starts another.
-  ready.catch(() => {
-    decoder = null;
-  });
-  return ready;
 }
 
 function decodeFile(bytes) {
@@ -179,14 +186,7 @@ function decodeFile(bytes) {
   return decoder.then(
     (worker) =>
       new Promise((resolve, reject) => {
-        decoded.set(id, {
-          resolve,
-          reject: (error) => {
-            worker.terminate();
-            decoder = null;
-            reject(error);
-          },
-        });
+        decoded.set(id, { resolve, reject });
         worker.postMessage({ command: 'decode', id, bytes }, [bytes.buffer]);
       }),
   );
