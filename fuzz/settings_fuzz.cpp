@@ -1,56 +1,85 @@
 // Any settings file must parse without a crash; a key written into it must
 // read back as written, and writing must change what no other line says. All
-// in memory: the file layer (TSettingsFile, textfile's writes) only moves
+// in memory: the file layer (TSettingsFile, the system's writes) only moves
 // these bytes, and is tested apart.
-#include <QStringList>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include "settings/settings_file.h"
-#include "textfile/textfile.h"
+#include "core/settings_ini.h"
 
-using lumetra::settings::TSettingsText;
+using lumetra::core::TIniText;
 
 namespace {
 
-// The section and key names the bytes seem to hold, wherever they stand
-// (a line the parser does not take for a section counts too), so that a line
+// ASCII names only: the program's sections and keys are ASCII, and the
+// reader compares names in ASCII letter case.
+bool IsAsciiName(std::u16string_view name) {
+  if (name.empty()) return false;
+  for (char16_t c : name)
+    if (c >= 0x80 || c == u'\0') return false;
+  return true;
+}
+
+std::string Narrow(std::u16string_view name) { return std::string(name.begin(), name.end()); }
+
+std::u16string_view Trim(std::u16string_view text) {
+  while (!text.empty() && (text.front() == u' ' || text.front() == u'\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == u' ' || text.back() == u'\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The section and key names the text seems to hold, wherever they stand (a
+// line the parser does not take for a section counts too), so that a line
 // whose meaning the writing changes shows up. A few of each keep runs fast.
-void GatherNames(QByteArrayView bytes, QStringList& sections, QStringList& keys) {
-  constexpr qsizetype Most = 8;
-  QString text = lumetra::textfile::DecodeUtf8Else1251(bytes);
-  text.replace(u'\r', u'\n');
-  for (const QString& line : text.split(u'\n')) {
-    const qsizetype open = line.indexOf(u'['), close = line.lastIndexOf(u']');
-    if (open >= 0 && close > open && sections.size() < Most) sections << line.mid(open + 1, close - open - 1).trimmed();
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq > 0 && keys.size() < Most) keys << line.left(eq).trimmed();
+void GatherNames(const TIniText& text, std::vector<std::string>& sections, std::vector<std::string>& keys) {
+  constexpr std::size_t Most = 8;
+  for (std::u16string_view line : text.Lines()) {
+    const std::size_t open = line.find(u'['), close = line.rfind(u']');
+    if (open != line.npos && close != line.npos && close > open && sections.size() < Most) {
+      const auto name = Trim(line.substr(open + 1, close - open - 1));
+      if (IsAsciiName(name)) sections.push_back(Narrow(name));
+    }
+    const std::size_t eq = line.find(u'=');
+    if (eq != line.npos && eq > 0 && keys.size() < Most) {
+      const auto name = Trim(line.substr(0, eq));
+      if (IsAsciiName(name)) keys.push_back(Narrow(name));
+    }
   }
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const QByteArrayView bytes(data, static_cast<qsizetype>(size));
-  const TSettingsText original(bytes);
-  const QString section = QStringLiteral("fon1");
-  QStringList sections{section, QStringLiteral("fon2")};
-  QStringList keys{QStringLiteral("ab1"), QStringLiteral("ab3"), QStringLiteral("kab5")};
-  GatherNames(bytes, sections, keys);
-  for (const QString& key : keys) original.ReadInteger(section, key, 0);
+  const TIniText original = TIniText::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string section = "fon1";
+  std::vector<std::string> sections{section, "fon2"};
+  std::vector<std::string> keys{"ab1", "ab3", "kab5"};
+  GatherNames(original, sections, keys);
+  for (const std::string& key : keys) (void)original.ReadInteger(section, key, 0);
 
-  TSettingsText written = original;
-  written.SetValues(section, {{QStringLiteral("ab6"), QStringLiteral("1")}, {QStringLiteral("kab3"), QStringLiteral("DejaVu Sans")}});
+  TIniText written = original;
+  written.Set(section, "ab6", u"1");
+  written.Set(section, "kab3", u"DejaVu Sans");
   // What the file would hold, read back as the next start reads it.
-  const TSettingsText reread(written.Bytes());
-  if (reread.ReadInteger(section, QStringLiteral("AB6"), -1) != 1) std::abort();
-  if (reread.ReadString(section, QStringLiteral("kab3"), QString()) != QStringLiteral("DejaVu Sans")) std::abort();
-  for (const QString& where : sections)
-    for (const QString& key : keys) {
-      const bool set = where.compare(section, Qt::CaseInsensitive) == 0 &&
-                       (key.compare(u"ab6", Qt::CaseInsensitive) == 0 || key.compare(u"kab3", Qt::CaseInsensitive) == 0);
-      if (!set && reread.ReadString(where, key, QStringLiteral("-")) != original.ReadString(where, key, QStringLiteral("-")))
-        std::abort();
+  const TIniText reread = TIniText::Parse(written.Bytes());
+  if (reread.ReadInteger(section, "AB6", -1) != 1) std::abort();
+  if (reread.ReadString(section, "kab3", u"") != u"DejaVu Sans") std::abort();
+  for (const std::string& where : sections)
+    for (const std::string& key : keys) {
+      const bool set = SameLetters(where, section) && (SameLetters(key, "ab6") || SameLetters(key, "kab3"));
+      if (!set && reread.Value(where, key) != original.Value(where, key)) std::abort();
     }
   return 0;
 }

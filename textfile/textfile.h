@@ -9,28 +9,21 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_codec.h"
+
 namespace lumetra::textfile {
 
-// Files above this size are refused instead of filling memory: their digit
-// text alone would take eight bytes per character.
-inline constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
-// The longest text that is encrypted, in UTF-16 code units. Its digit text,
-// in the widest layout and even saved by the window as UTF-16 (two bytes a
-// character), stays under MaxFileBytes: whatever is encrypted can be read back.
-inline constexpr qsizetype MaxTextUnits = 12'000'000;
-// That digit text: CR LF, then eight digits a unit in lines of 70, each line
-// with the 13 spaces between its groups of five, a space and two check
-// letters and its CR LF: 88 characters for 70 digits.
-inline constexpr qint64 LongestDigitText = 2 + (8LL * MaxTextUnits + 69) / 70 * 88;
-static_assert(2 + 2 * LongestDigitText <= MaxFileBytes, "a digit text saved as UTF-16 must read back");
+// The size limits are the core's (core/text_codec.h), in Qt's types.
+inline constexpr qint64 MaxFileBytes = core::MaxFileBytes;
+inline constexpr qsizetype MaxTextUnits = core::MaxTextUnits;
+inline constexpr qint64 LongestDigitText = core::LongestDigitText;
 
+// The decoding below is the core's, with Qt's types at the edge.
 // Bytes → text: by byte-order mark (FF FE, FE FF, EF BB BF, in that order), or
 // without one as UTF-8 when valid and as windows-1251 otherwise; every line
 // break made CR LF; cut at the first U+0000.
 [[nodiscard]] QString DecodeText(QByteArrayView bytes);
-// Gives memory for `units` code units. Called a second time when a file
-// without a mark turns out not to be UTF-8; what the first memory held has
-// been wiped by then.
+// Gives memory for `units` code units.
 using TUnitRoom = std::function<char16_t*(qsizetype units)>;
 // DecodeText into memory the caller gives, so that a long text lies where
 // the caller wants it, in one buffer; returns the units of the text.

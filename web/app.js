@@ -139,36 +139,57 @@ $('encrypt').addEventListener('click', () => runCommand('encrypt'));
 $('stop').addEventListener('click', () => settle?.({ type: 'stopped' }));
 $('decrypt').addEventListener('click', () => runCommand('decrypt'));
 
-// --- Files: read by byte-order mark, else UTF-8 when valid, else windows-1251.
+// --- Files: decoded by the engine, by the same rules as the window and
+// lumetra-cli (byte-order mark, else UTF-8 when valid, else windows-1251; CR LF
+// breaks; cut at U+0000). The engine that decodes runs in a worker of its own,
+// so that opening a file never waits for a command, nor a stop ends it.
 
-function decodeUtf16(bytes, littleEndian) {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const units = new Uint16Array(bytes.byteLength >> 1); // an odd last byte is half a unit: dropped
-  for (let i = 0; i < units.length; i++) units[i] = view.getUint16(2 * i, littleEndian);
-  let s = '';
-  for (let i = 0; i < units.length; i += 8192) s += String.fromCharCode.apply(null, units.subarray(i, i + 8192));
-  return s;
+let decoder = null;
+let decodings = 0;
+const decoded = new Map();
+
+function startDecoder() {
+  const url = URL.createObjectURL(new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
+  const worker = new Worker(url);
+  // A worker that failed (out of memory, or no engine) is spent: every file
+  // it was reading fails, and the next file starts another.
+  const fail = (error) => {
+    worker.terminate();
+    decoder = null;
+    for (const pending of decoded.values()) pending.reject(error);
+    decoded.clear();
+  };
+  return new Promise((resolve, reject) => {
+    worker.onmessage = (event) => {
+      const reply = event.data;
+      if (reply.type === 'ready') {
+        URL.revokeObjectURL(url);
+        worker.onerror = () => fail(new Error(OutOfMemory));
+        resolve(worker);
+      } else if (reply.type === 'decoded') {
+        decoded.get(reply.id)?.resolve(reply.text);
+        decoded.delete(reply.id);
+      } else {
+        fail(new Error(OutOfMemory));
+      }
+    };
+    worker.onerror = () => {
+      fail(new Error(NoEngine));
+      reject(new Error(NoEngine));
+    };
+  });
 }
-
-function decodeUnmarked(bytes) {
-  try {
-    return new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
-  } catch {
-    return new TextDecoder('windows-1251').decode(bytes);
-  }
-}
-
-const startsWith = (bytes, ...mark) => mark.every((b, i) => bytes[i] === b);
 
 function decodeFile(bytes) {
-  let s;
-  if (startsWith(bytes, 0xff, 0xfe)) s = decodeUtf16(bytes.subarray(2), true);
-  else if (startsWith(bytes, 0xfe, 0xff)) s = decodeUtf16(bytes.subarray(2), false);
-  else if (startsWith(bytes, 0xef, 0xbb, 0xbf)) s = new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes.subarray(3));
-  else s = decodeUnmarked(bytes);
-  const nul = s.indexOf('\0');
-  if (nul >= 0) s = s.slice(0, nul);
-  return s.replace(/\r\n|\r|\n/g, '\r\n');
+  decoder ??= startDecoder();
+  const id = ++decodings;
+  return decoder.then(
+    (worker) =>
+      new Promise((resolve, reject) => {
+        decoded.set(id, { resolve, reject });
+        worker.postMessage({ command: 'decode', id, bytes }, [bytes.buffer]);
+      }),
+  );
 }
 
 function encodeFile(s) {
@@ -186,7 +207,7 @@ function encodeFile(s) {
 async function loadFile(area, file) {
   message.textContent = '';
   try {
-    area.value = decodeFile(new Uint8Array(await file.arrayBuffer()));
+    area.value = await decodeFile(new Uint8Array(await file.arrayBuffer()));
   } catch (error) {
     message.textContent = `${file.name}: ${error.message}`;
     return;

@@ -1,12 +1,14 @@
-// The page's narrow door into the cipher engine: the window's two commands and
-// its one key, behind plain C functions that JavaScript calls with UTF-16
-// buffers in the module's memory. The page's worker is the only caller.
+// The page's narrow door into the cipher engine and the core: the window's two
+// commands, its one key and its reading of files, behind plain C functions
+// that JavaScript calls with buffers in the module's memory. The page's
+// workers are the only callers.
 #include <emscripten.h>
 
 #include <string>
 
 #include "cipher/cipher.h"
 #include "cipher/digit_layout.h"
+#include "core/text_codec.h"
 
 namespace {
 
@@ -69,6 +71,14 @@ EMSCRIPTEN_KEEPALIVE int LumetraDecrypt(const char16_t* text, int textLength, co
   auto outcome = DecryptCommand(Request(text, textLength, code, codeLength, codeModified), CurrentKey, Hooks());
   if (outcome.Text) Last.Text = std::move(*outcome.Text);
   return Keep(outcome);
+}
+
+// A file's bytes as the field text, read as the window and lumetra-cli read
+// them; the text is then LumetraText's. Returns its length.
+EMSCRIPTEN_KEEPALIVE int LumetraDecodeFile(const char* bytes, int length) {
+  Last = {};
+  Last.Text = core::DecodeText(std::string_view(bytes, static_cast<std::size_t>(length)));
+  return static_cast<int>(Last.Text.size());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* LumetraDigits() { return Last.Digits.data(); }

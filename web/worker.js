@@ -71,13 +71,28 @@ function runCommand(request) {
   }
 }
 
+// A file's bytes → the field text, by the engine's file reading.
+function decodeFile(request) {
+  const bytes = request.bytes;
+  const at = Module._malloc(Math.max(1, bytes.length));
+  Module.HEAPU8.set(bytes, at);
+  try {
+    const units = Module._LumetraDecodeFile(at, bytes.length);
+    return { type: 'decoded', id: request.id, text: unitsAt(Module._LumetraText(), units) };
+  } finally {
+    Module._LumetraForgetResult();
+    Module.HEAPU8.fill(0, at, at + bytes.length);
+    Module._free(at);
+  }
+}
+
 onmessage = (event) => {
   let reply;
   try {
-    reply = runCommand(event.data);
+    reply = event.data.command === 'decode' ? decodeFile(event.data) : runCommand(event.data);
   } catch (error) {
     // The engine stops only when memory runs out; this worker is then spent.
-    reply = { type: 'failed', error: String(error) };
+    reply = { type: 'failed', id: event.data.id, error: String(error) };
   }
   postMessage(reply);
 };

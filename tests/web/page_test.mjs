@@ -420,6 +420,8 @@ describe('files', () => {
     { name: 'UTF-16LE with mark', bytes: utf16le('Строка 🔑\r\nи ещё\u00a0одна'), text: 'Строка 🔑\r\nи ещё\u00a0одна' },
     { name: 'UTF-16BE with mark', bytes: Buffer.from(utf16le('\ufeffБольшой конец\n').swap16()).subarray(2), text: 'Большой конец\r\n' },
     { name: 'UTF-8 with mark, CR line breaks', bytes: Buffer.from('\ufeffпервая\rвторая\r\n', 'utf8'), text: 'первая\r\nвторая\r\n' },
+    // One U+FFFD for each byte of a broken character, as the window reads it (a browser's own decoder gives one for both).
+    { name: 'UTF-8 with mark, a broken character', bytes: Buffer.from([0xef, 0xbb, 0xbf, 0x61, 0xf0, 0x90, 0x62]), text: 'a\ufffd\ufffdb' },
     { name: 'UTF-16LE padded with zeros', bytes: Buffer.concat([utf16le('текст'), Buffer.alloc(6)]), text: 'текст' },
     // lumetra-cli refuses to cut off text after a zero; the window and the page cut it.
     { name: 'UTF-8 without mark, cut at U+0000', bytes: Buffer.from('видно\0не видно', 'utf8'), text: 'видно', cliRefuses: true },
