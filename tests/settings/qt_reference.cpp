@@ -89,7 +89,11 @@ QByteArray WriteValues(TLines loaded, const QString& section, const std::vector<
       lines << u'[' + section + u']' << line;
     }
   }
-  return (lines.join(loaded.lineBreak) + loaded.lineBreak).toUtf8();
+  QByteArray bytes = (lines.join(loaded.lineBreak) + loaded.lineBreak).toUtf8();
+  // The one fault found since: a text starting with U+FEFF lost it, since the
+  // reader takes a first EF BB BF for a byte-order mark.
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.prepend("\xEF\xBB\xBF");
+  return bytes;
 }
 
 }  // namespace lumetra::qt_settings_reference
