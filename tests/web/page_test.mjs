@@ -72,8 +72,8 @@ async function openPage(viewport = { width: 1280, height: 800 }, context = brows
   return page;
 }
 
-// The field's text as the program's fields hold it: line breaks CR LF.
-const fieldText = (page, id) => page.$eval(`#${id}`, (area) => area.value.replace(/\n/g, '\r\n'));
+// A field's value is its whole exact text, line breaks CR LF as the program holds them.
+const fieldText = (page, id) => page.$eval(`#${id}`, (field) => field.value);
 const message = (page) => page.$eval('#message', (element) => element.textContent);
 
 // Replaces a field's text the way a user does: select all, delete, type or
@@ -213,10 +213,10 @@ async function pasteUnits(page, id, hex) {
   }, hex);
 }
 
-// A field's text (line breaks CR LF) as hex code units, which no transport can alter.
+// A field's text as hex code units, which no transport can alter.
 const fieldHex = (page, id) =>
   page.$eval(`#${id}`, (area) => {
-    const s = area.value.replace(/\n/g, '\r\n');
+    const s = area.value;
     let h = '';
     for (let i = 0; i < s.length; i++) h += s.charCodeAt(i).toString(16).padStart(4, '0');
     return h;
@@ -392,7 +392,7 @@ test('"стоп" ends a long run: nothing shown, the previous key stays in force
   assert.ok(stoppedInRun, 'the run reported progress before it ended');
   await page.waitForFunction(() => !document.body.classList.contains('busy'), { polling: 'mutation' });
   assert.equal(await message(page), '');
-  assert.equal(await page.$eval('#text', (area) => area.value.length), long.replace(/\r\n/g, '\n').length);
+  assert.equal(await page.$eval('#text', (area) => area.value.length), long.length);
   assert.equal(await fieldText(page, 'text'), long);
   // The new code was never put in force: emptied with "очистить", the old key serves.
   await page.click('#code-field [data-clear]');
