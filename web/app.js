@@ -187,17 +187,11 @@ async function runCommand(command) {
 }
 
 // A second tap or click within the double-click time is part of the first, as
-// in the window: it must not encrypt the digit text again.
-let lastPress = -Infinity;
-function onCommand(command) {
-  return (event) => {
-    const now = performance.now();
-    const again = event.detail > 1 || (event.detail === 1 && now - lastPress < DoubleClickMs);
-    if (event.detail >= 1) lastPress = now;
-    if (!again) runCommand(command);
-  };
-}
-const DoubleClickMs = 500;
+// in the window: it must not encrypt the digit text again. The browser counts
+// the clicks (`detail`) by the system's own double-click time.
+const onCommand = (command) => (event) => {
+  if (event.detail <= 1) runCommand(command);
+};
 $('encrypt').addEventListener('click', onCommand('encrypt'));
 // Stopping ends the worker and its run: nothing is shown, and the key the
 // run may have derived never comes into force (a fresh worker derives the

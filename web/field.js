@@ -66,6 +66,12 @@ class TextField extends HTMLElement {
     this.bottom = document.createElement('div');
     this.top.className = this.bottom.className = 'spacer';
     this.append(this.top, this.bottom);
+    // Focus given to the field itself (by a script, or a click on its edge)
+    // goes on to the caret.
+    this.tabIndex = -1;
+    this.addEventListener('focus', () => {
+      if (!this.parked && document.activeElement === this) this.focus();
+    });
     this.addEventListener('scroll', () => this.drawSoon());
     this.addEventListener('input', (event) => this.onInput(event), true);
     this.addEventListener('keydown', (event) => this.onKey(event));
@@ -236,8 +242,9 @@ class TextField extends HTMLElement {
         // Scrolled far from the caret: the field keeps the focus and the
         // caret, and the next key brings them back.
         this.savedCaret = { index, start: area.selectionStart, end: area.selectionEnd };
-        this.tabIndex = -1;
+        this.parked = true;
         HTMLElement.prototype.focus.call(this, { preventScroll: true });
+        this.parked = false;
       }
       area.remove();
       this.drawn.delete(index);
