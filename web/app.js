@@ -16,6 +16,9 @@ const fileInput = $('file');
 const textField = $('text-field');
 const codeField = $('code-field');
 
+// The controls appear only when the script runs: without it, <noscript> speaks.
+document.querySelector('main').hidden = false;
+
 const NotTextFile = 'Этот не текстовый файл.';
 const OutOfMemory = 'Не хватает памяти для этой работы. Поля не изменены.';
 const NoEngine = 'Шифр не запускается в этом браузере.';
@@ -176,13 +179,14 @@ async function runCommand(command) {
     if (codeEdits === editsAtStart) codeModified = false;
   }
   if (reply.result !== null) text.value = reply.result;
-  if (reply.result === null || reply.message) {
+  if (reply.message) {
     say(reply.message);
     const line = lineNamedIn(reply.message);
     const units = line && lineUnits(request.text, line);
     if (units) text.selectUnits(...units);
-  } else if (command === 'decrypt') say('', 'Дешифровано');
-  else if (request.text === '') say('', 'Текст пуст: шифровать нечего.');
+  } else if (command === 'encrypt' && request.text === '') say('', 'Текст пуст: шифровать нечего.');
+  else if (reply.result === null) say('');
+  else if (command === 'decrypt') say('', 'Дешифровано');
   else say('', `Зашифровано: ${counted(digitCount(reply.result), 'цифра', 'цифры', 'цифр')}`);
 }
 

@@ -161,8 +161,29 @@ class TextField extends HTMLElement {
     while (index < this.pieces.length - 1 && offset >= this.pieces[index].length) offset -= this.pieces[index++].length;
     const exact = this.pieces[index];
     const last = Math.min(exact.length, offset + (end - start));
-    this.scrollToPiece(index, shownOffset(exact, offset));
-    this.caretTo(index, shownOffset(exact, offset), shownOffset(exact, last));
+    const from = shownOffset(exact, offset);
+    this.scrollToPiece(index, from);
+    // Drawn now, the piece tells where the line really stands.
+    const area = this.drawn.get(index);
+    if (area) {
+      this.scrollTop = Math.max(0, area.offsetTop + this.rowTop(area, from) - this.clientHeight / 3);
+      this.draw();
+    }
+    this.caretTo(index, from, shownOffset(exact, last));
+  }
+
+  // How far below a piece's top its text reaches at a shown offset: a copy
+  // of the piece's text up to there, laid out as the piece lays it out.
+  rowTop(area, at) {
+    const copy = document.createElement('div');
+    copy.className = 'probe copy';
+    copy.style.width = `${area.clientWidth}px`;
+    copy.textContent = area.value.slice(0, at);
+    copy.append('\u200b');
+    this.append(copy);
+    const height = copy.getBoundingClientRect().height;
+    copy.remove();
+    return height - this.measure().lineHeight;
   }
 
   // --- Drawing what is on screen.
