@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -604,7 +604,7 @@ describe('fields keep every code unit', () => {
       assert.equal(await fieldHex(page, 'text'), [...t.text].map((c) => c.charCodeAt(0).toString(16).padStart(4, '0')).join(''));
       // What a textarea cannot show is shown, never changed.
       if (t.text.includes('\r')) assert.match(await page.$eval('#text textarea', (area) => area.value), /␍/);
-      for (const file of readdirSync(downloads)) if (file === 'текст.txt') writeFileSync(join(downloads, file), '');
+      rmSync(join(downloads, 'текст.txt'), { force: true });
       await page.click('#text-field [data-save]');
       assert.deepEqual(await waitForFile(downloads, 'текст.txt'), utf16le(t.text));
       await click(page, '#encrypt');
@@ -744,7 +744,8 @@ describe('keys, status and double clicks', () => {
 
   test('Esc stops a long run', async () => {
     await setField(page, 'code', 'код для стопа');
-    await page.$eval('#text', (field, s) => (field.value = s), randomText(seededRandom(3), 400000));
+    // Long enough to be still running when the key arrives.
+    await page.$eval('#text', (field) => (field.value = 'Стоп по клавише Esc. '.repeat(200000)));
     const before = await fieldText(page, 'text');
     await page.click('#encrypt');
     await page.waitForFunction(() => document.body.classList.contains('busy') && document.getElementById('progress').hasAttribute('value'));
@@ -826,13 +827,17 @@ describe('accessibility', () => {
   });
 });
 
-test('without JavaScript the page says that it needs it', async () => {
-  const page = await browser.newPage();
-  await page.setJavaScriptEnabled(false);
-  await page.goto(pageUrl);
-  const shown = await page.evaluate(() => document.body.innerText);
-  assert.match(shown, /JavaScript/);
-  await page.close();
+test('without JavaScript the page says that it needs it, and shows no control that would do nothing', async () => {
+  const plain = await launchBrowser(paths, { withoutScript: true });
+  try {
+    const page = await plain.newPage();
+    await page.goto(pageUrl);
+    const shown = await page.evaluate(() => document.body.innerText);
+    assert.match(shown, /^Эта страница шифрует только с включённым JavaScript/);
+    assert.doesNotMatch(shown, /шифровать/);
+  } finally {
+    await plain.close();
+  }
 });
 
 // --- Layout.
