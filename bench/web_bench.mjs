@@ -81,7 +81,9 @@ async function measurePage(browserPath) {
             const watch = new MutationObserver(() => {
               if (document.body.classList.contains('busy')) return;
               watch.disconnect();
-              requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start)));
+              requestAnimationFrame(() =>
+                setTimeout(() => resolve([performance.now() - start, performance.getEntriesByName('cipher').at(-1).duration])),
+              );
             });
             watch.observe(document.body, { attributes: true, attributeFilter: ['class'] });
             document.getElementById(button).click();
@@ -90,11 +92,15 @@ async function measurePage(browserPath) {
       );
     const encryptMs = [];
     const decryptMs = [];
+    const workerMs = { encrypt: [], decrypt: [] };
     let digits = 0;
     for (let i = 0; i <= rounds; i++) {
-      encryptMs.push(await command('encrypt'));
+      const [encrypted, encryptWorker] = await command('encrypt');
+      encryptMs.push(encrypted);
       digits = await page.$eval('#text', (field) => field.value.length);
-      decryptMs.push(await command('decrypt'));
+      const [decrypted, decryptWorker] = await command('decrypt');
+      decryptMs.push(decrypted);
+      if (i > 0) workerMs.encrypt.push(encryptWorker), workerMs.decrypt.push(decryptWorker);
       const same = await page.evaluate((t) => document.getElementById('text').value === t, text);
       if (!same) throw new Error('the page did not give the text back');
     }
@@ -126,6 +132,8 @@ async function measurePage(browserPath) {
       firstEncrypt: encryptMs[0],
       encrypt: median(encryptMs.slice(1)),
       decrypt: median(decryptMs.slice(1)),
+      encryptWorker: median(workerMs.encrypt),
+      decryptWorker: median(workerMs.decrypt),
       key: median(keyMs),
       keyWorst: Math.max(...keyMs),
       digits,
@@ -143,10 +151,13 @@ console.log(`A text of ${units.toLocaleString('en')} code units (${results[0]?.[
 const rows = [
   ['', 'lumetra-cli', ...results.map(([name]) => name)],
   ['encrypt and show', ms(median(cliEncrypt)), ...results.map(([, r]) => ms(r.encrypt))],
+  ['  of which in the worker', '', ...results.map(([, r]) => ms(r.encryptWorker))],
   ['first encrypt (with the key)', '', ...results.map(([, r]) => ms(r.firstEncrypt))],
   ['decrypt and show', ms(median(cliDecrypt)), ...results.map(([, r]) => ms(r.decrypt))],
+  ['  of which in the worker', '', ...results.map(([, r]) => ms(r.decryptWorker))],
   [`key by the digit text (median of ${2 * keys}; worst)`, '', ...results.map(([, r]) => `${ms(r.key)}; ${ms(r.keyWorst)}`)],
 ];
 const widths = rows[0].map((_, column) => Math.max(...rows.map((row) => row[column].length)));
 for (const row of rows) console.log(row.map((cell, column) => cell.padEnd(widths[column])).join('  '));
-console.log('lumetra-cli: whole processes, files in and out; the page: from the click to the frame that shows the result.');
+console.log('lumetra-cli: whole processes, files in and out; the page: from the click to the frame that shows the result;');
+console.log('"in the worker": the compiled engine with the copies in and out, the rest is the page showing the result.');
