@@ -547,6 +547,21 @@ test('"копировать" puts the digit text on the clipboard', async () => 
   await page.close();
 });
 
+test('"вставить" puts the clipboard into the text field, line breaks CR LF', async () => {
+  const context = await browser.createBrowserContext();
+  // Chromium asks the user first; here the answer is given beforehand. Firefox's
+  // driver knows no such permission, and its headless build does not ask.
+  await context.overridePermissions(pageUrl, ['clipboard-read', 'clipboard-write']).catch(() => {});
+  const page = await openPage(undefined, context);
+  await setField(page, 'text', 'прежний текст');
+  await page.evaluate(() => navigator.clipboard.writeText('из буфера\nвторая строка\r\nтретья'));
+  await page.click('#paste');
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+  assert.equal(await status(page), 'Вставлено из буфера обмена');
+  assert.equal(await fieldText(page, 'text'), 'из буфера\r\nвторая строка\r\nтретья');
+  await context.close();
+});
+
 async function waitForFile(folder, name) {
   for (let i = 0; i < 100; i++) {
     if (readdirSync(folder).includes(name)) {
