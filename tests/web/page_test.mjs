@@ -551,7 +551,7 @@ test('"вставить" puts the clipboard into the text field, line breaks CR 
   const context = await browser.createBrowserContext();
   // Chromium asks the user first; here the answer is given beforehand. Firefox's
   // driver knows no such permission, and its headless build does not ask.
-  await context.overridePermissions(pageUrl, ['clipboard-read', 'clipboard-write']).catch(() => {});
+  await context.overridePermissions(pageUrl, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']).catch(() => {});
   const page = await openPage(undefined, context);
   await setField(page, 'text', 'прежний текст');
   await page.evaluate(() => navigator.clipboard.writeText('из буфера\nвторая строка\r\nтретья'));
@@ -559,6 +559,28 @@ test('"вставить" puts the clipboard into the text field, line breaks CR 
   await page.waitForFunction(() => document.getElementById('status').textContent !== '');
   assert.equal(await status(page), 'Вставлено из буфера обмена');
   assert.equal(await fieldText(page, 'text'), 'из буфера\r\nвторая строка\r\nтретья');
+  await context.close();
+});
+
+test('"поделиться" hands the text to the browser\'s sharing, and stays away where there is none', async () => {
+  const page = await openPage({ width: 320, height: 640, isMobile: true, hasTouch: true });
+  assert.equal(await page.$eval('#share', (button) => button.hidden), !(await page.evaluate(() => 'share' in navigator)));
+  await page.close();
+  // A phone's browser, with sharing as it gives it.
+  const context = await browser.createBrowserContext();
+  const phone = await context.newPage();
+  await phone.setViewport({ width: 320, height: 640, isMobile: true, hasTouch: true });
+  await phone.evaluateOnNewDocument(() => {
+    navigator.share = async (data) => {
+      window.shared = data;
+    };
+  });
+  await phone.goto(pageUrl);
+  await phone.waitForSelector('body[data-ready]');
+  await phone.$eval('#text', (field) => (field.value = '\r\n12345 67891'));
+  await phone.tap('#share');
+  await phone.waitForFunction(() => window.shared !== undefined);
+  assert.deepEqual(await phone.evaluate(() => window.shared), { text: '\r\n12345 67891' });
   await context.close();
 });
 
