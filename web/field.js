@@ -233,9 +233,17 @@ class TextField extends HTMLElement {
     });
   }
 
+  // A piece drawn for the first time may be shorter or taller than its
+  // estimate, and the browser may then move the scroll position: draw again
+  // until what is on screen is what was drawn.
   draw() {
     if (!this.isConnected || this.hidden) return;
+    for (let pass = 0; pass < 4 && !this.drawOnce(); pass++);
+  }
+
+  drawOnce() {
     const count = this.pieces.length;
+    const scrolled = this.scrollTop;
     const margin = this.clientHeight || 400;
     const from = this.scrollTop - margin;
     const to = this.scrollTop + this.clientHeight + margin;
@@ -281,6 +289,17 @@ class TextField extends HTMLElement {
     for (let i = last + 1; i < count; i++) below += this.height(i);
     this.top.style.height = `${above}px`;
     this.bottom.style.height = `${below}px`;
+    return this.scrollTop === scrolled && this.covers(first, last);
+  }
+
+  // Whether the drawn pieces first..last cover the visible part of the field.
+  covers(first, last) {
+    const top = this.drawn.get(first)?.offsetTop ?? Infinity;
+    const end = this.drawn.get(last);
+    const bottom = end ? end.offsetTop + end.offsetHeight : -Infinity;
+    const reached = last === this.pieces.length - 1 ? Infinity : bottom;
+    const from = first === 0 ? -Infinity : top;
+    return from <= this.scrollTop && reached >= this.scrollTop + this.clientHeight;
   }
 
   drawPiece(index) {

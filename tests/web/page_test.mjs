@@ -691,6 +691,29 @@ describe('a long digit text', () => {
     assert.deepEqual(ends, [8000004, '7\r\n1', '789']);
   });
 
+  test('scrolled anywhere, what is on screen is drawn', async () => {
+    await putDigits();
+    for (const share of [0.5, 0.999, 0.25, 1, 0]) {
+      const gap = await page.$eval(
+        '#text',
+        async (field, at) => {
+          field.scrollTop = (field.scrollHeight - field.clientHeight) * at;
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+          const box = field.getBoundingClientRect();
+          const seen = [...field.querySelectorAll('textarea')]
+            .map((area) => area.getBoundingClientRect())
+            .filter((r) => r.bottom > box.top && r.top < box.bottom);
+          const top = Math.min(...seen.map((r) => r.top));
+          const bottom = Math.max(...seen.map((r) => r.bottom));
+          // What lies between the field's edges and the drawn pieces is blank.
+          return Math.max(0, top - box.top - 8) + Math.max(0, box.bottom - bottom - 8);
+        },
+        share,
+      );
+      assert.equal(gap, 0, `blank at ${share} of the text`);
+    }
+  });
+
   test('select-all, copy and paste carry the whole exact text', async () => {
     await putDigits();
     await page.click('#text');
