@@ -11,16 +11,42 @@ const check = $('check');
 const message = $('message');
 const progress = $('progress');
 const running = $('running');
+const status = $('status');
 const fileInput = $('file');
 const textField = $('text-field');
 const codeField = $('code-field');
+
+// The controls appear only when the script runs: without it, <noscript> speaks.
+document.querySelector('main').hidden = false;
 
 const NotTextFile = 'Этот не текстовый файл.';
 const OutOfMemory = 'Не хватает памяти для этой работы. Поля не изменены.';
 const NoEngine = 'Шифр не запускается в этом браузере.';
 
-// A textarea gives its line breaks as LF; the program's fields hold CR LF.
-const fieldText = (area) => area.value.replace(/\n/g, '\r\n');
+// A field's value is its exact text, line breaks CR LF as the program holds them.
+const fieldText = (area) => area.value;
+
+// Russian plural of a count: one, few, many.
+function counted(n, one, few, many) {
+  const tens = n % 100;
+  const units = n % 10;
+  const word = tens >= 11 && tens <= 14 ? many : units === 1 ? one : units >= 2 && units <= 4 ? few : many;
+  return `${n.toLocaleString('ru-RU')} ${word}`;
+}
+
+function digitCount(s) {
+  let n = 0;
+  for (let i = 0; i < s.length; i++) {
+    const c = s.charCodeAt(i);
+    if (c >= 0x31 && c <= 0x39) n++;
+  }
+  return n;
+}
+
+function say(problem, news = '') {
+  message.textContent = problem;
+  status.textContent = news;
+}
 
 // --- The code's modified flag: the key is derived again only after an edit.
 
@@ -95,9 +121,31 @@ function setBusy(on) {
   progress.removeAttribute('value');
 }
 
+// The line a check-letter message names ("Строка 12: …"), counted as the
+// field shows its lines; null when the message names none.
+function lineNamedIn(text) {
+  const match = /^Строка (\d+):/.exec(text);
+  return match ? Number(match[1]) : null;
+}
+
+// Units [start, end) of line `number` (from 1) of a field's text.
+function lineUnits(s, number) {
+  const breaks = /\r\n|\r|\n/g;
+  let start = 0;
+  for (let line = 1; line < number; line++) {
+    if (!breaks.exec(s)) return null;
+    start = breaks.lastIndex;
+  }
+  breaks.lastIndex = start;
+  const found = breaks.exec(s);
+  return [start, found ? found.index : s.length];
+}
+
 async function runCommand(command) {
   if (busy) return;
-  message.textContent = '';
+  say('');
+  // The focus stays where the command came from: the button, or the field.
+  const focused = document.activeElement;
   const request = {
     command,
     text: fieldText(text),
@@ -117,10 +165,12 @@ async function runCommand(command) {
   const reply = await askEngine(request);
   performance.measure('cipher', 'cipher-start'); // the worker's share of the command's time
   setBusy(false);
+  if (document.activeElement === document.body || document.activeElement === null) focused?.focus();
   if (reply.type !== 'done') {
     engine.terminate();
     engine = startEngine();
-    if (reply.type !== 'stopped') message.textContent = reply.type === 'failed' ? OutOfMemory : NoEngine;
+    if (reply.type === 'stopped') say('', 'Остановлено. Поля не изменены.');
+    else say(reply.type === 'failed' ? OutOfMemory : NoEngine);
     return;
   }
   engineIsFresh = false;
@@ -129,15 +179,41 @@ async function runCommand(command) {
     if (codeEdits === editsAtStart) codeModified = false;
   }
   if (reply.result !== null) text.value = reply.result;
-  message.textContent = reply.message;
+  if (reply.message) {
+    say(reply.message);
+    const line = lineNamedIn(reply.message);
+    const units = line && lineUnits(request.text, line);
+    if (units) text.selectUnits(...units);
+  } else if (command === 'encrypt' && request.text === '') say('', 'Текст пуст: шифровать нечего.');
+  else if (reply.result === null) say('');
+  else if (command === 'decrypt') say('', 'Дешифровано');
+  else say('', `Зашифровано: ${counted(digitCount(reply.result), 'цифра', 'цифры', 'цифр')}`);
 }
 
-$('encrypt').addEventListener('click', () => runCommand('encrypt'));
+// A second tap or click within the double-click time is part of the first, as
+// in the window: it must not encrypt the digit text again. The browser counts
+// the clicks (`detail`) by the system's own double-click time.
+const onCommand = (command) => (event) => {
+  if (event.detail <= 1) runCommand(command);
+};
+$('encrypt').addEventListener('click', onCommand('encrypt'));
 // Stopping ends the worker and its run: nothing is shown, and the key the
 // run may have derived never comes into force (a fresh worker derives the
 // previous one again when it is next needed).
 $('stop').addEventListener('click', () => settle?.({ type: 'stopped' }));
-$('decrypt').addEventListener('click', () => runCommand('decrypt'));
+$('decrypt').addEventListener('click', onCommand('decrypt'));
+
+// The window's keys, whatever the keyboard layout: Ctrl+E, Ctrl+D, Esc.
+document.addEventListener('keydown', (event) => {
+  const ctrlOnly = (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey;
+  if (ctrlOnly && (event.code === 'KeyE' || event.code === 'KeyD')) {
+    event.preventDefault();
+    if (!event.repeat) runCommand(event.code === 'KeyE' ? 'encrypt' : 'decrypt');
+  } else if (event.key === 'Escape' && busy) {
+    event.preventDefault();
+    settle?.({ type: 'stopped' });
+  }
+});
 
 // --- Files: decoded by the engine, by the same rules as the window and
 // lumetra-cli (byte-order mark, else UTF-8 when valid, else windows-1251; CR LF
@@ -205,7 +281,11 @@ function encodeFile(s) {
 }
 
 async function loadFile(area, file) {
-  message.textContent = '';
+  say('');
+  if (!/\.txt$/i.test(file.name)) {
+    say(NotTextFile);
+    return;
+  }
   try {
     area.value = await decodeFile(new Uint8Array(await file.arrayBuffer()));
   } catch (error) {
@@ -215,13 +295,43 @@ async function loadFile(area, file) {
   if (area === code) markCodeEdited();
 }
 
-function saveFile(area, name) {
+// A digit text is saved under a name that says so; a text under its own.
+function proposedName(area) {
+  if (area === code) return 'код.txt';
+  return /^[\s1-9]*([1-9]\s*[A-Z]{2}\s*)*$/.test(area.value) && /[1-9]/.test(area.value) ? 'шифровка.txt' : 'текст.txt';
+}
+
+// Where the browser can, the user names the file and chooses its folder;
+// elsewhere it is downloaded, and the code only after the user agreed.
+async function saveFile(area) {
+  const name = proposedName(area);
+  const bytes = encodeFile(fieldText(area));
+  if (window.showSaveFilePicker) {
+    let handle;
+    try {
+      handle = await window.showSaveFilePicker({ suggestedName: name, types: [{ description: 'Текст', accept: { 'text/plain': ['.txt'] } }] });
+    } catch (error) {
+      if (error.name !== 'AbortError') say(`${name}: ${error.message}`);
+      return;
+    }
+    try {
+      const writable = await handle.createWritable();
+      await writable.write(bytes);
+      await writable.close();
+      say('', `Сохранено: ${handle.name}`);
+    } catch (error) {
+      say(`${handle.name}: ${error.message}`);
+    }
+    return;
+  }
+  if (area === code && !confirm('Сохранить код в файл «код.txt» в папке загрузок? Кто найдёт файл, прочтёт ваши шифровки.')) return;
   const url = URL.createObjectURL(new Blob([encodeFile(fieldText(area))], { type: 'text/plain' }));
   const link = document.createElement('a');
   link.href = url;
   link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(url), 60000);
+  say('', `Сохранено в загрузки: ${name}`);
 }
 
 let fileTarget = text;
@@ -239,17 +349,23 @@ document.addEventListener('drop', (event) => {
   event.preventDefault();
   const file = event.dataTransfer.files[0];
   if (!file || busy) return;
-  if (!/\.txt$/i.test(file.name)) {
-    message.textContent = NotTextFile;
-    return;
-  }
   loadFile(event.ctrlKey || codeField.contains(event.target) ? code : text, file);
 });
 
 // --- The commands of each field.
 
+// On a phone "скрыть" and "показать" of the code hide its characters only:
+// the field stays, so the code can always be typed. Elsewhere they hide the field.
+const phone = matchMedia('(max-width: 40rem)').matches;
+
 function setShown(field, shown) {
-  field.querySelector('textarea').hidden = !shown;
+  if (phone && field === codeField) {
+    code.mask = !shown;
+    field.querySelector('[data-hide]').hidden = !shown;
+    field.querySelector('[data-show]').hidden = shown;
+    return;
+  }
+  field.querySelector('lumetra-field').hidden = !shown;
   field.querySelector('[data-shown]').hidden = !shown;
   field.querySelector('[data-hidden]').hidden = shown;
   field.querySelector('[data-hide]').hidden = !shown;
@@ -257,12 +373,13 @@ function setShown(field, shown) {
   field.classList.toggle('hidden', !shown);
 }
 
-function wireField(field, area, fileName) {
+function wireField(field, area) {
   field.querySelector('[data-open]').addEventListener('click', () => {
     fileTarget = area;
     fileInput.click();
   });
-  field.querySelector('[data-save]').addEventListener('click', () => saveFile(area, fileName));
+  field.querySelector('[data-save]').addEventListener('click', () => saveFile(area));
+  field.querySelector('.caption').addEventListener('click', () => area.hidden || area.focus());
   field.querySelector('[data-hide]').addEventListener('click', () => setShown(field, false));
   field.querySelector('[data-show]').addEventListener('click', () => setShown(field, true));
   // Emptying is no edit: after clearing the code the last key stays in force.
@@ -271,8 +388,8 @@ function wireField(field, area, fileName) {
     if (area === code) codeModified = false;
   });
 }
-wireField(textField, text, 'текст.txt');
-wireField(codeField, code, 'код.txt');
+wireField(textField, text);
+wireField(codeField, code);
 
 const copyButton = $('copy');
 copyButton.addEventListener('click', async () => {
@@ -283,12 +400,38 @@ copyButton.addEventListener('click', async () => {
     document.execCommand('copy');
   }
   copyButton.textContent = 'скопировано';
+  say('', 'Текст скопирован в буфер обмена');
   setTimeout(() => {
     copyButton.textContent = 'копировать';
   }, 1500);
 });
 
-// On a phone the code starts hidden: the screen may be seen by others.
-if (matchMedia('(max-width: 40rem)').matches) setShown(codeField, false);
+// "поделиться" hands the digit text to another program where the browser can;
+// "вставить" reads the clipboard, after the browser's own question.
+const shareButton = $('share');
+shareButton.hidden = !navigator.share;
+shareButton.addEventListener('click', async () => {
+  try {
+    await navigator.share({ text: text.value });
+  } catch (error) {
+    if (error.name !== 'AbortError') say(`Не удалось поделиться: ${error.message}`);
+  }
+});
+$('paste').addEventListener('click', async () => {
+  if (busy) return;
+  let pasted;
+  try {
+    pasted = await navigator.clipboard.readText();
+  } catch {
+    say('Браузер не дал прочесть буфер обмена. Вставьте текст клавишами Ctrl+V или долгим нажатием в поле.');
+    return;
+  }
+  text.value = pasted.replace(/\r\n|\r|\n/g, '\r\n');
+  text.dispatchEvent(new Event('input', { bubbles: true }));
+  say('', 'Вставлено из буфера обмена');
+});
+
+// On a phone the code is typed as dots: the screen may be seen by others.
+if (phone) setShown(codeField, false);
 
 engine = startEngine();

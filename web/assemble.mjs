@@ -21,7 +21,8 @@ function inlineSafe(name, s) {
 const put = (page, marker, s) => page.replace(marker, () => s);
 
 const style = read(join(webDir, 'style.css'));
-const app = inlineSafe('app.js', read(join(webDir, 'app.js')));
+// The field comes first: the page's script finds it defined.
+const app = inlineSafe('app.js', read(join(webDir, 'field.js')) + read(join(webDir, 'app.js')));
 const worker = inlineSafe('the worker', put(read(join(webDir, 'worker.js')), '/*ENGINE*/', read(enginePath)));
 
 const policy = [

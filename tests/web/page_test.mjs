@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -72,9 +72,17 @@ async function openPage(viewport = { width: 1280, height: 800 }, context = brows
   return page;
 }
 
-// The field's text as the program's fields hold it: line breaks CR LF.
-const fieldText = (page, id) => page.$eval(`#${id}`, (area) => area.value.replace(/\n/g, '\r\n'));
+// A field's value is its whole exact text, line breaks CR LF as the program holds them.
+const fieldText = (page, id) => page.$eval(`#${id}`, (field) => field.value);
 const message = (page) => page.$eval('#message', (element) => element.textContent);
+const status = (page) => page.$eval('#status', (element) => element.textContent);
+
+// "872 цифры": the count of digits 1-9 with the Russian plural.
+function digitCount(s) {
+  const n = s.replace(/[^1-9]/g, '').length;
+  const word = n % 100 >= 11 && n % 100 <= 14 ? 'цифр' : n % 10 === 1 ? 'цифра' : n % 10 >= 2 && n % 10 <= 4 ? 'цифры' : 'цифр';
+  return `${n.toLocaleString('ru-RU')} ${word}`;
+}
 
 // Replaces a field's text the way a user does: select all, delete, type or
 // paste. An emptied field has been edited too.
@@ -213,10 +221,10 @@ async function pasteUnits(page, id, hex) {
   }, hex);
 }
 
-// A field's text (line breaks CR LF) as hex code units, which no transport can alter.
+// A field's text as hex code units, which no transport can alter.
 const fieldHex = (page, id) =>
   page.$eval(`#${id}`, (area) => {
-    const s = area.value.replace(/\n/g, '\r\n');
+    const s = area.value;
     let h = '';
     for (let i = 0; i < s.length; i++) h += s.charCodeAt(i).toString(16).padStart(4, '0');
     return h;
@@ -333,12 +341,13 @@ describe('refusals and the key', () => {
     }
   });
 
-  test('an empty text encrypts to nothing, silently', async () => {
+  test('an empty text encrypts to nothing, and the page says so', async () => {
     await setField(page, 'code', 'код');
     await setField(page, 'text', '');
     await click(page, '#encrypt');
     assert.equal(await fieldText(page, 'text'), '');
     assert.equal(await message(page), '');
+    assert.equal(await status(page), 'Текст пуст: шифровать нечего.');
   });
 
   test('the key is derived again only after the code was edited', async () => {
@@ -392,7 +401,7 @@ test('"стоп" ends a long run: nothing shown, the previous key stays in force
   assert.ok(stoppedInRun, 'the run reported progress before it ended');
   await page.waitForFunction(() => !document.body.classList.contains('busy'), { polling: 'mutation' });
   assert.equal(await message(page), '');
-  assert.equal(await page.$eval('#text', (area) => area.value.length), long.replace(/\r\n/g, '\n').length);
+  assert.equal(await page.$eval('#text', (area) => area.value.length), long.length);
   assert.equal(await fieldText(page, 'text'), long);
   // The new code was never put in force: emptied with "очистить", the old key serves.
   await page.click('#code-field [data-clear]');
@@ -451,15 +460,78 @@ describe('files', () => {
     }
   });
 
-  test('"сохранить" writes the field as UTF-16LE with its mark', async () => {
+  test('"сохранить" downloads the field as UTF-16LE with its mark where there is no save picker', async () => {
+    await page.evaluate(() => {
+      window.showSaveFilePicker = undefined;
+    });
     const text = 'Сохранённый текст\r\nс эмодзи 🔑';
     await setField(page, 'text', text);
     await page.click('#text-field [data-save]');
     const saved = await waitForFile(downloads, 'текст.txt');
     assert.deepEqual(saved, utf16le(text));
-    await setField(page, 'code', '');
+    // A digit text is named as one.
+    await setField(page, 'text', '\r\n12345 67891 KT');
+    await page.click('#text-field [data-save]');
+    assert.deepEqual(await waitForFile(downloads, 'шифровка.txt'), utf16le('\r\n12345 67891 KT'));
+    // The code is downloaded only after the user said yes.
+    await setField(page, 'code', 'тайный');
+    const answers = [false, true];
+    const asked = [];
+    const onDialog = async (dialog) => {
+      asked.push(dialog.message());
+      await (answers.shift() ? dialog.accept() : dialog.dismiss());
+    };
+    page.on('dialog', onDialog);
     await page.click('#code-field [data-save]');
-    assert.deepEqual(await waitForFile(downloads, 'код.txt'), Buffer.from([0xff, 0xfe]));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.ok(!readdirSync(downloads).includes('код.txt'), 'the code was saved after "no"');
+    await page.click('#code-field [data-save]');
+    assert.deepEqual(await waitForFile(downloads, 'код.txt'), utf16le('тайный'));
+    page.off('dialog', onDialog);
+    assert.equal(asked.length, 2);
+    assert.match(asked[0], /код/);
+  });
+
+  test('"сохранить" asks for the name where the browser has a save picker', async () => {
+    // The picker as the browser gives it, recording what it was asked and what was written.
+    await page.evaluate(() => {
+      window.picked = [];
+      window.showSaveFilePicker = async (options) => {
+        const file = { suggested: options.suggestedName, chunks: [] };
+        window.picked.push(file);
+        return {
+          name: 'выбранное имя.txt',
+          createWritable: async () => ({
+            write: async (bytes) => file.chunks.push(...bytes),
+            close: async () => {},
+          }),
+        };
+      };
+    });
+    const text = 'Текст\rс одиноким CR';
+    await page.evaluate((t) => {
+      document.getElementById('text').value = t;
+    }, text);
+    await page.click('#text-field [data-save]');
+    await page.waitForFunction(() => document.getElementById('status').textContent === 'Сохранено: выбранное имя.txt');
+    await setField(page, 'code', 'код в файл');
+    await page.click('#code-field [data-save]');
+    await page.waitForFunction(() => window.picked.length === 2 && window.picked[1].chunks.length > 0);
+    const picked = await page.evaluate(() => window.picked);
+    assert.deepEqual(picked.map((file) => file.suggested), ['текст.txt', 'код.txt']);
+    assert.deepEqual(Buffer.from(picked[0].chunks), utf16le(text));
+    assert.deepEqual(Buffer.from(picked[1].chunks), utf16le('код в файл'));
+  });
+
+  test('opening refuses what a drop refuses, with the same message', async () => {
+    await setField(page, 'text', 'как было');
+    const path = join(work, 'письмо.doc');
+    writeFileSync(path, utf16le('не текстовый файл'));
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#text-field [data-open]')]);
+    await chooser.accept([path]);
+    await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+    assert.equal(await message(page), 'Этот не текстовый файл.');
+    assert.equal(await fieldText(page, 'text'), 'как было');
   });
 });
 
@@ -477,6 +549,43 @@ test('"копировать" puts the digit text on the clipboard', async () => 
   await page.close();
 });
 
+test('"вставить" puts the clipboard into the text field, line breaks CR LF', async () => {
+  const context = await browser.createBrowserContext();
+  // Chromium asks the user first; here the answer is given beforehand. Firefox's
+  // driver knows no such permission, and its headless build does not ask.
+  await context.overridePermissions(pageUrl, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']).catch(() => {});
+  const page = await openPage(undefined, context);
+  await setField(page, 'text', 'прежний текст');
+  await page.evaluate(() => navigator.clipboard.writeText('из буфера\nвторая строка\r\nтретья'));
+  await page.click('#paste');
+  await page.waitForFunction(() => document.getElementById('status').textContent !== '');
+  assert.equal(await status(page), 'Вставлено из буфера обмена');
+  assert.equal(await fieldText(page, 'text'), 'из буфера\r\nвторая строка\r\nтретья');
+  await context.close();
+});
+
+test('"поделиться" hands the text to the browser\'s sharing, and stays away where there is none', async () => {
+  const page = await openPage({ width: 320, height: 640, isMobile: true, hasTouch: true });
+  assert.equal(await page.$eval('#share', (button) => button.hidden), !(await page.evaluate(() => 'share' in navigator)));
+  await page.close();
+  // A phone's browser, with sharing as it gives it.
+  const context = await browser.createBrowserContext();
+  const phone = await context.newPage();
+  await phone.setViewport({ width: 320, height: 640, isMobile: true, hasTouch: true });
+  await phone.evaluateOnNewDocument(() => {
+    navigator.share = async (data) => {
+      window.shared = data;
+    };
+  });
+  await phone.goto(pageUrl);
+  await phone.waitForSelector('body[data-ready]');
+  await phone.$eval('#text', (field) => (field.value = '\r\n12345 67891'));
+  await phone.tap('#share');
+  await phone.waitForFunction(() => window.shared !== undefined);
+  assert.deepEqual(await phone.evaluate(() => window.shared), { text: '\r\n12345 67891' });
+  await context.close();
+});
+
 async function waitForFile(folder, name) {
   for (let i = 0; i < 100; i++) {
     if (readdirSync(folder).includes(name)) {
@@ -488,11 +597,316 @@ async function waitForFile(folder, name) {
   throw new Error(`no download ${name} in ${readdirSync(folder)}`);
 }
 
+// --- Every code unit, however long the text.
+
+// The caret's piece of the field and what is selected in it.
+const selection = (page) =>
+  page.evaluate(() => {
+    const area = document.activeElement;
+    return area.tagName === 'TEXTAREA' ? area.value.slice(area.selectionStart, area.selectionEnd) : null;
+  });
+
+async function pressWithCtrl(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
+describe('fields keep every code unit', () => {
+  let page;
+  let context;
+  const downloads = mkdtempSync(join(work, 'exact-'));
+  before(async () => {
+    context = await browser.createBrowserContext({ downloadBehavior: { policy: 'allow', downloadPath: downloads } });
+    page = await openPage(undefined, context);
+    await page.evaluate(() => {
+      window.showSaveFilePicker = undefined;
+    });
+  });
+  after(async () => context.close());
+
+  // A textarea would turn each lone CR and CR LF into LF.
+  const texts = [
+    { name: 'lone CR, lone LF and CR LF', text: 'один\rдва\nтри\r\nчетыре\r\r\n\n\r' },
+    { name: 'separators and non-characters', text: 'абзац\u2029второй\u2028\ufdd0\ufdd1\ufffe конец\r' },
+  ];
+  for (const t of texts) {
+    test(`${t.name}: decrypted, saved and encrypted again unit for unit`, async () => {
+      await setField(page, 'code', 'точный код');
+      // A command or a file puts a text into the field: here, a decryption.
+      await page.$eval('#text', (field, s) => (field.value = s), t.text);
+      await click(page, '#encrypt');
+      const digits = await fieldText(page, 'text');
+      assert.match(digits, /^\r\n[1-9]+$/);
+      await click(page, '#decrypt');
+      assert.equal(await status(page), 'Дешифровано');
+      assert.equal(await fieldHex(page, 'text'), [...t.text].map((c) => c.charCodeAt(0).toString(16).padStart(4, '0')).join(''));
+      // What a textarea cannot show is shown, never changed.
+      if (t.text.includes('\r')) assert.match(await page.$eval('#text textarea', (area) => area.value), /␍/);
+      rmSync(join(downloads, 'текст.txt'), { force: true });
+      await page.click('#text-field [data-save]');
+      assert.deepEqual(await waitForFile(downloads, 'текст.txt'), utf16le(t.text));
+      await click(page, '#encrypt');
+      assert.equal(await fieldText(page, 'text'), digits);
+    });
+  }
+
+  test('an edit changes only the units it touched', async () => {
+    await page.$eval('#text', (field) => (field.value = 'а\rб\r\nв'));
+    await page.click('#text');
+    await pressWithCtrl(page, 'End');
+    await page.keyboard.type('г');
+    await page.keyboard.press('Enter');
+    assert.equal(await fieldText(page, 'text'), 'а\rб\r\nвг\r\n');
+  });
+});
+
+describe('a long digit text', () => {
+  let page;
+  before(async () => {
+    page = await openPage();
+  });
+  after(async () => page.close());
+
+  // 8,000,000 digits in one line, as a digit text without "Строки" comes.
+  const putDigits = () =>
+    page.evaluate(() => {
+      const line = '123456789'.repeat(888889).slice(0, 8000000);
+      const field = document.getElementById('text');
+      field.value = `\r\n${line}`;
+      return field.value.length;
+    });
+
+  test('is shown in part, and typed into at both ends', async () => {
+    assert.equal(await putDigits(), 8000002);
+    // Only what is on screen is laid out.
+    const drawn = await page.$eval('#text', (field) => [...field.querySelectorAll('textarea')].reduce((n, area) => n + area.value.length, 0));
+    assert.ok(drawn < 100000, `${drawn} characters laid out`);
+    await page.click('#text');
+    await pressWithCtrl(page, 'Home');
+    await page.keyboard.type('7');
+    await pressWithCtrl(page, 'End');
+    await page.keyboard.type('8');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('9');
+    const ends = await page.$eval('#text', (field) => [field.value.length, field.value.slice(0, 4), field.value.slice(-3)]);
+    assert.deepEqual(ends, [8000004, '7\r\n1', '789']);
+  });
+
+  test('scrolled anywhere, what is on screen is drawn', async () => {
+    await putDigits();
+    for (const share of [0.5, 0.999, 0.25, 1, 0]) {
+      const gap = await page.$eval(
+        '#text',
+        async (field, at) => {
+          field.scrollTop = (field.scrollHeight - field.clientHeight) * at;
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+          const box = field.getBoundingClientRect();
+          const seen = [...field.querySelectorAll('textarea')]
+            .map((area) => area.getBoundingClientRect())
+            .filter((r) => r.bottom > box.top && r.top < box.bottom);
+          const top = Math.min(...seen.map((r) => r.top));
+          const bottom = Math.max(...seen.map((r) => r.bottom));
+          // What lies between the field's edges and the drawn pieces is blank.
+          return Math.max(0, top - box.top - 8) + Math.max(0, box.bottom - bottom - 8);
+        },
+        share,
+      );
+      assert.equal(gap, 0, `blank at ${share} of the text`);
+    }
+  });
+
+  test('select-all, copy and paste carry the whole exact text', async () => {
+    await putDigits();
+    await page.click('#text');
+    await pressWithCtrl(page, 'KeyA');
+    await pressWithCtrl(page, 'KeyC');
+    await setField(page, 'code', '');
+    await pressWithCtrl(page, 'KeyV');
+    assert.ok(await page.evaluate(() => document.getElementById('code').value === document.getElementById('text').value));
+    // Typed over the whole selection, the text is what was typed.
+    await page.click('#code');
+    await pressWithCtrl(page, 'KeyA');
+    await page.keyboard.type('новый код');
+    assert.equal(await fieldText(page, 'code'), 'новый код');
+  });
+
+  test('Backspace and the arrows cross from piece to piece', async () => {
+    await putDigits();
+    // The caret at the start of the second piece, as after scrolling and clicking there.
+    const first = await page.$eval('#text', (field) => {
+      const length = field.pieces[0].length;
+      field.selectUnits(length, length);
+      return length;
+    });
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.type('x');
+    const got = await page.$eval('#text', (field, at) => [field.value.length, field.value.slice(at - 4, at + 4)], first);
+    const before = `\r\n${'123456789'.repeat(888889)}`.slice(0, 8000002);
+    const after = before.slice(0, first - 2) + 'x' + before.slice(first - 2, first - 1) + before.slice(first);
+    assert.deepEqual(got, [8000002, after.slice(first - 4, first + 4)]);
+  });
+});
+
+// --- The keyboard, the status line and double clicks.
+
+describe('keys, status and double clicks', () => {
+  let page;
+  before(async () => {
+    page = await openPage();
+  });
+  after(async () => page.close());
+
+  test('Ctrl+E and Ctrl+D run the commands and the focus stays in the field', async () => {
+    const text = 'Клавиши как в окне';
+    const expected = cliEncrypt(utf16File(text), utf16File('код клавиш'));
+    await setField(page, 'code', 'код клавиш');
+    await setField(page, 'text', text);
+    await pressWithCtrl(page, 'KeyE');
+    await page.waitForFunction((n) => document.getElementById('text').value.length === n, {}, expected.length);
+    assert.equal(await fieldText(page, 'text'), expected);
+    assert.equal(await status(page), `Зашифровано: ${digitCount(expected)}`);
+    assert.equal(await page.evaluate(() => document.activeElement.closest('#text') !== null), true);
+    await pressWithCtrl(page, 'KeyD');
+    await page.waitForFunction((t) => document.getElementById('text').value === t, {}, text);
+    assert.equal(await status(page), 'Дешифровано');
+    assert.equal(await page.evaluate(() => document.activeElement.closest('#text') !== null), true);
+  });
+
+  test('Enter on a command leaves the focus on it', async () => {
+    await setField(page, 'text', 'фокус');
+    await page.focus('#encrypt');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => !document.body.classList.contains('busy') && document.getElementById('status').textContent !== '');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'encrypt');
+  });
+
+  test('the status counts the digits in Russian, check letters and spaces aside', async () => {
+    for (const [text, options] of [['Я', []], ['Ключ 🔑 и замок 🔒', ['groups', 'check']]]) {
+      await setField(page, 'text', text);
+      for (const id of options) await page.click(`#${id}`);
+      await click(page, '#encrypt');
+      for (const id of options) await page.click(`#${id}`);
+      assert.equal(await status(page), `Зашифровано: ${digitCount(await fieldText(page, 'text'))}`);
+    }
+  });
+
+  test('a double click encrypts once', async () => {
+    const text = 'Один раз';
+    await setField(page, 'code', 'код двойного');
+    await setField(page, 'text', text);
+    await page.click('#encrypt', { count: 2 });
+    await page.waitForFunction(() => !document.body.classList.contains('busy'));
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await page.waitForFunction(() => !document.body.classList.contains('busy'));
+    assert.equal(await fieldText(page, 'text'), cliEncrypt(utf16File(text), utf16File('код двойного')));
+  });
+
+  test('Esc stops a long run', async () => {
+    await setField(page, 'code', 'код для стопа');
+    // Long enough to be still running when the key arrives.
+    await page.$eval('#text', (field) => (field.value = 'Стоп по клавише Esc. '.repeat(200000)));
+    const before = await fieldText(page, 'text');
+    await page.click('#encrypt');
+    await page.waitForFunction(() => document.body.classList.contains('busy') && document.getElementById('progress').hasAttribute('value'));
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.body.classList.contains('busy'));
+    assert.equal(await status(page), 'Остановлено. Поля не изменены.');
+    assert.ok((await fieldText(page, 'text')) === before);
+  });
+
+  test('a line named by its check letters is selected and scrolled into view', async () => {
+    await setField(page, 'code', 'код контроля');
+    await page.$eval('#text', (field, s) => (field.value = s), randomText(seededRandom(9), 300000));
+    await page.click('#check');
+    await click(page, '#encrypt');
+    await page.click('#check');
+    const digits = await fieldText(page, 'text');
+    const lines = digits.split('\r\n');
+    const number = lines.length - 40; // far down, beyond what the field first shows
+    lines[number - 1] = lines[number - 1].replace(/^(\d)/, (digit) => (digit === '9' ? '1' : String(+digit + 1)));
+    await page.$eval('#text', (field, s) => (field.value = s), lines.join('\r\n'));
+    await click(page, '#decrypt');
+    assert.equal(await message(page), `Строка ${number}: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.`);
+    assert.equal(await selection(page), lines[number - 1]);
+    const seen = await page.evaluate(() => {
+      const field = document.getElementById('text').getBoundingClientRect();
+      const area = document.activeElement;
+      // Where the selection stands: its row within the piece, by the piece's own layout.
+      const mirror = document.createElement('div');
+      const style = getComputedStyle(area);
+      mirror.style.cssText = `position:absolute;visibility:hidden;white-space:pre-wrap;overflow-wrap:break-word;width:${area.clientWidth}px;font:${style.fontSize}/${style.lineHeight} ${style.fontFamily};padding:${style.padding}`;
+      mirror.textContent = area.value.slice(0, area.selectionStart);
+      document.body.append(mirror);
+      const y = area.getBoundingClientRect().top + mirror.getBoundingClientRect().height;
+      mirror.remove();
+      return { y, top: field.top, bottom: field.bottom };
+    });
+    assert.ok(seen.y >= seen.top && seen.y <= seen.bottom, `line at ${seen.y}, field from ${seen.top} to ${seen.bottom}`);
+    assert.equal(await fieldText(page, 'text'), lines.join('\r\n'));
+  });
+});
+
+// --- For everyone.
+
+describe('accessibility', () => {
+  const axeSource = readFileSync(join(paths.modules, 'axe-core/axe.min.js'), 'utf8');
+  for (const [name, viewport] of [
+    ['desktop', { width: 1280, height: 800 }],
+    ['phone', { width: 320, height: 640, isMobile: true, hasTouch: true }],
+  ]) {
+    test(`axe-core finds no violation (${name})`, async () => {
+      const page = await openPage(viewport);
+      await encrypt(page, 'доступность', 'код');
+      await page.evaluate(axeSource);
+      const violations = await page.evaluate(async () =>
+        (await window.axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
+      );
+      assert.deepEqual(violations, []);
+      await page.close();
+    });
+  }
+
+  test('one heading of level one, a name for every control, a word for those without JavaScript', async () => {
+    const page = await openPage();
+    const found = await page.evaluate(() => {
+      const name = (element) => element.getAttribute('aria-label') ?? element.textContent.trim();
+      const buttons = [...document.querySelectorAll('button')].map(name);
+      return {
+        headings: document.querySelectorAll('h1').length,
+        repeated: buttons.filter((b, i) => buttons.indexOf(b) !== i),
+        progress: document.getElementById('progress').getAttribute('aria-label'),
+        noscript: document.querySelector('noscript').textContent,
+      };
+    });
+    assert.equal(found.headings, 1);
+    assert.deepEqual(found.repeated, []);
+    assert.ok(found.progress);
+    assert.match(found.noscript, /JavaScript/);
+    await page.close();
+  });
+});
+
+test('without JavaScript the page says that it needs it, and shows no control that would do nothing', async () => {
+  const plain = await launchBrowser(paths, { withoutScript: true });
+  try {
+    const page = await plain.newPage();
+    await page.goto(pageUrl);
+    const shown = await page.evaluate(() => document.body.innerText);
+    assert.match(shown, /^Эта страница шифрует только с включённым JavaScript/);
+    assert.doesNotMatch(shown, /шифровать/);
+  } finally {
+    await plain.close();
+  }
+});
+
 // --- Layout.
 
 describe('layout', () => {
-  test('on a phone: no sideways scrolling, large controls, the code hidden until shown', async () => {
-    const page = await openPage({ width: 360, height: 740, isMobile: true, hasTouch: true });
+  test('on a phone: no sideways scrolling, large controls, the code shown as dots until "показать"', async () => {
+    const page = await openPage({ width: 320, height: 640, isMobile: true, hasTouch: true });
     const layout = await page.evaluate(() => ({
       width: document.documentElement.scrollWidth,
       codeShown: !document.getElementById('code').hidden,
@@ -504,12 +918,26 @@ describe('layout', () => {
         .map(([name]) => name),
       textWidth: document.getElementById('text').getBoundingClientRect().width,
     }));
-    assert.ok(layout.width <= 360, `page is ${layout.width} px wide`);
-    assert.equal(layout.codeShown, false);
+    assert.ok(layout.width <= 320, `page is ${layout.width} px wide`);
+    assert.equal(layout.codeShown, true);
     assert.deepEqual(layout.small, []);
-    assert.ok(layout.textWidth >= 320, `text field ${layout.textWidth} px wide`);
-    await page.click('#code-field [data-show]');
-    assert.equal(await page.$eval('#code', (area) => area.hidden), false);
+    assert.ok(layout.textWidth >= 290, `text field ${layout.textWidth} px wide`);
+    const codeLook = () =>
+      page.$eval('#code textarea', (area) => getComputedStyle(area).getPropertyValue('-webkit-text-security') || 'none');
+    assert.equal(await codeLook(), 'disc');
+    // The first "шифровать" needs no step before it: the code is typed where it stands.
+    await page.tap('#code');
+    await page.keyboard.type('код на телефоне');
+    await page.tap('#text');
+    await page.keyboard.type('привет');
+    await page.tap('#encrypt');
+    await page.waitForFunction(() => !document.body.classList.contains('busy') && document.getElementById('status').textContent !== '');
+    assert.match(await status(page), /^Зашифровано: /);
+    assert.equal(await fieldText(page, 'code'), 'код на телефоне');
+    await page.tap('#code-field [data-show]');
+    assert.equal(await codeLook(), 'none');
+    await page.tap('#code-field [data-hide]');
+    assert.equal(await codeLook(), 'disc');
     await page.close();
   });
 

@@ -20,7 +20,6 @@ async function picture(viewport, file, prepare) {
 
 async function encryptLetter(page, options) {
   await page.type('#text', letter);
-  if (await page.$eval('#code', (area) => area.hidden)) await page.click('#code-field [data-show]');
   await page.type('#code', 'зелёная лампа над дверью');
   for (const id of options) await page.click(`#${id}`);
   await page.click('#encrypt');
@@ -28,8 +27,8 @@ async function encryptLetter(page, options) {
 }
 
 await picture({ width: 390, height: 844, isMobile: true, hasTouch: true }, 'web-phone.png', async (page) => {
+  // On a phone the code is typed as dots from the start.
   await encryptLetter(page, ['groups']);
-  await page.click('#code-field [data-hide]');
 });
 await picture({ width: 1280, height: 800 }, 'web-desktop.png', async (page) => {
   await encryptLetter(page, ['groups', 'check']);

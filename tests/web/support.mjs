@@ -21,16 +21,18 @@ export function lumetraPaths() {
 export const isFirefox = (paths) => /firefox/.test(paths.browser);
 
 // `withoutWasm`: as a locked-down browser that runs JavaScript without a
-// compiler and so without WebAssembly.
-export function launchBrowser(paths, { withoutWasm = false } = {}) {
+// compiler and so without WebAssembly; `withoutScript`: JavaScript turned off.
+export function launchBrowser(paths, { withoutWasm = false, withoutScript = false } = {}) {
   const puppeteer = createRequire(join(paths.modules, 'index.js'))('puppeteer-core');
   if (isFirefox(paths)) {
     const extraPrefsFirefox = withoutWasm ? { 'javascript.options.wasm': false } : {};
+    if (withoutScript) extraPrefsFirefox['javascript.enabled'] = false;
     return puppeteer.launch({ browser: 'firefox', executablePath: paths.browser, headless: true, extraPrefsFirefox });
   }
   // Chromium's sandbox refuses to start as root, as in a CI container.
   const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
   if (withoutWasm) args.push('--js-flags=--jitless');
+  if (withoutScript) args.push('--blink-settings=scriptEnabled=false');
   return puppeteer.launch({ executablePath: paths.browser, headless: true, args });
 }
 

@@ -1,0 +1,163 @@
+// The web page with a long text, driven in the real page (headless Chromium
+// and Firefox through puppeteer-core), beside lumetra-cli on the same text:
+//   node bench/web_bench.mjs [units=1000000] [rounds=5]
+// (after scripts/test-web, which builds the page and lumetra-cli and installs
+// the browsers and puppeteer-core). LUMETRA_BROWSERS picks the browsers
+// (default "/usr/bin/chromium /usr/bin/firefox-esr").
+//
+// "encrypt and show" runs from the click on "шифровать" to the first frame
+// drawn after the digit text is in the field; "decrypt and show" likewise.
+// The first encryption, which also derives the key, is reported apart.
+// "key" is one digit typed into the field holding the digit text, from its
+// keydown to the first frame drawn after the field took it.
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { launchBrowser, lumetraPaths, randomText, seededRandom } from '../tests/web/support.mjs';
+
+const units = Number(process.argv[2] ?? 1000000);
+const rounds = Number(process.argv[3] ?? 5);
+const keys = 21;
+const browsers = (process.env.LUMETRA_BROWSERS ?? '/usr/bin/chromium /usr/bin/firefox-esr').split(/\s+/).filter(Boolean);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+const text = randomText(seededRandom(21), units);
+const code = 'код для замера скорости';
+const work = mkdtempSync(join(tmpdir(), 'lumetra-web-bench-'));
+function utf16File(name, s) {
+  const bytes = Buffer.alloc(2 + 2 * s.length);
+  bytes.writeUInt16LE(0xfeff, 0);
+  for (let i = 0; i < s.length; i++) bytes.writeUInt16LE(s.charCodeAt(i), 2 + 2 * i);
+  const path = join(work, name);
+  writeFileSync(path, bytes);
+  return path;
+}
+
+// --- lumetra-cli: whole processes, wall time.
+const paths = lumetraPaths();
+const textPath = utf16File('text.txt', text);
+const codePath = utf16File('code.txt', code);
+const digitsPath = join(work, 'digits.txt');
+function timedCli(args) {
+  const start = process.hrtime.bigint();
+  const run = spawnSync(paths.cli, args, { maxBuffer: 1 << 30 });
+  if (run.status !== 0) throw new Error(`lumetra-cli ${args.join(' ')}: ${run.stderr}`);
+  return Number(process.hrtime.bigint() - start) / 1e6;
+}
+const cliEncrypt = [];
+const cliDecrypt = [];
+for (let i = 0; i < rounds; i++) {
+  cliEncrypt.push(timedCli(['encrypt', '--force', '--code-file', codePath, '-o', digitsPath, textPath]));
+  cliDecrypt.push(timedCli(['decrypt', '--code-file', codePath, '-o', join(work, `back-${i}.txt`), digitsPath]));
+}
+
+// --- The page.
+async function measurePage(browserPath) {
+  const browser = await launchBrowser({ ...paths, browser: browserPath });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.goto(pathToFileURL(paths.page).href);
+    await page.waitForSelector('body[data-ready]');
+    // The text and the code arrive as a paste does: one change, with its input event.
+    await page.evaluate(
+      (t, c) => {
+        for (const [id, s] of [['text', t], ['code', c]]) {
+          const field = document.getElementById(id);
+          field.value = s;
+          field.dispatchEvent(new Event('input', { bubbles: true }));
+        }
+      },
+      text,
+      code,
+    );
+    const command = (id) =>
+      page.evaluate(
+        (button) =>
+          new Promise((resolve) => {
+            const start = performance.now();
+            const watch = new MutationObserver(() => {
+              if (document.body.classList.contains('busy')) return;
+              watch.disconnect();
+              requestAnimationFrame(() =>
+                setTimeout(() => resolve([performance.now() - start, performance.getEntriesByName('cipher').at(-1).duration])),
+              );
+            });
+            watch.observe(document.body, { attributes: true, attributeFilter: ['class'] });
+            document.getElementById(button).click();
+          }),
+        id,
+      );
+    const encryptMs = [];
+    const decryptMs = [];
+    const workerMs = { encrypt: [], decrypt: [] };
+    let digits = 0;
+    for (let i = 0; i <= rounds; i++) {
+      const [encrypted, encryptWorker] = await command('encrypt');
+      encryptMs.push(encrypted);
+      digits = await page.$eval('#text', (field) => field.value.length);
+      const [decrypted, decryptWorker] = await command('decrypt');
+      decryptMs.push(decrypted);
+      if (i > 0) workerMs.encrypt.push(encryptWorker), workerMs.decrypt.push(decryptWorker);
+      const same = await page.evaluate((t) => document.getElementById('text').value === t, text);
+      if (!same) throw new Error('the page did not give the text back');
+    }
+    await command('encrypt');
+    // Keys typed into the field that holds the digit text: at its start, and at its end.
+    const keyMs = [];
+    for (const where of ['Home', 'End']) {
+      await page.click('#text');
+      await page.keyboard.down('Control');
+      await page.keyboard.press(where);
+      await page.keyboard.up('Control');
+      for (let i = 0; i < keys; i++) {
+        await page.evaluate(() => {
+          window.keyTime = new Promise((resolve) => {
+            let start = 0;
+            document.addEventListener('keydown', () => (start = performance.now()), { once: true, capture: true });
+            document.getElementById('text').addEventListener(
+              'input',
+              () => requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start))),
+              { once: true },
+            );
+          });
+        });
+        await page.keyboard.press(i % 2 ? 'Backspace' : 'Digit5');
+        keyMs.push(await page.evaluate(() => window.keyTime));
+      }
+    }
+    return {
+      firstEncrypt: encryptMs[0],
+      encrypt: median(encryptMs.slice(1)),
+      decrypt: median(decryptMs.slice(1)),
+      encryptWorker: median(workerMs.encrypt),
+      decryptWorker: median(workerMs.decrypt),
+      key: median(keyMs),
+      keyWorst: Math.max(...keyMs),
+      digits,
+    };
+  } finally {
+    await browser.close();
+  }
+}
+
+const results = [];
+for (const browserPath of browsers) results.push([browserPath.replace(/.*\//, ''), await measurePage(browserPath)]);
+
+const ms = (x) => `${Math.round(x)} ms`;
+console.log(`A text of ${units.toLocaleString('en')} code units (${results[0]?.[1].digits.toLocaleString('en')} characters of digit text), median of ${rounds} rounds:`);
+const rows = [
+  ['', 'lumetra-cli', ...results.map(([name]) => name)],
+  ['encrypt and show', ms(median(cliEncrypt)), ...results.map(([, r]) => ms(r.encrypt))],
+  ['  of which in the worker', '', ...results.map(([, r]) => ms(r.encryptWorker))],
+  ['first encrypt (with the key)', '', ...results.map(([, r]) => ms(r.firstEncrypt))],
+  ['decrypt and show', ms(median(cliDecrypt)), ...results.map(([, r]) => ms(r.decrypt))],
+  ['  of which in the worker', '', ...results.map(([, r]) => ms(r.decryptWorker))],
+  [`key by the digit text (median of ${2 * keys}; worst)`, '', ...results.map(([, r]) => `${ms(r.key)}; ${ms(r.keyWorst)}`)],
+];
+const widths = rows[0].map((_, column) => Math.max(...rows.map((row) => row[column].length)));
+for (const row of rows) console.log(row.map((cell, column) => cell.padEnd(widths[column])).join('  '));
+console.log('lumetra-cli: whole processes, files in and out; the page: from the click to the frame that shows the result;');
+console.log('"in the worker": the compiled engine with the copies in and out, the rest is the page showing the result.');

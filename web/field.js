@@ -1,0 +1,552 @@
+// The page's text field. A textarea lays out its whole text in one go: a digit
+// text of eight million characters took seconds to show and every key typed
+// next to it a second or more. This field holds its text in pieces of a few
+// thousand code units, each drawn by its own textarea only while it is on
+// screen (the rest are spacers of the estimated height), so showing a long
+// text and typing in it cost what one piece costs.
+//
+// The field also keeps every code unit it was given: a textarea turns CR LF
+// and a lone CR into LF, so each piece holds its exact text and the textarea
+// shows a copy of it (CR LF as a line break, a lone CR as "␍"); an edit
+// replaces only the units it touched. `value` is the whole exact text, as a
+// textarea's would be, and the input event still comes from the field.
+'use strict';
+
+const PieceUnits = 8192;
+const LoneCr = '\u240d';
+
+// What the textarea shows for an exact text: one shown unit for CR LF.
+const shown = (exact) => (exact.includes('\r') ? exact.replace(/\r\n?/g, (m) => (m.length === 2 ? '\n' : LoneCr)) : exact);
+
+// The offset in `exact` of the shown offset `at`.
+function exactOffset(exact, at) {
+  if (!exact.includes('\r')) return at;
+  let i = 0;
+  for (let j = 0; j < at && i < exact.length; j++) i += exact.charCodeAt(i) === 13 && exact.charCodeAt(i + 1) === 10 ? 2 : 1;
+  return i;
+}
+const shownOffset = (exact, at) => shown(exact.slice(0, at)).length;
+
+// What the user typed, as the program's fields hold it: line breaks CR LF.
+const typed = (s) => s.replace(/\n/g, '\r\n');
+
+// Cuts a text into pieces, at a line break when one is near, never inside
+// CR LF or a surrogate pair.
+function cutIntoPieces(s) {
+  const pieces = [];
+  let start = 0;
+  while (s.length - start > PieceUnits) {
+    let end = start + PieceUnits;
+    const half = start + PieceUnits / 2;
+    const lineEnd = s.slice(half, end).lastIndexOf('\n');
+    if (lineEnd >= 0) end = half + lineEnd + 1;
+    else {
+      const last = s.charCodeAt(end - 1);
+      if ((last === 13 && s.charCodeAt(end) === 10) || (last >= 0xd800 && last < 0xdc00)) end -= 1;
+    }
+    pieces.push(s.slice(start, end));
+    start = end;
+  }
+  pieces.push(s.slice(start));
+  return pieces;
+}
+
+class TextField extends HTMLElement {
+  connectedCallback() {
+    if (this.pieces) return;
+    this.pieces = [''];
+    this.heights = [null]; // measured heights; null until drawn
+    this.drawn = new Map(); // piece index -> its textarea
+    this.whole = ''; // the joined text, kept until the next change
+    this.allSelected = false;
+    this.readOnlyState = false;
+    this.masked = false;
+    this.metrics = null;
+    this.top = document.createElement('div');
+    this.bottom = document.createElement('div');
+    this.top.className = this.bottom.className = 'spacer';
+    this.append(this.top, this.bottom);
+    // Focus given to the field itself (by a script, or a click on its edge)
+    // goes on to the caret.
+    this.tabIndex = -1;
+    this.addEventListener('focus', () => {
+      if (!this.parked && document.activeElement === this) this.focus();
+    });
+    this.addEventListener('scroll', () => this.drawSoon());
+    this.addEventListener('input', (event) => this.onInput(event), true);
+    this.addEventListener('keydown', (event) => this.onKey(event));
+    this.addEventListener('copy', (event) => this.onCopy(event, false));
+    this.addEventListener('cut', (event) => this.onCopy(event, true));
+    this.addEventListener('paste', (event) => this.onPaste(event));
+    this.addEventListener('keyup', () => this.checkAllSelected());
+    this.addEventListener('mouseup', () => this.checkAllSelected());
+    // A click below the last line puts the caret at the end, as in a textarea.
+    this.addEventListener('mousedown', (event) => {
+      if (event.target !== this && !event.target.classList.contains('spacer')) return;
+      event.preventDefault();
+      this.caretTo(this.pieces.length - 1, Infinity);
+    });
+    new ResizeObserver(() => {
+      const width = this.clientWidth;
+      if (width === this.lastWidth) return this.drawSoon();
+      this.lastWidth = width;
+      this.metrics = null;
+      this.heights.fill(null);
+      for (const area of this.drawn.values()) this.fit(area);
+      this.draw();
+    }).observe(this);
+    this.draw();
+  }
+
+  // --- The whole text.
+
+  get value() {
+    if (this.whole === null) this.whole = this.pieces.join('');
+    return this.whole;
+  }
+  set value(s) {
+    s = String(s);
+    const hadFocus = document.activeElement?.parentNode === this || document.activeElement === this;
+    this.savedCaret = null;
+    for (const area of this.drawn.values()) area.remove();
+    this.drawn.clear();
+    this.pieces = cutIntoPieces(s);
+    this.heights = new Array(this.pieces.length).fill(null);
+    this.whole = s;
+    this.setAllSelected(false);
+    this.scrollTop = 0;
+    this.draw();
+    if (hadFocus) this.caretTo(0, 0);
+  }
+
+  set readOnly(on) {
+    this.readOnlyState = on;
+    for (const area of this.drawn.values()) area.readOnly = on;
+  }
+  get readOnly() {
+    return this.readOnlyState;
+  }
+
+  // Typed text shown as dots, for a code read over one's shoulder.
+  set mask(on) {
+    this.masked = on;
+    this.classList.toggle('masked', on);
+  }
+  get mask() {
+    return this.masked;
+  }
+
+  focus(options) {
+    const area = this.ownerDocument.activeElement;
+    if (area?.parentNode === this) return;
+    const saved = this.savedCaret;
+    if (saved) this.caretTo(saved.index, saved.start, saved.end, options);
+    else this.caretTo(this.drawn.keys().next().value ?? 0, 0, 0, options);
+  }
+
+  select() {
+    if (this.pieces.length === 1) {
+      this.drawn.get(0)?.select();
+      return;
+    }
+    this.focus();
+    this.setAllSelected(true);
+  }
+
+  // Selects units [start, end) of the exact text and scrolls them into view.
+  // A selection cannot reach past its piece: lines are cut at their ends.
+  selectUnits(start, end) {
+    let index = 0;
+    let offset = start;
+    while (index < this.pieces.length - 1 && offset >= this.pieces[index].length) offset -= this.pieces[index++].length;
+    const exact = this.pieces[index];
+    const last = Math.min(exact.length, offset + (end - start));
+    const from = shownOffset(exact, offset);
+    this.scrollToPiece(index, from);
+    // Drawn now, the piece tells where the line really stands.
+    const area = this.drawn.get(index);
+    if (area) {
+      this.scrollTop = Math.max(0, area.offsetTop + this.rowTop(area, from) - this.clientHeight / 3);
+      this.draw();
+    }
+    this.caretTo(index, from, shownOffset(exact, last));
+  }
+
+  // How far below a piece's top its text reaches at a shown offset: a copy
+  // of the piece's text up to there, laid out as the piece lays it out.
+  rowTop(area, at) {
+    const copy = document.createElement('div');
+    copy.className = 'probe copy';
+    copy.style.width = `${area.clientWidth}px`;
+    copy.textContent = area.value.slice(0, at);
+    copy.append('\u200b');
+    this.append(copy);
+    const height = copy.getBoundingClientRect().height;
+    copy.remove();
+    return height - this.measure().lineHeight;
+  }
+
+  // --- Drawing what is on screen.
+
+  measure() {
+    if (this.metrics) return this.metrics;
+    // The pieces inherit the field's monospaced font.
+    const probe = document.createElement('span');
+    probe.className = 'probe';
+    probe.textContent = '0'.repeat(200);
+    this.append(probe);
+    const charWidth = probe.getBoundingClientRect().width / 200 || 8;
+    probe.remove();
+    const style = getComputedStyle(this);
+    const fontSize = parseFloat(style.fontSize) || 16;
+    const inner = this.clientWidth - 0.8 * fontSize; // the pieces' side padding, 0.4em each
+    const lineHeight = parseFloat(style.lineHeight) || 1.35 * fontSize;
+    this.metrics = { columns: Math.max(1, Math.floor(inner / charWidth)), lineHeight };
+    return this.metrics;
+  }
+
+  // The height of a piece not drawn yet: rows of monospaced cells.
+  estimate(index) {
+    const { columns, lineHeight } = this.measure();
+    const s = this.pieces[index];
+    let rows = 0;
+    let start = 0;
+    for (;;) {
+      const lf = s.indexOf('\n', start);
+      const length = (lf < 0 ? s.length : lf) - start;
+      rows += Math.max(1, Math.ceil(length / columns));
+      if (lf < 0) break;
+      start = lf + 1;
+    }
+    return rows * lineHeight;
+  }
+  height(index) {
+    return this.heights[index] ?? this.estimate(index);
+  }
+
+  drawSoon() {
+    if (this.drawPending) return;
+    this.drawPending = true;
+    requestAnimationFrame(() => {
+      this.drawPending = false;
+      this.draw();
+    });
+  }
+
+  // A piece drawn for the first time may be shorter or taller than its
+  // estimate, and the browser may then move the scroll position: draw again
+  // until what is on screen is what was drawn.
+  draw() {
+    if (!this.isConnected || this.hidden) return;
+    for (let pass = 0; pass < 4 && !this.drawOnce(); pass++);
+  }
+
+  drawOnce() {
+    const count = this.pieces.length;
+    const scrolled = this.scrollTop;
+    const margin = this.clientHeight || 400;
+    const from = this.scrollTop - margin;
+    const to = this.scrollTop + this.clientHeight + margin;
+    let y = 0;
+    let first = -1;
+    let last = count - 1;
+    let above = 0;
+    for (let i = 0; i < count; i++) {
+      const h = this.height(i);
+      if (first < 0 && y + h >= from) {
+        first = i;
+        above = y;
+      }
+      if (y > to) {
+        last = i - 1;
+        break;
+      }
+      y += h;
+    }
+    if (first < 0) first = last = count - 1;
+    last = Math.max(first, last);
+    for (const [index, area] of this.drawn) {
+      if (index >= first && index <= last) continue;
+      if (area === document.activeElement) {
+        // Scrolled far from the caret: the field keeps the focus and the
+        // caret, and the next key brings them back.
+        this.savedCaret = { index, start: area.selectionStart, end: area.selectionEnd };
+        this.parked = true;
+        HTMLElement.prototype.focus.call(this, { preventScroll: true });
+        this.parked = false;
+      }
+      area.remove();
+      this.drawn.delete(index);
+    }
+    let before = this.top;
+    for (let i = first; i <= last; i++) {
+      const area = this.drawn.get(i) ?? this.drawPiece(i);
+      if (before.nextSibling !== area) before.after(area);
+      before = area;
+      area.classList.toggle('end', i === count - 1);
+    }
+    let below = 0;
+    for (let i = last + 1; i < count; i++) below += this.height(i);
+    this.top.style.height = `${above}px`;
+    this.bottom.style.height = `${below}px`;
+    return this.scrollTop === scrolled && this.covers(first, last);
+  }
+
+  // Whether the drawn pieces first..last cover the visible part of the field.
+  covers(first, last) {
+    const top = this.drawn.get(first)?.offsetTop ?? Infinity;
+    const end = this.drawn.get(last);
+    const bottom = end ? end.offsetTop + end.offsetHeight : -Infinity;
+    const reached = last === this.pieces.length - 1 ? Infinity : bottom;
+    const from = first === 0 ? -Infinity : top;
+    return from <= this.scrollTop && reached >= this.scrollTop + this.clientHeight;
+  }
+
+  drawPiece(index) {
+    const area = document.createElement('textarea');
+    area.spellcheck = false;
+    area.autocomplete = 'off';
+    area.setAttribute('autocapitalize', 'off');
+    area.readOnly = this.readOnlyState;
+    area.value = shown(this.pieces[index]);
+    area.piece = index;
+    this.name(area);
+    this.drawn.set(index, area);
+    this.top.after(area);
+    this.fit(area);
+    return area;
+  }
+
+  name(area) {
+    const label = this.getAttribute('aria-label') ?? '';
+    const count = this.pieces.length;
+    area.setAttribute('aria-label', count > 1 ? `${label}, часть ${area.piece + 1} из ${count}` : label);
+  }
+
+  // A drawn piece is as tall as its text: the field scrolls, never the piece.
+  fit(area) {
+    area.style.flex = 'none';
+    area.style.height = '0';
+    const h = area.scrollHeight;
+    area.style.height = `${h}px`;
+    area.style.flex = '';
+    this.heights[area.piece] = h;
+  }
+
+  scrollToPiece(index, shownAt) {
+    const { columns, lineHeight } = this.measure();
+    let y = 0;
+    for (let i = 0; i < index; i++) y += this.height(i);
+    const before = shown(this.pieces[index]).slice(0, shownAt);
+    let rows = 0;
+    for (const line of before.split('\n')) rows += Math.max(1, Math.ceil(line.length / columns));
+    this.scrollTop = Math.max(0, y + (rows - 1) * lineHeight - this.clientHeight / 3);
+    this.draw();
+  }
+
+  caretTo(index, start, end = start, options = undefined) {
+    if (!this.drawn.has(index)) this.scrollToPiece(index, start === Infinity ? shown(this.pieces[index]).length : start);
+    const area = this.drawn.get(index) ?? this.drawPiece(index);
+    const length = area.value.length;
+    area.focus(options ?? { preventScroll: true });
+    area.setSelectionRange(Math.min(start, length), Math.min(end, length));
+    this.savedCaret = null;
+    return area;
+  }
+
+  // --- Editing.
+
+  changed() {
+    this.whole = null;
+  }
+
+  // Replaces units [start, end) of piece `index` by `insert` (exact units).
+  replaceUnits(index, start, end, insert) {
+    const exact = this.pieces[index];
+    this.pieces[index] = exact.slice(0, start) + insert + exact.slice(end);
+    this.changed();
+  }
+
+  onInput(event) {
+    const area = event.target;
+    if (area.parentNode !== this || area.piece === undefined) return;
+    const index = area.piece;
+    if (this.allSelected) {
+      // Everything was selected: what the piece now holds is the whole text.
+      this.setAllSelected(false);
+      const caret = area.selectionStart;
+      this.value = typed(area.value);
+      this.caretTo(0, caret);
+      return;
+    }
+    const exact = this.pieces[index];
+    const before = shown(exact);
+    const after = area.value;
+    let head = 0;
+    const most = Math.min(before.length, after.length);
+    while (head < most && before.charCodeAt(head) === after.charCodeAt(head)) head++;
+    let tail = 0;
+    while (tail < most - head && before.charCodeAt(before.length - 1 - tail) === after.charCodeAt(after.length - 1 - tail)) tail++;
+    const start = exactOffset(exact, head);
+    const end = exactOffset(exact, before.length - tail);
+    this.replaceUnits(index, start, end, typed(after.slice(head, after.length - tail)));
+    this.settle(index, area);
+  }
+
+  // After an edit of piece `index`: the textarea shows the new exact text,
+  // a piece grown far too long is cut again, and an emptied one goes.
+  settle(index, area) {
+    const exact = this.pieces[index];
+    const caret = exactOffset(exact, area.selectionStart);
+    if (shown(exact) !== area.value) {
+      area.value = shown(exact);
+      area.setSelectionRange(shownOffset(exact, caret), shownOffset(exact, caret));
+    }
+    if (exact.length > 2 * PieceUnits || (exact.length === 0 && this.pieces.length > 1)) {
+      const parts = exact.length ? cutIntoPieces(exact) : [];
+      let at = index;
+      let offset = caret;
+      while (at < index + parts.length - 1 && offset > parts[at - index].length) offset -= parts[at++ - index].length;
+      if (!parts.length && at >= this.pieces.length - 1) {
+        at = index - 1;
+        offset = this.pieces[at].length;
+      }
+      for (const drawnArea of this.drawn.values()) drawnArea.remove();
+      this.drawn.clear();
+      this.pieces.splice(index, 1, ...parts);
+      this.heights.splice(index, 1, ...parts.map(() => null));
+      this.draw();
+      this.caretTo(at, shownOffset(this.pieces[at], offset));
+      for (const drawnArea of this.drawn.values()) this.name(drawnArea);
+      return;
+    }
+    this.fit(area);
+    this.draw();
+  }
+
+  // Keys that cross from one piece to the next, and select-all.
+  onKey(event) {
+    const area = event.target;
+    const index = area.piece;
+    const ctrl = event.ctrlKey || event.metaKey;
+    if (event.target === this && this.savedCaret && !ctrl && !event.altKey) {
+      this.focus();
+      return;
+    }
+    if (ctrl && !event.altKey && !event.shiftKey && event.code === 'KeyA' && this.pieces.length > 1) {
+      event.preventDefault();
+      if (event.target === this) this.focus();
+      this.setAllSelected(true);
+      return;
+    }
+    if (area.parentNode !== this || index === undefined) return;
+    const collapsed = area.selectionStart === area.selectionEnd;
+    const atStart = collapsed && area.selectionStart === 0;
+    const atEnd = collapsed && area.selectionEnd === area.value.length;
+    if (event.altKey || event.shiftKey) return;
+    if (ctrl && (event.key === 'Home' || event.key === 'End')) {
+      event.preventDefault();
+      const to = event.key === 'Home' ? 0 : this.pieces.length - 1;
+      this.scrollTop = event.key === 'Home' ? 0 : this.scrollHeight;
+      this.draw();
+      this.caretTo(to, event.key === 'Home' ? 0 : Infinity);
+      return;
+    }
+    if (ctrl) return;
+    if (atEnd && index < this.pieces.length - 1 && (event.key === 'ArrowRight' || event.key === 'ArrowDown')) {
+      event.preventDefault();
+      this.caretTo(index + 1, 0);
+    } else if (atStart && index > 0 && (event.key === 'ArrowLeft' || event.key === 'ArrowUp')) {
+      event.preventDefault();
+      this.caretTo(index - 1, Infinity);
+    } else if (!this.readOnlyState && atStart && index > 0 && event.key === 'Backspace') {
+      event.preventDefault();
+      const exact = this.pieces[index - 1];
+      const cut = /(\r\n|[\ud800-\udbff][\udc00-\udfff]|[^])$/.exec(exact);
+      if (!cut) return;
+      this.replaceUnits(index - 1, exact.length - cut[0].length, exact.length, '');
+      this.redraw(index - 1);
+      this.dispatchEvent(new Event('input', { bubbles: true }));
+    } else if (!this.readOnlyState && atEnd && index < this.pieces.length - 1 && event.key === 'Delete') {
+      event.preventDefault();
+      const exact = this.pieces[index + 1];
+      const cut = /^(\r\n|[\ud800-\udbff][\udc00-\udfff]|[^])/.exec(exact);
+      if (!cut) return;
+      this.replaceUnits(index + 1, 0, cut[0].length, '');
+      this.redraw(index + 1);
+      this.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+  }
+
+  redraw(index) {
+    const area = this.drawn.get(index);
+    if (area) {
+      area.value = shown(this.pieces[index]);
+      this.fit(area);
+    } else this.heights[index] = null;
+    this.draw();
+  }
+
+  setAllSelected(on) {
+    this.allSelected = on;
+    this.classList.toggle('all', on);
+    if (on) {
+      const area = document.activeElement;
+      if (area?.parentNode === this) area.select();
+    }
+  }
+  checkAllSelected() {
+    if (!this.allSelected) return;
+    const area = document.activeElement;
+    if (area?.parentNode !== this || area.selectionStart !== 0 || area.selectionEnd !== area.value.length)
+      this.setAllSelected(false);
+  }
+
+  // Copy and cut give the exact units, never the textarea's LF.
+  onCopy(event, cut) {
+    const area = event.target;
+    if (area.parentNode !== this || area.piece === undefined) return;
+    let copied;
+    if (this.allSelected) copied = this.value;
+    else {
+      const exact = this.pieces[area.piece];
+      copied = exact.slice(exactOffset(exact, area.selectionStart), exactOffset(exact, area.selectionEnd));
+    }
+    event.clipboardData.setData('text/plain', copied);
+    event.preventDefault();
+    if (!cut || this.readOnlyState) return;
+    if (this.allSelected) {
+      this.value = '';
+      this.caretTo(0, 0);
+    } else {
+      area.setRangeText('', area.selectionStart, area.selectionEnd, 'end');
+      this.onInput({ target: area });
+    }
+    this.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+
+  // A long paste goes straight into the pieces: the textarea never lays it out whole.
+  onPaste(event) {
+    const area = event.target;
+    if (area.parentNode !== this || area.piece === undefined || this.readOnlyState) return;
+    const pasted = event.clipboardData?.getData('text/plain') ?? '';
+    if (pasted.length <= PieceUnits && !this.allSelected) return;
+    event.preventDefault();
+    const insert = typed(pasted.replace(/\r\n?/g, '\n'));
+    if (this.allSelected) {
+      this.value = insert;
+      this.caretTo(this.pieces.length - 1, Infinity);
+    } else {
+      const exact = this.pieces[area.piece];
+      const start = exactOffset(exact, area.selectionStart);
+      this.replaceUnits(area.piece, start, exactOffset(exact, area.selectionEnd), insert);
+      area.value = shown(this.pieces[area.piece]);
+      const caret = shownOffset(this.pieces[area.piece], start + insert.length);
+      area.setSelectionRange(caret, caret);
+      this.settle(area.piece, area);
+    }
+    this.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+}
+
+customElements.define('lumetra-field', TextField);
