@@ -3,9 +3,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 #include <utility>
 
 #include "ui/FieldInput.h"
@@ -58,6 +60,42 @@ QTextBlockFormat PieceFormat(QTextBlockFormat format, bool soft) {
   return format;
 }
 
+// Units the document turns into a paragraph break, as a lone CR and LF.
+bool BreaksParagraph(QChar c) {
+  return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+// Whether `text` holds a line break the document cannot keep: one other than CR LF.
+bool HasUnusualBreak(const QString& text) {
+  const qsizetype size = text.size();
+  const QChar* units = text.constData();
+  for (qsizetype i = 0; i < size; ++i) {
+    if (units[i].unicode() > u'\r' && units[i].unicode() < 0x2029) continue;
+    if (!BreaksParagraph(units[i])) continue;
+    if (units[i] == u'\r' && i + 1 < size && units[i + 1] == u'\n') {
+      ++i;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
+// The label boxed at the end of a line whose break is not CR LF. Plain
+// letters: every font has them, few have the control pictures (U+240D).
+QString BreakMark(char16_t unit) {
+  switch (unit) {
+    case u'\r':
+      return u"CR"_qs;
+    case u'\n':
+      return u"LF"_qs;
+    case 0x2029:
+      return u"PS"_qs;
+    default:
+      return u"U+%1"_qs.arg(int(unit), 4, 16, QChar(u'0')).toUpper();
+  }
+}
+
 bool MovesSideways(const QKeyEvent* event) { return event->key() == Qt::Key_Left || event->key() == Qt::Key_Right; }
 
 }  // namespace
@@ -78,10 +116,49 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   connect(&recut_, &QTimer::timeout, this, &TMemo::Recut);
 }
 
-QString TMemo::Text() const {
+QString TMemo::Text() const { return HoldsGivenText() ? given_ : DocumentText(); }
+
+// Qt's own flag: set by every change since SetText, cleared again when undo
+// brings the document back to where SetText left it.
+bool TMemo::HoldsGivenText() const { return !document()->isModified(); }
+
+QString TMemo::DocumentText() const {
   // The raw text keeps every character (toPlainText would turn no-break spaces into spaces);
   // paragraphs become CR LF, soft breaks vanish.
   return TextFromPieces(document()->toRawText(), SoftBreaks());
+}
+
+// Walks the given text along the document: a soft break is no unit of it, a
+// CR LF is two units for one paragraph break, every other unit is one.
+qsizetype TMemo::GivenOffset(int position) const {
+  const QList<qsizetype> soft = SoftBreaks(0, position);
+  qsizetype offset = 0, nextSoft = 0;
+  for (int at = 0; at < position && offset < given_.size(); ++at) {
+    if (nextSoft < soft.size() && soft[nextSoft] == at) {
+      ++nextSoft;
+      continue;
+    }
+    offset += given_[offset] == u'\r' && offset + 1 < given_.size() && given_[offset + 1] == u'\n' ? 2 : 1;
+  }
+  return offset;
+}
+
+// The document position of each break of the given text that is not CR LF.
+// `cuts` are the offsets in the given text where a soft break was put.
+void TMemo::MarkUnusualBreaks(const QList<qsizetype>& cuts) {
+  breakMarks_.clear();
+  if (!HasUnusualBreak(given_)) return;
+  int position = 0;
+  qsizetype nextCut = 0;
+  for (qsizetype i = 0; i < given_.size(); ++i, ++position) {
+    for (; nextCut < cuts.size() && cuts[nextCut] == i; ++nextCut) ++position;
+    const QChar unit = given_[i];
+    if (!BreaksParagraph(unit)) continue;
+    if (unit == u'\r' && i + 1 < given_.size() && given_[i + 1] == u'\n')
+      ++i;
+    else
+      breakMarks_.append({position, unit.unicode()});
+  }
 }
 
 template <class F>
@@ -104,6 +181,9 @@ void TMemo::SetText(const QString& text) {
       SetPiecedText(text, cuts);
     else
       setPlainText(text);
+    given_ = text;
+    MarkUnusualBreaks(cuts);
+    document()->setModified(false);
   });
   horizontalScrollBar()->setValue(0);  // show a new text from its start
   modified_ = false;
@@ -171,7 +251,7 @@ void TMemo::OnContentsChange(int position, int removed, int added) {
   // A long paste may bring a long digit run, a long cut may take the last one
   // away: only then is the whole text looked at again.
   if (added <= LongestWordWrapRun && removed <= LongestWordWrapRun) return;
-  const bool longRun = HasLongUnbrokenRun(Text());
+  const bool longRun = HasLongUnbrokenRun(DocumentText());
   if (longRun != HoldsLongRun()) UseLongRunLayout(longRun);
 }
 
@@ -372,6 +452,15 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
 
 QMimeData* TMemo::createMimeDataFromSelection() const {
   const QTextCursor cursor = textCursor();
+  if (HoldsGivenText() && cursor.hasSelection()) {
+    // The units the program set, not the paragraphs Qt made of them.
+    const qsizetype from = GivenOffset(cursor.selectionStart());
+    auto* data = new QMimeData;
+    data->setText(cursor.selectionEnd() == document()->characterCount() - 1
+                      ? given_.mid(from)
+                      : given_.mid(from, GivenOffset(cursor.selectionEnd()) - from));
+    return data;
+  }
   const QList<qsizetype> breaks = SoftBreaks(cursor.selectionStart(), cursor.selectionEnd());
   if (breaks.isEmpty()) return QPlainTextEdit::createMimeDataFromSelection();
   QList<qsizetype> inSelection;
@@ -381,6 +470,48 @@ QMimeData* TMemo::createMimeDataFromSelection() const {
   data->setText(TextFromPieces(QStringView(raw).mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()),
                                inSelection, u"\n"));
   return data;
+}
+
+// Each line break that is not CR LF gets a boxed label after its line's last
+// unit, in the text's colour, half as strong.
+void TMemo::paintEvent(QPaintEvent* event) {
+  QPlainTextEdit::paintEvent(event);
+  if (breakMarks_.isEmpty() || !HoldsGivenText()) return;
+  QPainter painter(viewport());
+  QFont small = document()->defaultFont();
+  if (small.pointSizeF() > 0)
+    small.setPointSizeF(small.pointSizeF() * 0.7);
+  else
+    small.setPixelSize(qMax(6, small.pixelSize() * 7 / 10));
+  small.setBold(false);
+  small.setItalic(false);
+  small.setUnderline(false);
+  small.setStrikeOut(false);
+  painter.setFont(small);
+  const QFontMetricsF metrics(small);
+  QColor ink = palette().color(QPalette::Text);
+  ink.setAlphaF(0.5f);
+  painter.setPen(ink);
+  const QPointF offset = contentOffset();
+  const qreal gap = QFontMetricsF(document()->defaultFont()).horizontalAdvance(u' ') / 3;
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF box = blockBoundingGeometry(block).translated(offset);
+    if (box.top() > event->rect().bottom()) break;
+    const int end = block.position() + block.length() - 1;
+    const auto mark = std::lower_bound(breakMarks_.cbegin(), breakMarks_.cend(), end,
+                                       [](const TBreakMark& m, int position) { return m.position < position; });
+    if (mark == breakMarks_.cend() || mark->position != end || !block.isVisible()) continue;
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0) continue;
+    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    const QString label = BreakMark(mark->unit);
+    const QPointF lineStart = box.topLeft() + layout->position() + QPointF(0, line.y());
+    const QRectF frame(lineStart.x() + line.cursorToX(block.length() - 1) + gap,
+                       lineStart.y() + (line.height() - metrics.height()) / 2 - 1,
+                       metrics.horizontalAdvance(label) + 4, metrics.height() + 2);
+    painter.drawRoundedRect(frame, 2, 2);
+    painter.drawText(frame, Qt::AlignCenter, label);
+  }
 }
 
 void TMemo::resizeEvent(QResizeEvent* event) {
@@ -402,8 +533,9 @@ void TMemo::Recut() {
   const int shown = real(cursorForPosition(QPoint(0, 0)).position());
   const bool modified = modified_;
   const int sideways = horizontalScrollBar()->value();
-  const QString text = TextFromPieces(document()->toRawText(), SoftBreaks(), u"\n");
-  SetText(text);
+  // A text not edited since it was set stays the one set; an edited one is
+  // set as it reads, which also ends its undo history.
+  SetText(Text());
   modified_ = modified;
   auto place = [this](int realPosition) {
     // The document position of a text position: past every soft break before it.
