@@ -116,7 +116,7 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   connect(&recut_, &QTimer::timeout, this, &TMemo::Recut);
 }
 
-QString TMemo::Text() const { return HoldsGivenText() ? given_ : DocumentText(); }
+QString TMemo::Text() const { return !given_.isEmpty() && HoldsGivenText() ? given_ : DocumentText(); }
 
 // Qt's own flag: set by every change since SetText, cleared again when undo
 // brings the document back to where SetText left it.
@@ -143,11 +143,15 @@ qsizetype TMemo::GivenOffset(int position) const {
   return offset;
 }
 
-// The document position of each break of the given text that is not CR LF.
-// `cuts` are the offsets in the given text where a soft break was put.
-void TMemo::MarkUnusualBreaks(const QList<qsizetype>& cuts) {
+// Keeps `text` when the document cannot: when it has a break other than CR LF
+// (the document keeps every other unit as it is), and notes the document
+// position of each such break. `cuts` are the offsets in `text` where a soft
+// break was put.
+void TMemo::KeepUnusualBreaks(const QString& text, const QList<qsizetype>& cuts) {
   breakMarks_.clear();
-  if (!HasUnusualBreak(given_)) return;
+  given_.clear();
+  if (!HasUnusualBreak(text)) return;
+  given_ = text;
   int position = 0;
   qsizetype nextCut = 0;
   for (qsizetype i = 0; i < given_.size(); ++i, ++position) {
@@ -181,8 +185,7 @@ void TMemo::SetText(const QString& text) {
       SetPiecedText(text, cuts);
     else
       setPlainText(text);
-    given_ = text;
-    MarkUnusualBreaks(cuts);
+    KeepUnusualBreaks(text, cuts);
     document()->setModified(false);
   });
   horizontalScrollBar()->setValue(0);  // show a new text from its start
@@ -453,12 +456,19 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
 QMimeData* TMemo::createMimeDataFromSelection() const {
   const QTextCursor cursor = textCursor();
   if (HoldsGivenText() && cursor.hasSelection()) {
-    // The units the program set, not the paragraphs Qt made of them.
-    const qsizetype from = GivenOffset(cursor.selectionStart());
+    // The units the program set, not what Qt's copy makes of them (LF for
+    // every paragraph and for U+2028).
     auto* data = new QMimeData;
-    data->setText(cursor.selectionEnd() == document()->characterCount() - 1
-                      ? given_.mid(from)
-                      : given_.mid(from, GivenOffset(cursor.selectionEnd()) - from));
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    if (!given_.isEmpty()) {
+      const qsizetype from = GivenOffset(start);
+      data->setText(end == document()->characterCount() - 1 ? given_.mid(from)
+                                                            : given_.mid(from, GivenOffset(end) - from));
+    } else {
+      QList<qsizetype> breaks = SoftBreaks(start, end);
+      for (qsizetype& at : breaks) at -= start;
+      data->setText(TextFromPieces(QStringView(document()->toRawText()).mid(start, end - start), breaks));
+    }
     return data;
   }
   const QList<qsizetype> breaks = SoftBreaks(cursor.selectionStart(), cursor.selectionEnd());

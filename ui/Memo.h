@@ -58,7 +58,7 @@ class TMemo : public QPlainTextEdit {
   QString DocumentText() const;
   // The offset in the given text of a document position.
   qsizetype GivenOffset(int position) const;
-  void MarkUnusualBreaks(const QList<qsizetype>& cuts);
+  void KeepUnusualBreaks(const QString& text, const QList<qsizetype>& cuts);
   void OnContentsChange(int position, int removed, int added);
   template <class F>
   void AsProgram(F&& change);
@@ -82,8 +82,9 @@ class TMemo : public QPlainTextEdit {
   bool OnlyCrossedJoin(int before, int after) const;
   void Recut();
 
-  // The text as the program set it, and the document positions of its line
-  // breaks that are not CR LF (the unit each one stands for), ascending.
+  // The text as the program set it when the document cannot hold it (empty
+  // otherwise), and the document positions of its line breaks that are not
+  // CR LF (the unit each one stands for), ascending.
   QString given_;
   struct TBreakMark {
     int position;
