@@ -65,18 +65,29 @@ bool BreaksParagraph(QChar c) {
   return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
 }
 
-// Whether `text` holds a line break the document cannot keep: one other than CR LF.
-bool HasUnusualBreak(const QString& text) {
+// Whether `text` holds a line break the document cannot keep: one other than
+// CR LF. Every text the program sets is looked at, digit texts of millions of
+// units included, so each block of units is first tested for a candidate
+// without branches, which the compiler turns into vector instructions.
+bool HasUnusualBreak(QStringView text) {
+  const char16_t* units = text.utf16();
   const qsizetype size = text.size();
-  const QChar* units = text.constData();
-  for (qsizetype i = 0; i < size; ++i) {
-    if (units[i].unicode() > u'\r' && units[i].unicode() < 0x2029) continue;
-    if (!BreaksParagraph(units[i])) continue;
-    if (units[i] == u'\r' && i + 1 < size && units[i + 1] == u'\n') {
-      ++i;
-      continue;
+  constexpr qsizetype Block = 64;
+  for (qsizetype from = 0; from < size; from += Block) {
+    const qsizetype to = qMin(size, from + Block);
+    unsigned candidate = 0;
+    for (qsizetype i = from; i < to; ++i) {
+      const unsigned u = units[i];
+      candidate |= unsigned(u <= u'\r') | unsigned(u == 0x2029) | unsigned((u | 1) == 0xFDD1);
     }
-    return true;
+    if (!candidate) continue;
+    for (qsizetype i = from; i < to; ++i) {
+      if (!BreaksParagraph(units[i])) continue;
+      // Either half of a CR LF, which may stand on both sides of a block's end.
+      if (units[i] == u'\r' && i + 1 < size && units[i + 1] == u'\n') continue;
+      if (units[i] == u'\n' && i > 0 && units[i - 1] == u'\r') continue;
+      return true;
+    }
   }
   return false;
 }
