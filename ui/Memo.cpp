@@ -67,22 +67,22 @@ bool BreaksParagraph(QChar c) {
 
 // Whether `text` holds a line break the document cannot keep: one other than
 // CR LF. Every text the program sets is looked at, digit texts of millions of
-// units included, so each block of units is first tested for a candidate
-// without branches, which the compiler turns into vector instructions.
+// units included, so each block of units is first tested without branches,
+// in 16-bit lanes of vector instructions, for a unit outside U+000E..U+2028
+// (which holds digits, Latin and Cyrillic); only such a block is looked at
+// unit by unit.
 bool HasUnusualBreak(QStringView text) {
   const char16_t* units = text.utf16();
   const qsizetype size = text.size();
-  constexpr qsizetype Block = 64;
+  constexpr qsizetype Block = 512;
   for (qsizetype from = 0; from < size; from += Block) {
     const qsizetype to = qMin(size, from + Block);
-    unsigned candidate = 0;
-    for (qsizetype i = from; i < to; ++i) {
-      const unsigned u = units[i];
-      candidate |= unsigned(u <= u'\r') | unsigned(u == 0x2029) | unsigned((u | 1) == 0xFDD1);
-    }
+    quint16 candidate = 0;
+    for (qsizetype i = from; i < to; ++i)
+      candidate |= quint16(quint16(units[i] - 0x0E) >= quint16(0x2029 - 0x0E));
     if (!candidate) continue;
     for (qsizetype i = from; i < to; ++i) {
-      if (!BreaksParagraph(units[i])) continue;
+      if (quint16(units[i] - 0x0E) < quint16(0x2029 - 0x0E) || !BreaksParagraph(units[i])) continue;
       // Either half of a CR LF, which may stand on both sides of a block's end.
       if (units[i] == u'\r' && i + 1 < size && units[i + 1] == u'\n') continue;
       if (units[i] == u'\n' && i > 0 && units[i - 1] == u'\r') continue;
