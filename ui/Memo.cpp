@@ -3,9 +3,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 #include <utility>
 
 #include "ui/FieldInput.h"
@@ -58,6 +60,53 @@ QTextBlockFormat PieceFormat(QTextBlockFormat format, bool soft) {
   return format;
 }
 
+// Units the document turns into a paragraph break, as a lone CR and LF.
+bool BreaksParagraph(QChar c) {
+  return c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+
+// Whether `text` holds a line break the document cannot keep: one other than
+// CR LF. Every text the program sets is looked at, digit texts of millions of
+// units included, so each block of units is first tested without branches,
+// in 16-bit lanes of vector instructions, for a unit outside U+000E..U+2028
+// (which holds digits, Latin and Cyrillic); only such a block is looked at
+// unit by unit.
+bool HasUnusualBreak(QStringView text) {
+  const char16_t* units = text.utf16();
+  const qsizetype size = text.size();
+  constexpr qsizetype Block = 512;
+  for (qsizetype from = 0; from < size; from += Block) {
+    const qsizetype to = qMin(size, from + Block);
+    quint16 candidate = 0;
+    for (qsizetype i = from; i < to; ++i)
+      candidate |= quint16(quint16(units[i] - 0x0E) >= quint16(0x2029 - 0x0E));
+    if (!candidate) continue;
+    for (qsizetype i = from; i < to; ++i) {
+      if (quint16(units[i] - 0x0E) < quint16(0x2029 - 0x0E) || !BreaksParagraph(units[i])) continue;
+      // Either half of a CR LF, which may stand on both sides of a block's end.
+      if (units[i] == u'\r' && i + 1 < size && units[i + 1] == u'\n') continue;
+      if (units[i] == u'\n' && i > 0 && units[i - 1] == u'\r') continue;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The label boxed at the end of a line whose break is not CR LF. Plain
+// letters: every font has them, few have the control pictures (U+240D).
+QString BreakMark(char16_t unit) {
+  switch (unit) {
+    case u'\r':
+      return u"CR"_qs;
+    case u'\n':
+      return u"LF"_qs;
+    case 0x2029:
+      return u"PS"_qs;
+    default:
+      return u"U+%1"_qs.arg(int(unit), 4, 16, QChar(u'0')).toUpper();
+  }
+}
+
 bool MovesSideways(const QKeyEvent* event) { return event->key() == Qt::Key_Left || event->key() == Qt::Key_Right; }
 
 }  // namespace
@@ -78,10 +127,53 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   connect(&recut_, &QTimer::timeout, this, &TMemo::Recut);
 }
 
-QString TMemo::Text() const {
+QString TMemo::Text() const { return !given_.isEmpty() && HoldsGivenText() ? given_ : DocumentText(); }
+
+// Qt's own flag: set by every change since SetText, cleared again when undo
+// brings the document back to where SetText left it.
+bool TMemo::HoldsGivenText() const { return !document()->isModified(); }
+
+QString TMemo::DocumentText() const {
   // The raw text keeps every character (toPlainText would turn no-break spaces into spaces);
   // paragraphs become CR LF, soft breaks vanish.
   return TextFromPieces(document()->toRawText(), SoftBreaks());
+}
+
+// Walks the given text along the document: a soft break is no unit of it, a
+// CR LF is two units for one paragraph break, every other unit is one.
+qsizetype TMemo::GivenOffset(int position) const {
+  const QList<qsizetype> soft = SoftBreaks(0, position);
+  qsizetype offset = 0, nextSoft = 0;
+  for (int at = 0; at < position && offset < given_.size(); ++at) {
+    if (nextSoft < soft.size() && soft[nextSoft] == at) {
+      ++nextSoft;
+      continue;
+    }
+    offset += given_[offset] == u'\r' && offset + 1 < given_.size() && given_[offset + 1] == u'\n' ? 2 : 1;
+  }
+  return offset;
+}
+
+// Keeps `text` when the document cannot: when it has a break other than CR LF
+// (the document keeps every other unit as it is), and notes the document
+// position of each such break. `cuts` are the offsets in `text` where a soft
+// break was put.
+void TMemo::KeepUnusualBreaks(const QString& text, const QList<qsizetype>& cuts) {
+  breakMarks_.clear();
+  given_.clear();
+  if (!HasUnusualBreak(text)) return;
+  given_ = text;
+  int position = 0;
+  qsizetype nextCut = 0;
+  for (qsizetype i = 0; i < given_.size(); ++i, ++position) {
+    for (; nextCut < cuts.size() && cuts[nextCut] == i; ++nextCut) ++position;
+    const QChar unit = given_[i];
+    if (!BreaksParagraph(unit)) continue;
+    if (unit == u'\r' && i + 1 < given_.size() && given_[i + 1] == u'\n')
+      ++i;
+    else
+      breakMarks_.append({position, unit.unicode()});
+  }
 }
 
 template <class F>
@@ -104,6 +196,8 @@ void TMemo::SetText(const QString& text) {
       SetPiecedText(text, cuts);
     else
       setPlainText(text);
+    KeepUnusualBreaks(text, cuts);
+    document()->setModified(false);
   });
   horizontalScrollBar()->setValue(0);  // show a new text from its start
   modified_ = false;
@@ -191,7 +285,7 @@ void TMemo::OnContentsChange(int position, int removed, int added) {
   // A long paste may bring a long digit run, a long cut may take the last one
   // away: only then is the whole text looked at again.
   if (added <= LongestWordWrapRun && removed <= LongestWordWrapRun) return;
-  const bool longRun = HasLongUnbrokenRun(Text());
+  const bool longRun = HasLongUnbrokenRun(DocumentText());
   if (longRun != HoldsLongRun()) UseLongRunLayout(longRun);
 }
 
@@ -392,6 +486,22 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
 
 QMimeData* TMemo::createMimeDataFromSelection() const {
   const QTextCursor cursor = textCursor();
+  if (HoldsGivenText() && cursor.hasSelection()) {
+    // The units the program set, not what Qt's copy makes of them (LF for
+    // every paragraph and for U+2028).
+    auto* data = new QMimeData;
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    if (!given_.isEmpty()) {
+      const qsizetype from = GivenOffset(start);
+      data->setText(end == document()->characterCount() - 1 ? given_.mid(from)
+                                                            : given_.mid(from, GivenOffset(end) - from));
+    } else {
+      QList<qsizetype> breaks = SoftBreaks(start, end);
+      for (qsizetype& at : breaks) at -= start;
+      data->setText(TextFromPieces(QStringView(document()->toRawText()).mid(start, end - start), breaks));
+    }
+    return data;
+  }
   const QList<qsizetype> breaks = SoftBreaks(cursor.selectionStart(), cursor.selectionEnd());
   if (breaks.isEmpty()) return QPlainTextEdit::createMimeDataFromSelection();
   QList<qsizetype> inSelection;
@@ -401,6 +511,48 @@ QMimeData* TMemo::createMimeDataFromSelection() const {
   data->setText(TextFromPieces(QStringView(raw).mid(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()),
                                inSelection, u"\n"));
   return data;
+}
+
+// Each line break that is not CR LF gets a boxed label after its line's last
+// unit, in the text's colour, half as strong.
+void TMemo::paintEvent(QPaintEvent* event) {
+  QPlainTextEdit::paintEvent(event);
+  if (breakMarks_.isEmpty() || !HoldsGivenText()) return;
+  QPainter painter(viewport());
+  QFont small = document()->defaultFont();
+  if (small.pointSizeF() > 0)
+    small.setPointSizeF(small.pointSizeF() * 0.7);
+  else
+    small.setPixelSize(qMax(6, small.pixelSize() * 7 / 10));
+  small.setBold(false);
+  small.setItalic(false);
+  small.setUnderline(false);
+  small.setStrikeOut(false);
+  painter.setFont(small);
+  const QFontMetricsF metrics(small);
+  QColor ink = palette().color(QPalette::Text);
+  ink.setAlphaF(0.5f);
+  painter.setPen(ink);
+  const QPointF offset = contentOffset();
+  const qreal gap = QFontMetricsF(document()->defaultFont()).horizontalAdvance(u' ') / 3;
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF box = blockBoundingGeometry(block).translated(offset);
+    if (box.top() > event->rect().bottom()) break;
+    const int end = block.position() + block.length() - 1;
+    const auto mark = std::lower_bound(breakMarks_.cbegin(), breakMarks_.cend(), end,
+                                       [](const TBreakMark& m, int position) { return m.position < position; });
+    if (mark == breakMarks_.cend() || mark->position != end || !block.isVisible()) continue;
+    const QTextLayout* layout = block.layout();
+    if (!layout || layout->lineCount() == 0) continue;
+    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    const QString label = BreakMark(mark->unit);
+    const QPointF lineStart = box.topLeft() + layout->position() + QPointF(0, line.y());
+    const QRectF frame(lineStart.x() + line.cursorToX(block.length() - 1) + gap,
+                       lineStart.y() + (line.height() - metrics.height()) / 2 - 1,
+                       metrics.horizontalAdvance(label) + 4, metrics.height() + 2);
+    painter.drawRoundedRect(frame, 2, 2);
+    painter.drawText(frame, Qt::AlignCenter, label);
+  }
 }
 
 void TMemo::resizeEvent(QResizeEvent* event) {
@@ -422,8 +574,9 @@ void TMemo::Recut() {
   const int shown = real(cursorForPosition(QPoint(0, 0)).position());
   const bool modified = modified_;
   const int sideways = horizontalScrollBar()->value();
-  const QString text = TextFromPieces(document()->toRawText(), SoftBreaks(), u"\n");
-  SetText(text);
+  // A text not edited since it was set stays the one set; an edited one is
+  // set as it reads, which also ends its undo history.
+  SetText(Text());
   modified_ = modified;
   auto place = [this](int realPosition) {
     // The document position of a text position: past every soft break before it.

@@ -1,6 +1,9 @@
 // A multi-line field that behaves as the window needs: its whole text with
 // CR LF line breaks, a modified flag set only by the user's edits, select all
 // that fails on a hidden field, and wrapping decided by its scroll bars.
+// A text the program sets is given back unit for unit until the user edits
+// it, line breaks other than CR LF (which the document turns into paragraphs)
+// included; those are marked where they stand.
 // Lines of many thousands of units are held in pieces (ui/LongLines.h) so
 // that a keystroke next to them costs what it costs next to a short line.
 #pragma once
@@ -17,6 +20,8 @@ class TMemo : public QPlainTextEdit {
  public:
   explicit TMemo(QWidget* parent = nullptr);
 
+  // The text as the program set it while the user has not edited it (or has
+  // undone every edit); otherwise the text shown, its line breaks CR LF.
   QString Text() const;
   // A setting by the program: replaces the whole text and clears Modified.
   void SetText(const QString& text);
@@ -49,8 +54,15 @@ class TMemo : public QPlainTextEdit {
   void insertFromMimeData(const QMimeData* source) override;
   QMimeData* createMimeDataFromSelection() const override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Whether the document still shows the text the program set, unedited.
+  bool HoldsGivenText() const;
+  QString DocumentText() const;
+  // The offset in the given text of a document position.
+  qsizetype GivenOffset(int position) const;
+  void KeepUnusualBreaks(const QString& text, const QList<qsizetype>& cuts);
   void OnContentsChange(int position, int removed, int added);
   template <class F>
   void AsProgram(F&& change);
@@ -74,6 +86,15 @@ class TMemo : public QPlainTextEdit {
   bool OnlyCrossedJoin(int before, int after) const;
   void Recut();
 
+  // The text as the program set it when the document cannot hold it (empty
+  // otherwise), and the document positions of its line breaks that are not
+  // CR LF (the unit each one stands for), ascending.
+  QString given_;
+  struct TBreakMark {
+    int position;
+    char16_t unit;
+  };
+  QList<TBreakMark> breakMarks_;
   QFont fieldFont_;
   bool modified_ = false;
   bool settingText_ = false;

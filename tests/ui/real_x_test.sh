@@ -75,9 +75,11 @@ WM_CLASS=$(sed -n 's/^StartupWMClass=//p' "$DESKTOP_ENTRY")
 xprop -id "$WINDOW" WM_CLASS | grep -q ", \"$WM_CLASS\"$" ||
   fail "window class $(xprop -id "$WINDOW" WM_CLASS) is not the desktop entry's [$WM_CLASS]"
 
-# The clipboard holds exactly the text of the file (line breaks as LF, as a copy gives them).
+# The clipboard holds exactly the text of the file as the field got it: every
+# line break CR LF, as the file reader makes them, and a copy of a field not
+# edited since gives them.
 clipboard_is() {
-  xclip -o -selection clipboard >clip.out 2>/dev/null && tr -d '\r' <"$1" | cmp -s - clip.out
+  xclip -o -selection clipboard >clip.out 2>/dev/null && perl -pe 's/\r?\n/\r\n/g' <"$1" | cmp -s - clip.out
 }
 # Clicks into a field, selects all and copies, until the clipboard shows the expected text.
 copy_field_is() {

@@ -252,6 +252,51 @@ class TUiTests : public QObject {
     }
   }
 
+  // Characters a text field splits into paragraphs or draws as something
+  // else, each in a text of its own.
+  static void AddUnusualCharacters() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lone CR") << u"one\rtwo"_qs;
+    QTest::newRow("lone LF") << u"one\ntwo"_qs;
+    QTest::newRow("CR CR LF") << u"one\r\r\ntwo"_qs;
+    QTest::newRow("U+2029") << u"one\u2029two"_qs;
+    QTest::newRow("U+2028") << u"one\u2028two"_qs;
+    QTest::newRow("U+FDD0") << u"one\uFDD0two"_qs;
+    QTest::newRow("U+FDD1") << u"one\uFDD1two"_qs;
+    QTest::newRow("U+0085") << u"one\u0085two"_qs;
+    QTest::newRow("lone surrogate") << (u"one"_qs + QChar(0xDC00) + u"two"_qs);
+    QTest::newRow("all, at both ends") << (u"\n\r\u2029\uFDD0one\r\r\n\u2028\u0085"_qs + QChar(0xD800) +
+                                           u"two\uFDD1\n\r"_qs);
+  }
+
+  static QByteArray Utf16File(const QString& text) {
+    QByteArray bytes("\xFF\xFE");
+    for (QChar c : text) bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    return bytes;
+  }
+
+  // The digit text the engine (and so lumetra-cli) makes of `text`, "Строки" off.
+  static QString EngineDigits(const QString& text, const QString& code) {
+    TCodeKey key;
+    if (BuildCodeKey(code.toStdU16String(), key) != TDerivation::Derived) qFatal("the test code gives no key");
+    return QString::fromLatin1(EncryptText(text.toStdU16String(), key, false));
+  }
+
+  // Gives the field's text to "сохранить" and "шифровать" as it stands, and
+  // copies it whole, checking each against `text`.
+  void CheckSavedEncryptedAndCopiedAs(const QString& text, const QString& code) {
+    dialogs->files.push_back(Path(u"saved.txt"_qs));
+    Click(form->Label6);
+    QCOMPARE(test::Contents(Path(u"saved.txt"_qs)), Utf16File(text));
+    form->Memo1->setFocus();
+    Press(form->Memo1, Qt::Key_A, Qt::ControlModifier);
+    Press(form->Memo1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    Click(form->Label7);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(form->Memo1->Text(), EngineDigits(text, code));
+  }
+
  private slots:
   void cleanup() { form.reset(); }
 
@@ -299,7 +344,7 @@ class TUiTests : public QObject {
     QTest::newRow("crlf") << u"a\r\nb\r\n"_qs << u"a\r\nb\r\n"_qs;
     QTest::newRow("no-break space and tab") << u"a\u00A0b\tc"_qs << u"a\u00A0b\tc"_qs;
     QTest::newRow("lone surrogate") << (u"x"_qs + QChar(0xD800) + u"y"_qs) << (u"x"_qs + QChar(0xD800) + u"y"_qs);
-    QTest::newRow("lone lf becomes crlf") << u"a\nb"_qs << u"a\r\nb"_qs;
+    QTest::newRow("lone lf") << u"a\nb"_qs << u"a\nb"_qs;
   }
 
   void fieldKeepsEveryCharacter() {
@@ -309,6 +354,91 @@ class TUiTests : public QObject {
     field.SetText(text);
     QCOMPARE(field.Text(), shown);
     QVERIFY(!field.Modified());
+  }
+
+  // A decrypted text is saved, encrypted again and copied unit for unit as
+  // decryption gave it.
+  void decryptedTextStaysExact_data() { AddUnusualCharacters(); }
+
+  void decryptedTextStaysExact() {
+    QFETCH(QString, text);
+    Start();
+    const QString code = u"код"_qs;
+    form->Memo1->SetText(EngineDigits(text, code));
+    form->memo2->SetText(code);
+    form->memo2->SetModified(true);
+    Click(form->Label8);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(form->Memo1->Text(), text);
+    CheckSavedEncryptedAndCopiedAs(text, code);
+  }
+
+  // So is a text opened from a file, as the file reader gives it (which makes
+  // every lone CR and LF CR LF); a code opened from a file derives its key
+  // from the units the file gave.
+  void openedTextStaysExact_data() { AddUnusualCharacters(); }
+
+  void openedTextStaysExact() {
+    QFETCH(QString, text);
+    Start();
+    const QString path = dir->Put(u"opened.txt"_qs, Utf16File(text));
+    const QString read = textfile::ReadTextFile(path).text;
+    dialogs->files = {path, path};
+    Click(form->Label5);
+    Click(form->Label13);
+    QCOMPARE(form->Memo1->Text(), read);
+    QCOMPARE(form->memo2->Text(), read);
+    CheckSavedEncryptedAndCopiedAs(read, read);
+  }
+
+  // A character the field would otherwise draw like another (a lone CR like
+  // CR LF, U+0085 like a space) is drawn differently, its text unchanged.
+  void unusualCharactersAreShown_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lookalike");
+    QTest::newRow("lone CR") << u"one\rtwo"_qs << u"one\r\ntwo"_qs;
+    QTest::newRow("lone LF") << u"one\ntwo"_qs << u"one\r\ntwo"_qs;
+    QTest::newRow("LF, CR") << u"one\ntwo"_qs << u"one\rtwo"_qs;
+    QTest::newRow("U+2029") << u"one\u2029two"_qs << u"one\r\ntwo"_qs;
+    QTest::newRow("U+FDD0") << u"one\uFDD0two"_qs << u"one\r\ntwo"_qs;
+    QTest::newRow("U+FDD0, U+FDD1") << u"one\uFDD0two"_qs << u"one\uFDD1two"_qs;
+    QTest::newRow("U+0085") << u"one\u0085two"_qs << u"one two"_qs;
+    QTest::newRow("lone surrogate") << (u"one"_qs + QChar(0xDC00) + u"two"_qs) << u"one two"_qs;
+  }
+
+  void unusualCharactersAreShown() {
+    QFETCH(QString, text);
+    QFETCH(QString, lookalike);
+    auto drawn = [](const QString& content) {
+      TMemo field;
+      field.resize(300, 120);
+      field.SetText(content);
+      field.show();
+      return field.viewport()->grab().toImage();
+    };
+    QVERIFY(drawn(text) != drawn(lookalike));
+    TMemo field;
+    field.SetText(text);
+    field.show();
+    field.viewport()->grab();
+    QCOMPARE(field.Text(), text);
+    QVERIFY(!field.Modified());
+  }
+
+  // Once edited, the field holds what it shows: its paragraphs end in CR LF.
+  // Undoing every edit brings the text it was given back.
+  void editedFieldHoldsWhatItShows() {
+    Start();
+    TMemo* field = form->Memo1;
+    const QString given = u"one\rtwo\u2029three\n"_qs + QChar(0xD800);
+    field->SetText(given);
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    Press(field, Qt::Key_X);
+    QCOMPARE(field->Text(), u"one\r\ntwo\r\nthree\r\n"_qs + QChar(0xD800) + u"x"_qs);
+    QVERIFY(field->Modified());
+    Press(field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(field->Text(), given);
   }
 
   // Word wrapping is slow on a long unbroken digit run; such a text wraps
@@ -369,7 +499,7 @@ class TUiTests : public QObject {
     field->setFocus();
     Press(field, Qt::Key_A, Qt::ControlModifier);
     Press(field, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QString(text).replace(u"\r\n"_qs, u"\n"_qs));
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
 
     // Deleting on either side of a join takes one unit of the text.
     QString expected = text;
@@ -441,6 +571,28 @@ class TUiTests : public QObject {
     QTRY_VERIFY(piecesEndOnWholeLines());
     QCOMPARE(field->Text(), text);
     QVERIFY(field->Modified());
+  }
+
+  // A digit line held in pieces, between line breaks other than CR LF, is
+  // given back as it was set, also after a new width cuts it again.
+  void piecedLineKeepsUnusualBreaksWhenCutAgain() {
+    Start();
+    TMemo* field = form->memo2;
+    QString text = LongDigitText().replace(u"\r\n"_qs, u"\n"_qs);
+    text.insert(text.size() / 2, u'\r');
+    text.append(u"\u2029"_qs);
+    field->SetText(text);
+    QVERIFY(field->document()->blockCount() > 10);
+    QCOMPARE(field->Text(), text);
+    const int pieceLength = field->document()->findBlockByNumber(1).length();
+    form->resize(form->width() + 100, form->height());
+    QTRY_VERIFY(field->document()->findBlockByNumber(1).length() != pieceLength);
+    QCOMPARE(field->Text(), text);
+    QVERIFY(!field->Modified());
+    field->setFocus();
+    Press(field, Qt::Key_A, Qt::ControlModifier);
+    Press(field, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
   }
 
   void growingWindowGrowsTheTextFieldOnly() {
