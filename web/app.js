@@ -121,26 +121,6 @@ function setBusy(on) {
   progress.removeAttribute('value');
 }
 
-// The line a check-letter message names ("Строка 12: …"), counted as the
-// field shows its lines; null when the message names none.
-function lineNamedIn(text) {
-  const match = /^Строка (\d+):/.exec(text);
-  return match ? Number(match[1]) : null;
-}
-
-// Units [start, end) of line `number` (from 1) of a field's text.
-function lineUnits(s, number) {
-  const breaks = /\r\n|\r|\n/g;
-  let start = 0;
-  for (let line = 1; line < number; line++) {
-    if (!breaks.exec(s)) return null;
-    start = breaks.lastIndex;
-  }
-  breaks.lastIndex = start;
-  const found = breaks.exec(s);
-  return [start, found ? found.index : s.length];
-}
-
 async function runCommand(command) {
   if (busy) return;
   say('');
@@ -181,9 +161,9 @@ async function runCommand(command) {
   if (reply.result !== null) text.value = reply.result;
   if (reply.message) {
     say(reply.message);
-    const line = lineNamedIn(reply.message);
-    const units = line && lineUnits(request.text, line);
-    if (units) text.selectUnits(...units);
+    // The engine names the line in units of the text it was given, which is
+    // the field's text as the field holds it.
+    if (reply.namedLine) text.selectUnits(reply.namedLine.start, reply.namedLine.start + reply.namedLine.length);
   } else if (command === 'encrypt' && request.text === '') say('', 'Текст пуст: шифровать нечего.');
   else if (reply.result === null) say('');
   else if (command === 'decrypt') say('', 'Дешифровано');

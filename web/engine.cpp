@@ -23,6 +23,9 @@ struct TLastOutcome {
   std::u16string Text;  // a decryption's text
   std::string Message;  // UTF-8; empty when there is none
   bool KeyDerived = false;
+  // The first field line the message names (check letters), in units of the
+  // field text the command was given; Length 0 when it names none.
+  TTextLine Named;
 };
 TLastOutcome Last;
 
@@ -47,6 +50,7 @@ template <class TOutcome>
 int Keep(TOutcome& outcome) {
   Last.Message = std::move(outcome.Message);
   Last.KeyDerived = outcome.KeyDerived;
+  if (!outcome.Lines.empty()) Last.Named = outcome.Lines.front();
   return outcome.Text ? 1 : 0;
 }
 
@@ -88,6 +92,8 @@ EMSCRIPTEN_KEEPALIVE int LumetraTextLength() { return static_cast<int>(Last.Text
 EMSCRIPTEN_KEEPALIVE const char* LumetraMessage() { return Last.Message.data(); }
 EMSCRIPTEN_KEEPALIVE int LumetraMessageLength() { return static_cast<int>(Last.Message.size()); }
 EMSCRIPTEN_KEEPALIVE int LumetraKeyDerived() { return Last.KeyDerived ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int LumetraNamedLineStart() { return static_cast<int>(Last.Named.Start); }
+EMSCRIPTEN_KEEPALIVE int LumetraNamedLineLength() { return static_cast<int>(Last.Named.Length); }
 
 // Frees the last result once the worker has copied it, wiped first: freed
 // memory of the module may be handed out again but is never cleared.

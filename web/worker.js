@@ -63,6 +63,9 @@ function runCommand(request) {
       result,
       message: bytesAt(Module._LumetraMessage(), Module._LumetraMessageLength(), 'utf-8'),
       keyDerived: Module._LumetraKeyDerived() === 1,
+      namedLine: Module._LumetraNamedLineLength() > 0
+        ? { start: Module._LumetraNamedLineStart(), length: Module._LumetraNamedLineLength() }
+        : null,
     };
   } finally {
     Module._LumetraForgetResult();
