@@ -829,7 +829,11 @@ describe('keys, status and double clicks', () => {
     lines[number - 1] = lines[number - 1].replace(/^(\d)/, (digit) => (digit === '9' ? '1' : String(+digit + 1)));
     await page.$eval('#text', (field, s) => (field.value = s), lines.join('\r\n'));
     await click(page, '#decrypt');
-    assert.equal(await message(page), `Строка ${number}: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.`);
+    // The digit text starts with an empty line, which the count includes and the message says so.
+    assert.equal(
+      await message(page),
+      `Строка ${number} (считая первую, пустую строку): цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.`,
+    );
     assert.equal(await selection(page), lines[number - 1]);
     const seen = await page.evaluate(() => {
       const field = document.getElementById('text').getBoundingClientRect();
