@@ -376,6 +376,19 @@ TEST(Secrets, CoreDumpsAreForbidden) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// A process without a controlling terminal (a service, a cron job) is told
+// so at once instead of being asked on whatever its standard input is. The
+// prompt itself is tested through a real terminal with lumetra-cli.
+TEST(Terminal, WithoutATerminalNothingIsAsked) {
+  const int status = InChild([] {
+    if (::setsid() < 0) return 3;
+    const TTypedSecret typed = AskSecret(u"Код: ", u"Повторите код: ", true);
+    RestoreTerminal();  // nothing to restore: does nothing
+    return typed.status == TAskStatus::NoTerminal && typed.utf8.empty() ? 0 : 1;
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace
 }  // namespace lumetra::sys
 
