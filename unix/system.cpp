@@ -304,15 +304,13 @@ TFileOutcome StepFailed(int error) {
   return outcome;
 }
 
-// The folder and the name are taken from the absolute, lexically clean path
-// (a trailing slash dropped), as the program has always named what it writes.
+// The folder and the name are taken from the absolute, lexically clean path.
+// A trailing slash stays: "name/" names a folder, which is never written as
+// a file.
 std::string AbsoluteClean(const std::filesystem::path& path) {
   std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) absolute = path;
-  absolute = absolute.lexically_normal();
-  if (absolute.has_relative_path() && absolute.filename().empty()) absolute = absolute.parent_path();
-  return absolute.native();
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return (error ? path : absolute).lexically_normal().native();
 }
 
 // Writes and names the file; `replaced` is the file it takes the place of, if any.

@@ -260,6 +260,9 @@ TEST_P(Writes, NeverPartial) {
   EXPECT_EQ(tooBigReplacing.system_code, EFBIG);
 
   EXPECT_EQ(WriteNewFile(dir.In("no folder") / "new.txt", Writing("x")).error, TFileError::NotFound);
+  // A name with a trailing slash is a folder's: no file is made under it.
+  EXPECT_EQ(WriteNewFile(dir.In("no folder") / "", Writing("x")).error, TFileError::NotFound);
+  EXPECT_EQ(ReplaceFile(dir.In("no folder") / "", Writing("x")).error, TFileError::NotFound);
   EXPECT_EQ(Bytes(dir.In("old.txt")), "old content");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"old.txt"});
 }
