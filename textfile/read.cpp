@@ -1,13 +1,11 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
-#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <utility>
 
 #include "textfile/secrets.h"
 #include "textfile/textfile.h"
+#include "unix/posix.h"
 
 namespace lumetra::textfile {
 namespace {
@@ -42,71 +40,41 @@ QString OpenFailure(const QString& path, int error) {
   return u"Не удаётся открыть файл %1: %2."_qs.arg(Quoted(path), ReasonOf(error));
 }
 
-// A bigger buffer with the bytes so far; the old one is wiped, since what
-// was read may be a secret.
-void Grow(std::string& buffer, std::size_t used) {
-  const std::size_t limit = static_cast<std::size_t>(MaxFileBytes) + 1;
-  std::string bigger(std::min(limit, std::max<std::size_t>(buffer.size() * 2, std::size_t{1} << 16)), '\0');
-  std::copy_n(buffer.data(), used, bigger.data());
-  Wipe(buffer);
-  buffer.swap(bigger);
+// The system's outcome in the words of the messages above.
+TBytesResult Said(sys::TReadOutcome read, const TSource& source) {
+  switch (read.outcome.error) {
+    case sys::TFileError::None:
+      return {TStatus::Ok, std::move(read.bytes), {}};
+    case sys::TFileError::IsFolder:
+      return Failure(IsFolder(source));
+    case sys::TFileError::TooLarge:
+      return Failure(TooBig(source));
+    default:
+      return Failure(ReadFailure(source, read.outcome.system_code));
+  }
 }
 
-TBytesResult ReadOpenDescriptor(int fd, const TSource& source) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return Failure(ReadFailure(source, errno));
-  if (S_ISDIR(info.st_mode)) return Failure(IsFolder(source));
-  if (S_ISREG(info.st_mode) && info.st_size > MaxFileBytes) return Failure(TooBig(source));
-  // A regular file is read into a buffer of its size plus one byte, which
-  // shows the end without a second buffer; a pipe grows its buffer as it goes.
-  std::string bytes(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) + 1 : 0, '\0');
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) {
-      if (used > static_cast<std::size_t>(MaxFileBytes)) {
-        Wipe(bytes);
-        return Failure(TooBig(source));
-      }
-      Grow(bytes, used);
-    }
-    const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      Wipe(bytes);
-      return Failure(ReadFailure(source, error));
-    }
-    used += static_cast<std::size_t>(got);
-  }
-  bytes.resize(used);
-  return {TStatus::Ok, std::move(bytes), {}};
-}
+std::filesystem::path SystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
-TBytesResult ReadDescriptorBytes(int fd, const QString& name) { return ReadOpenDescriptor(fd, {name, false}); }
+TBytesResult ReadDescriptorBytes(int fd, const QString& name) {
+  return Said(sys::posix::ReadDescriptor(fd, MaxFileBytes), {name, false});
+}
 
 TBytesResult ReadFileBytes(const QString& path) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return Failure(OpenFailure(path, errno));
-  TBytesResult result = ReadOpenDescriptor(fd, {path, true});
-  ::close(fd);
-  return result;
+  const sys::posix::TOpened opened = sys::posix::OpenToRead(SystemPath(path), sys::posix::TOpenFor::Anything);
+  if (!opened.outcome) return Failure(OpenFailure(path, opened.outcome.system_code));
+  return Said(sys::posix::ReadDescriptor(opened.file.get(), MaxFileBytes), {path, true});
 }
 
 TBytesResult ReadRegularFileBytes(const QString& path) {
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return Failure(OpenFailure(path, errno));
-  struct stat info {};
-  const bool other = ::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
-  TBytesResult result =
-      other ? Failure(u"Не удаётся открыть файл %1: это не обычный файл, а канал, устройство или сокет."_qs.arg(
-                  Quoted(path)))
-            : ReadDescriptorBytes(fd, path);
-  ::close(fd);
-  return result;
+  const sys::posix::TOpened opened = sys::posix::OpenToRead(SystemPath(path), sys::posix::TOpenFor::RegularOnly);
+  if (opened.outcome.error == sys::TFileError::NotRegular)
+    return Failure(u"Не удаётся открыть файл %1: это не обычный файл, а канал, устройство или сокет."_qs.arg(
+        Quoted(path)));
+  if (!opened.outcome) return Failure(OpenFailure(path, opened.outcome.system_code));
+  return Said(sys::posix::ReadDescriptor(opened.file.get(), MaxFileBytes), {path, true});
 }
 
 TReadResult ReadTextFile(const QString& path) {

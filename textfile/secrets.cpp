@@ -1,15 +1,10 @@
 #include "textfile/secrets.h"
 
-#include <sys/prctl.h>
-#include <sys/resource.h>
-
-#include <cstring>
+#include "core/system.h"
 
 namespace lumetra::textfile {
 
-void WipeMemory(void* data, std::size_t size) noexcept {
-  if (size > 0) explicit_bzero(data, size);
-}
+void WipeMemory(void* data, std::size_t size) noexcept { sys::WipeMemory(data, size); }
 
 void Wipe(std::string& bytes) noexcept {
   WipeMemory(bytes.data(), bytes.capacity());
@@ -33,10 +28,6 @@ void WipeQt(TQtString& s) noexcept {
 void Wipe(QString& text) noexcept { WipeQt(text); }
 void Wipe(QByteArray& bytes) noexcept { WipeQt(bytes); }
 
-void ForbidCoreDumps() noexcept {
-  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  const rlimit none{0, 0};
-  ::setrlimit(RLIMIT_CORE, &none);
-}
+void ForbidCoreDumps() noexcept { sys::ForbidCoreDumps(); }
 
 }  // namespace lumetra::textfile

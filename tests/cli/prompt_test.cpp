@@ -183,6 +183,9 @@ TEST_F(Prompt, TypedCodes) {
       {"long code read whole", longCode + "\n", longCode + "\n", 0, longCode},
       {"erase key edits", "тайнx\x7f" "а\n", "тайна\n", 0, "тайна"},
       {"mismatch", "тайна\n", "тайне\n", 2, {}},
+      // Typed bytes decode as a code file's do: UTF-8, else windows-1251.
+      {"windows-1251 typed", "\xF2\xE0\xE9\xED\xE0\n", "\xF2\xE0\xE9\xED\xE0\n", 0, "тайна"},
+      {"beyond the 16-bit plane", "ключ \xF0\x9F\x94\x91\n", "ключ \xF0\x9F\x94\x91\n", 0, "ключ \xF0\x9F\x94\x91"},
   };
   for (const auto& c : cases) {
     const QString out = Path(u"out.txt"_qs);
