@@ -164,13 +164,24 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
       // A damaged line is named before anything else: the reader can ask for
       // that line again instead of doubting the code.
       TCheckReport check = CheckDigitLines(text_);
-      if (!check.FailedLines.empty()) {
-        notice_ = {TOutcome::CheckFailed, std::move(check.FailedLines), 0, {}};
+      if (!check.Named.empty()) {
+        notice_.Outcome = TOutcome::CheckFailed;
+        for (const TTextLine& line : check.Named) notice_.Lines.push_back(line.Number);
+        notice_.Unlettered = std::move(check.UnletteredLines);
+        notice_.BlankFirstLine = check.BlankFirstLine;
       } else {
-        TDecryptOutcome outcome = DecryptDigitsCommand(ExtractDigits(text_), request, model_.key_, engine);
+        // A checked text counts its lines of digits alone: words beside them
+        // may hold the digits of a date or a telephone number.
+        TDecryptOutcome outcome = DecryptDigitsCommand(check.Checked ? std::move(check.Digits) : ExtractDigits(text_),
+                                                       request, model_.key_, engine);
         plain_ = std::move(outcome.Text);
         notice_.Outcome = OutcomeOfEngineMessage(outcome.Message);
         keyDerived_ = outcome.KeyDerived;
+        // Every check matched, so a line left out is the likelier cause than the code.
+        if (notice_.Outcome == TOutcome::WrongCode && check.Checked && !check.SkippedLines.empty()) {
+          notice_.Lines = std::move(check.SkippedLines);
+          notice_.BlankFirstLine = check.BlankFirstLine;
+        }
       }
     }
   } catch (const std::bad_alloc&) {
@@ -268,6 +279,9 @@ void TWindowModel::RunEnded() {
       view_.SetFieldText(TField::Text, *run->plain_);
   }
   if (run->plain_) Wipe(*run->plain_);
+  // The message names a line: show it, so the reader need not count.
+  if (run->notice_.Outcome == TOutcome::CheckFailed && Shown(TField::Text))
+    view_.SelectLine(TField::Text, run->notice_.Lines.front());
   if (run->notice_.Outcome != TOutcome::None) view_.ShowNotice(run->notice_);
   if (closeRequested_) {
     closeRequested_ = false;

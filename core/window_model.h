@@ -55,9 +55,13 @@ struct TNotice {
   TNotice(TOutcome outcome, std::vector<int> lines = {}, std::int64_t count = 0, std::u16string detail = {})
       : Outcome(outcome), Lines(std::move(lines)), Count(count), Detail(std::move(detail)) {}
   TOutcome Outcome = TOutcome::None;
-  std::vector<int> Lines;  // CheckFailed: the failed lines, from 1
-  std::int64_t Count = 0;  // TextTooLong: the text's code units
-  std::u16string Detail;   // FileFailed, SettingsFailed: the file layer's own sentence
+  // Line numbers, from 1. CheckFailed: the lines named, in order; WrongCode:
+  // the lines of a checked text whose digits were left out.
+  std::vector<int> Lines;
+  std::int64_t Count = 0;       // TextTooLong: the text's code units
+  std::u16string Detail;        // FileFailed, SettingsFailed: the file layer's own sentence
+  std::vector<int> Unlettered;  // CheckFailed: those of Lines that have no check letters at all
+  bool BlankFirstLine = false;  // the count of Lines starts at an empty first line
   friend bool operator==(const TNotice&, const TNotice&) = default;
 };
 
@@ -258,6 +262,8 @@ class TWindowView {
   virtual void StartRun(TCipherRun& run) = 0;          // see TCipherRun
   virtual void SetFieldShown(TField field, bool shown) = 0;
   virtual void SelectAll(TField field) = 0;  // focus and select the whole text
+  // Focus, select and scroll to the line `number` (from 1) of a shown field.
+  virtual void SelectLine(TField field, int number) = 0;
   virtual void CloseWindow() = 0;
   // Files and drops.
   virtual std::optional<std::u16string> AskOpenFile(TField field) = 0;
