@@ -306,6 +306,11 @@ void TWindowModel::CodeEdited() {
 
 void TWindowModel::LinesClicked(bool checked) { lines_ = checked; }
 
+void TWindowModel::LayoutBoxesSet(bool groups, bool check) {
+  groups_ = groups;
+  check_ = check;
+}
+
 void TWindowModel::GroupsClicked(bool checked) {
   groups_ = checked;
   Store({{KeyOf(TField::Text, TSetting::Groups).Name, checked ? u"1" : u"0"}});

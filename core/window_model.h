@@ -311,6 +311,9 @@ class TWindowModel {
   void LinesClicked(bool checked);
   void GroupsClicked(bool checked);
   void CheckClicked(bool checked);
+  // "Группы" and "Контроль" as the front-end set them itself (not clicked):
+  // the next run lays its digits out by them, and nothing is written.
+  void LayoutBoxesSet(bool groups, bool check);
 
   // Commands on the window alone.
   void SelectAll(TField field);  // "выделить"

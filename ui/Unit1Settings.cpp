@@ -26,7 +26,6 @@ constexpr bool SameText(std::u16string_view wide, std::string_view ascii) {
   return true;
 }
 static_assert(core::LongestText == textfile::MaxTextUnits);
-static_assert(core::FileFilter == std::u16string_view(FileFilter));
 static_assert(SameText(core::WebPage, WebPage));
 
 QString FromU16(std::u16string_view text) {

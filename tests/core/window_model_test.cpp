@@ -1154,6 +1154,21 @@ TEST(Settings, FontAndColourAreWrittenBeforeTheFieldChanges) {
   EXPECT_EQ(Outcomes(w), (std::vector{TOutcome::SettingsFailed, TOutcome::SettingsFailed}));
 }
 
+// Boxes the front-end set itself count for the next run and are not written.
+TEST(Settings, LayoutBoxesSetByTheWindowCountWithoutAWrite) {
+  TFakeWindow w;
+  w.model.Start();
+  w.model.LayoutBoxesSet(true, true);
+  w.fields[0] = u"text";
+  w.Type(TField::Code, u"code");
+  w.model.Encrypt();
+  TCodeKey key;
+  ASSERT_EQ(BuildCodeKey(u"code", key), TDerivation::Derived);
+  const std::string laid = LayoutDigitText(EncryptBody(u"text", key), {false, true, true});
+  EXPECT_EQ(w.fields[0], std::u16string(laid.begin(), laid.end()));
+  EXPECT_TRUE(w.writes.empty());
+}
+
 TEST(Settings, LayoutBoxesAreRememberedLinesIsNot) {
   TFakeWindow w;
   w.model.Start();
