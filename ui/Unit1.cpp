@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <new>
+#include <stdexcept>
 
 #include "core/window_model.h"
 #include "textfile/textfile.h"
@@ -59,7 +60,7 @@ bool AcceptAsCopy(QDropEvent* event) {
 
 // What the window model asks of the window: its fields, boxes, dialogs and
 // files, drawn and done with Qt. The rules are the model's.
-class TForm1::TView : public core::TWindowView, public core::TTextFiles, public core::TSettingsStore {
+class TForm1::TView : public core::TWindowView, public core::TTextFiles {
  public:
   explicit TView(TForm1& form) : form_(form) {}
 
@@ -133,14 +134,18 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles, public 
   void ActivateWindow() override { form_.activateWindow(); }
   void LetEventsThrough() override { QCoreApplication::processEvents(); }
   bool CtrlHeld() override { return form_.KeyboardState() & Qt::ControlModifier; }
-  // The settings and the help window are still drawn by the window itself.
-  void ApplyLook(core::TField, const core::TFieldLook&) override {}
-  void SetWrapped(core::TField, bool) override {}
-  void SetLayoutBoxes(bool, bool) override {}
-  std::optional<core::TFontChoice> AskFont(core::TField) override { return std::nullopt; }
-  void SetFont(core::TField, const core::TFontChoice&) override {}
-  std::optional<int> AskColor(core::TField) override { return std::nullopt; }
-  void SetBackground(core::TField, int) override {}
+  void ApplyLook(core::TField field, const core::TFieldLook& look) override { ApplyFieldLook(Field(field), look); }
+  void SetWrapped(core::TField field, bool wrapped) override { ApplyFieldWrap(Field(field), wrapped); }
+  void SetLayoutBoxes(bool groups, bool check) override {
+    form_.CheckBox2->setChecked(groups);
+    form_.CheckBox3->setChecked(check);
+  }
+  // The font and colour commands keep the toolkit's whole font (its pixel
+  // size among others), so the window asks and applies them itself.
+  std::optional<core::TFontChoice> AskFont(core::TField) override { throw NotAsked(); }
+  void SetFont(core::TField, const core::TFontChoice&) override { throw NotAsked(); }
+  std::optional<int> AskColor(core::TField) override { throw NotAsked(); }
+  void SetBackground(core::TField, int) override { throw NotAsked(); }
   void ShowHelp() override { form_.men4Click(); }
   void OpenAddress(std::u16string_view address) override { form_.dialogs_.OpenUrl(QUrl(FromU16(address))); }
 
@@ -158,14 +163,9 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles, public 
     return {};
   }
 
-  // ---- TSettingsStore: the window writes its settings itself ----
-  bool Exists() const override { return false; }
-  int ReadInteger(std::u16string_view, int fallback) const override { return fallback; }
-  std::u16string ReadString(std::u16string_view) const override { return {}; }
-  std::optional<std::u16string> Write(const core::TSettingValues&) override { return std::nullopt; }
-
  private:
   TMemo* Field(core::TField field) const { return field == core::TField::Text ? form_.Memo1 : form_.memo2; }
+  static std::logic_error NotAsked() { return std::logic_error("the window chooses fonts and colours itself"); }
   static std::optional<std::u16string> Asked(const std::optional<QString>& path) {
     if (!path) return std::nullopt;
     return path->toStdU16String();
@@ -177,7 +177,8 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles, public 
 
 TForm1::TForm1(TDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), view_(std::make_unique<TView>(*this)) {
-  model_ = std::make_unique<core::TWindowModel>(*view_, *view_, *view_);
+  settings_ = MakeSettingsStore();
+  model_ = std::make_unique<core::TWindowModel>(*view_, *view_, *settings_);
   KeyboardState = [] { return QGuiApplication::queryKeyboardModifiers(); };
   setWindowTitle(u"Lumetra"_qs);
   setFont(DesignFont(11));
@@ -361,8 +362,6 @@ void TForm1::Guarded(const std::function<void()>& handler) {
 // ---- start and end -------------------------------------------------------
 
 void TForm1::FormCreate() {
-  Memo1->Clear();
-  memo2->Clear();
   StartDir = QDir::currentPath();
   LoadSettings();
   setAcceptDrops(true);

@@ -31,6 +31,10 @@ extern int CodeNoWrap;    // the same for the code field
 
 inline constexpr auto WebPage = "https://lumetra.example.org/";
 
+// A field's look and wrapping as the settings file gives them (Unit1Settings.cpp).
+void ApplyFieldLook(TMemo* field, const core::TFieldLook& look);
+void ApplyFieldWrap(TMemo* field, bool wrapped);
+
 class TForm1 : public QMainWindow {
   Q_OBJECT
  public:
@@ -124,6 +128,7 @@ class TForm1 : public QMainWindow {
   void SetFieldVisible(bool visible, TMemo* field, QLabel* shownCaption, QLabel* hiddenCaption, TLabelButton* hide,
                        TLabelButton* show);
   // Display settings (Unit1Settings.cpp).
+  std::unique_ptr<core::TSettingsStore> MakeSettingsStore();
   QString SettingsPath() const;
   void LoadSettings();
   void ChooseFont(TMemo* field, const QString& prefix);
@@ -136,6 +141,7 @@ class TForm1 : public QMainWindow {
   class TView;  // what the model asks of this window
   friend class TView;
   std::unique_ptr<TView> view_;
+  std::unique_ptr<core::TSettingsStore> settings_;
   std::unique_ptr<core::TWindowModel> model_;
 };
 

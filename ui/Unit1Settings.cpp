@@ -36,28 +36,14 @@ const QString Section = FromU16(core::SettingsSection);
 
 QString Key(const QString& prefix, int n) { return prefix + QString::number(n); }
 
-// The settings file as the window's rules read it at start.
-class TFileReader : public core::TSettingsReader {
- public:
-  explicit TFileReader(const QString& path) : file_(path) {}
-  bool Exists() const override { return file_.Exists(); }
-  int ReadInteger(std::u16string_view key, int fallback) const override {
-    return file_.ReadInteger(Section, FromU16(key), fallback);
-  }
-  std::u16string ReadString(std::u16string_view key) const override {
-    return file_.ReadString(Section, FromU16(key), QString()).toStdU16String();
-  }
-
- private:
-  TSettingsFile file_;
-};
-
 // A font's size in whole points, as the settings file stores it.
 int PointsOf(const QFont& font, int dpi) {
   return font.pointSize() > 0 ? font.pointSize() : qRound(font.pixelSize() * 72.0 / dpi);
 }
 
-void ApplyLook(TMemo* field, const core::TFieldLook& look) {
+}  // namespace
+
+void ApplyFieldLook(TMemo* field, const core::TFieldLook& look) {
   QFont font = field->font();
   ApplyStyleCode(font, look.StyleCode);
   // Size 0 is the toolkit's default size. A size that is the field's own
@@ -72,10 +58,11 @@ void ApplyLook(TMemo* field, const core::TFieldLook& look) {
   field->SetBackgroundColor(ColorFromInt(look.Background));
 }
 
-void ApplyWrap(TMemo* field, int wrap) {
-  if (wrap == 1) field->SetScrollBars(TScrollBars::Both);
-  if (wrap == 0) field->SetScrollBars(TScrollBars::Vertical);
+void ApplyFieldWrap(TMemo* field, bool wrapped) {
+  field->SetScrollBars(wrapped ? TScrollBars::Vertical : TScrollBars::Both);
 }
+
+namespace {
 
 const QString GroupsKey = FromU16(core::KeyOf(core::TField::Text, core::TSetting::Groups).Name);
 const QString CheckKey = FromU16(core::KeyOf(core::TField::Text, core::TSetting::Check).Name);
@@ -106,7 +93,41 @@ void Store(const QString& path, const TValues& values) {
   if (written.status != textfile::TStatus::Ok) throw TUiError(written.error);
 }
 
+// The settings file as the window's rules read and write it. It is read once
+// and again after each write, from the folder the window was started in.
+class TFileStore : public core::TSettingsStore {
+ public:
+  explicit TFileStore(std::function<QString()> path) : path_(std::move(path)) {}
+  bool Exists() const override { return File().Exists(); }
+  int ReadInteger(std::u16string_view key, int fallback) const override {
+    return File().ReadInteger(Section, FromU16(key), fallback);
+  }
+  std::u16string ReadString(std::u16string_view key) const override {
+    return File().ReadString(Section, FromU16(key), QString()).toStdU16String();
+  }
+  std::optional<std::u16string> Write(const core::TSettingValues& values) override {
+    TValues written;
+    for (const auto& [key, value] : values) written.emplace_back(FromU16(key), FromU16(value));
+    const textfile::TWriteResult result = TSettingsFile(path_()).WriteValues(Section, written);
+    file_.reset();
+    if (result.status != textfile::TStatus::Ok) return result.error.toStdU16String();
+    return std::nullopt;
+  }
+
+ private:
+  const TSettingsFile& File() const {
+    if (!file_) file_.emplace(path_());
+    return *file_;
+  }
+  std::function<QString()> path_;
+  mutable std::optional<TSettingsFile> file_;
+};
+
 }  // namespace
+
+std::unique_ptr<core::TSettingsStore> TForm1::MakeSettingsStore() {
+  return std::make_unique<TFileStore>([this] { return SettingsPath(); });
+}
 
 QString TForm1::SettingsPath() const {
   return QString::fromStdU16String(
@@ -114,14 +135,8 @@ QString TForm1::SettingsPath() const {
 }
 
 void TForm1::LoadSettings() {
-  if (const auto read = core::ReadStartSettings(TFileReader(SettingsPath()))) {
-    ApplyLook(Memo1, read->Looks[0]);
-    ApplyLook(memo2, read->Looks[1]);
-    ApplyWrap(Memo1, read->Wraps[0]);
-    ApplyWrap(memo2, read->Wraps[1]);
-    CheckBox2->setChecked(read->Groups);
-    CheckBox3->setChecked(read->Check);
-  }
+  // The fields start empty, in the look the settings file gives them.
+  model_->Start();
   TextNoWrap = WrapState(Memo1);
   CodeNoWrap = WrapState(memo2);
 }
