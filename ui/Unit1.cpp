@@ -135,7 +135,10 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
   void LetEventsThrough() override { QCoreApplication::processEvents(); }
   bool CtrlHeld() override { return form_.KeyboardState() & Qt::ControlModifier; }
   void ApplyLook(core::TField field, const core::TFieldLook& look) override { ApplyFieldLook(Field(field), look); }
-  void SetWrapped(core::TField field, bool wrapped) override { ApplyFieldWrap(Field(field), wrapped); }
+  void SetWrapped(core::TField field, bool wrapped) override {
+    ApplyFieldWrap(Field(field), wrapped);
+    (field == core::TField::Text ? TextNoWrap : CodeNoWrap) = wrapped ? 0 : 1;
+  }
   void SetLayoutBoxes(bool groups, bool check) override {
     form_.CheckBox2->setChecked(groups);
     form_.CheckBox3->setChecked(check);

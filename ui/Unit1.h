@@ -133,7 +133,6 @@ class TForm1 : public QMainWindow {
   void LoadSettings();
   void ChooseFont(TMemo* field, const QString& prefix);
   void ChooseColor(TMemo* field, const QString& prefix);
-  void SwitchWrap(TMemo* field, int& state, const QString& prefix);
   void RememberLayoutOption(const QString& key, const QCheckBox* box);
 
   TDialogs& dialogs_;

@@ -143,10 +143,10 @@ void TForm1::LoadSettings() {
 
 void TForm1::met3Click() { ChooseFont(Memo1, u"ab"_qs); }
 void TForm1::met4Click() { ChooseColor(Memo1, u"ab"_qs); }
-void TForm1::met5Click() { SwitchWrap(Memo1, TextNoWrap, u"ab"_qs); }
+void TForm1::met5Click() { model_->SwitchWrap(core::TField::Text); }
 void TForm1::met8Click() { ChooseFont(memo2, u"kab"_qs); }
 void TForm1::met9Click() { ChooseColor(memo2, u"kab"_qs); }
-void TForm1::met10Click() { SwitchWrap(memo2, CodeNoWrap, u"kab"_qs); }
+void TForm1::met10Click() { model_->SwitchWrap(core::TField::Code); }
 
 void TForm1::CheckBox2Click() { RememberLayoutOption(GroupsKey, CheckBox2); }
 void TForm1::CheckBox3Click() { RememberLayoutOption(CheckKey, CheckBox3); }
@@ -180,12 +180,6 @@ void TForm1::ChooseColor(TMemo* field, const QString& prefix) {
   if (!chosen) return;
   Store(SettingsPath(), {{Key(prefix, 5), QString::number(ColorToInt(*chosen))}});
   field->SetBackgroundColor(*chosen);
-}
-
-void TForm1::SwitchWrap(TMemo* field, int& state, const QString& prefix) {
-  field->SetScrollBars(state == 1 ? TScrollBars::Vertical : TScrollBars::Both);
-  state = WrapState(field);
-  Store(SettingsPath(), {{Key(prefix, 6), QString::number(state)}});
 }
 
 }  // namespace lumetra::ui
