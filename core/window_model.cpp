@@ -313,12 +313,32 @@ void TWindowModel::LayoutBoxesSet(bool groups, bool check) {
 
 void TWindowModel::GroupsClicked(bool checked) {
   groups_ = checked;
-  Store({{KeyOf(TField::Text, TSetting::Groups).Name, checked ? u"1" : u"0"}});
+  StoreLayoutBox(TSetting::Groups, checked);
 }
 
 void TWindowModel::CheckClicked(bool checked) {
   check_ = checked;
-  Store({{KeyOf(TField::Text, TSetting::Check).Name, checked ? u"1" : u"0"}});
+  StoreLayoutBox(TSetting::Check, checked);
+}
+
+void TWindowModel::StoreLayoutBox(TSetting box, bool checked) {
+  TSettingValues values;
+  // Once the file exists, every look key missing from it takes its default at
+  // the next start. A box that creates the file therefore writes the look
+  // both fields have now, so that it changes nothing but itself.
+  if (!settings_.Exists()) {
+    for (TField field : {TField::Text, TField::Code}) {
+      const TFieldLook look = view_.CurrentLook(field);
+      values.emplace_back(KeyOf(field, TSetting::Size).Name, Decimal(look.Points));
+      values.emplace_back(KeyOf(field, TSetting::Color).Name, Decimal(look.Color));
+      values.emplace_back(KeyOf(field, TSetting::Style).Name, Decimal(look.StyleCode));
+      values.emplace_back(KeyOf(field, TSetting::Face).Name, look.Face);
+      values.emplace_back(KeyOf(field, TSetting::Background).Name, Decimal(look.Background));
+      values.emplace_back(KeyOf(field, TSetting::Wrap).Name, Decimal(NoWrap(field)));
+    }
+  }
+  values.emplace_back(KeyOf(TField::Text, box).Name, checked ? u"1" : u"0");
+  Store(values);
 }
 
 // ---- commands on the window alone -----------------------------------------

@@ -273,6 +273,8 @@ class TWindowView {
   virtual bool CtrlHeld() = 0;
   // Display settings.
   virtual void ApplyLook(TField field, const TFieldLook& look) = 0;
+  // The field's font and background as they are shown now.
+  virtual TFieldLook CurrentLook(TField field) const = 0;
   virtual void SetWrapped(TField field, bool wrapped) = 0;
   virtual void SetLayoutBoxes(bool groups, bool check) = 0;
   virtual std::optional<TFontChoice> AskFont(TField field) = 0;  // preloaded with the field's font
@@ -352,6 +354,7 @@ class TWindowModel {
   void StartCipher(TDirection direction, std::u16string text);
   void Load(const std::u16string& path, TField field);
   bool Store(const TSettingValues& values);
+  void StoreLayoutBox(TSetting box, bool checked);
   void ApplySettingsFile();
 
   TWindowView& view_;

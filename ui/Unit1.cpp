@@ -135,6 +135,7 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
   void LetEventsThrough() override { QCoreApplication::processEvents(); }
   bool CtrlHeld() override { return form_.KeyboardState() & Qt::ControlModifier; }
   void ApplyLook(core::TField field, const core::TFieldLook& look) override { ApplyFieldLook(Field(field), look); }
+  core::TFieldLook CurrentLook(core::TField field) const override { return CurrentFieldLook(Field(field)); }
   void SetWrapped(core::TField field, bool wrapped) override {
     ApplyFieldWrap(Field(field), wrapped);
     (field == core::TField::Text ? TextNoWrap : CodeNoWrap) = wrapped ? 0 : 1;

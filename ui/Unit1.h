@@ -34,6 +34,7 @@ inline constexpr auto WebPage = "https://lumetra.example.org/";
 // A field's look and wrapping as the settings file gives them (Unit1Settings.cpp).
 void ApplyFieldLook(TMemo* field, const core::TFieldLook& look);
 void ApplyFieldWrap(TMemo* field, bool wrapped);
+core::TFieldLook CurrentFieldLook(const TMemo* field);
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -133,7 +134,6 @@ class TForm1 : public QMainWindow {
   void LoadSettings();
   void ChooseFont(TMemo* field, const QString& prefix);
   void ChooseColor(TMemo* field, const QString& prefix);
-  void RememberLayoutOption(const QString& key, const QCheckBox* box);
 
   TDialogs& dialogs_;
   TForm2* Form2 = nullptr;

@@ -58,14 +58,18 @@ void ApplyFieldLook(TMemo* field, const core::TFieldLook& look) {
   field->SetBackgroundColor(ColorFromInt(look.Background));
 }
 
+core::TFieldLook CurrentFieldLook(const TMemo* field) {
+  const QFont font = field->font();
+  return {PointsOf(font, field->logicalDpiY()), ColorToInt(field->TextColor()), StyleCode(font),
+          font.family().toStdU16String(), ColorToInt(field->BackgroundColor())};
+}
+
 void ApplyFieldWrap(TMemo* field, bool wrapped) {
   field->SetScrollBars(wrapped ? TScrollBars::Vertical : TScrollBars::Both);
 }
 
 namespace {
 
-const QString GroupsKey = FromU16(core::KeyOf(core::TField::Text, core::TSetting::Groups).Name);
-const QString CheckKey = FromU16(core::KeyOf(core::TField::Text, core::TSetting::Check).Name);
 
 int WrapState(const TMemo* field) { return field->ScrollBars() == TScrollBars::Both ? 1 : 0; }
 
@@ -77,14 +81,6 @@ TValues FontValues(const QString& prefix, const QFont& font, const QColor& color
           {Key(prefix, 2), QString::number(ColorToInt(color))},
           {Key(prefix, 4), QString::number(StyleCode(font))},
           {Key(prefix, 3), font.family()}};
-}
-
-// All six keys of a field's look as it is shown now.
-void AddLook(TValues& values, const TMemo* field, const QString& prefix) {
-  for (auto& value : FontValues(prefix, field->font(), field->TextColor(), field->logicalDpiY()))
-    values.push_back(std::move(value));
-  values.emplace_back(Key(prefix, 5), QString::number(ColorToInt(field->BackgroundColor())));
-  values.emplace_back(Key(prefix, 6), QString::number(WrapState(field)));
 }
 
 // A settings file that cannot be written is reported in the error box.
@@ -148,22 +144,8 @@ void TForm1::met8Click() { ChooseFont(memo2, u"kab"_qs); }
 void TForm1::met9Click() { ChooseColor(memo2, u"kab"_qs); }
 void TForm1::met10Click() { model_->SwitchWrap(core::TField::Code); }
 
-void TForm1::CheckBox2Click() { RememberLayoutOption(GroupsKey, CheckBox2); }
-void TForm1::CheckBox3Click() { RememberLayoutOption(CheckKey, CheckBox3); }
-
-void TForm1::RememberLayoutOption(const QString& key, const QCheckBox* box) {
-  const QString path = SettingsPath();
-  TValues values;
-  // Once the file exists, every look key missing from it takes its default at
-  // the next start. A check box that creates the file therefore writes the
-  // look both fields have now, so that it changes nothing but itself.
-  if (!TSettingsFile(path).Exists()) {
-    AddLook(values, Memo1, u"ab"_qs);
-    AddLook(values, memo2, u"kab"_qs);
-  }
-  values.emplace_back(key, box->isChecked() ? u"1"_qs : u"0"_qs);
-  Store(path, values);
-}
+void TForm1::CheckBox2Click() { model_->GroupsClicked(CheckBox2->isChecked()); }
+void TForm1::CheckBox3Click() { model_->CheckClicked(CheckBox3->isChecked()); }
 
 void TForm1::ChooseFont(TMemo* field, const QString& prefix) {
   FontDialog1 = {field->font(), field->TextColor()};

@@ -123,6 +123,7 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
     return ctrl;
   }
   void ApplyLook(TField field, const TFieldLook& look) override { looks[Index(field)] = look; }
+  TFieldLook CurrentLook(TField field) const override { return looks[Index(field)].value_or(TFieldLook{}); }
   void SetWrapped(TField field, bool on) override { wrapped[Index(field)] = on; }
   void SetLayoutBoxes(bool groups, bool check) override { layoutBoxes = {groups, check}; }
   std::optional<TFontChoice> AskFont(TField) override { return fontAnswer; }
@@ -1171,6 +1172,7 @@ TEST(Settings, LayoutBoxesSetByTheWindowCountWithoutAWrite) {
 
 TEST(Settings, LayoutBoxesAreRememberedLinesIsNot) {
   TFakeWindow w;
+  w.iniExists = true;
   w.model.Start();
   w.model.LinesClicked(true);
   w.model.GroupsClicked(true);
@@ -1180,6 +1182,25 @@ TEST(Settings, LayoutBoxesAreRememberedLinesIsNot) {
             (std::vector<std::pair<std::u16string, std::u16string>>{{u"ab7", u"1"}, {u"ab8", u"1"}, {u"ab8", u"0"}}));
   const TLayoutOptions options = w.model.LayoutOptions();
   EXPECT_TRUE(options.Lines && options.Groups && !options.Check);
+}
+
+// A box that creates the file writes both fields' looks with it: a look key
+// missing from an existing file would take its default at the next start.
+TEST(Settings, ABoxThatCreatesTheFileWritesTheLooksFirst) {
+  TFakeWindow w;
+  w.model.Start();
+  w.looks[0] = TFieldLook{13, 255, 2, u"Serif", 65535};
+  w.looks[1] = TFieldLook{9, 0, 1, u"Mono", White};
+  w.model.SwitchWrap(TField::Code);  // creates the file: the look is the file's from now on
+  w.writes.clear();
+  w.iniExists = false;  // the file was removed meanwhile
+  w.model.GroupsClicked(true);
+  w.model.CheckClicked(true);  // the file exists now
+  using TWrites = std::vector<std::pair<std::u16string, std::u16string>>;
+  EXPECT_EQ(w.writes, (TWrites{{u"ab1", u"13"},   {u"ab2", u"255"},  {u"ab4", u"2"},  {u"ab3", u"Serif"},
+                               {u"ab5", u"65535"}, {u"ab6", u"1"},    {u"kab1", u"9"}, {u"kab2", u"0"},
+                               {u"kab4", u"1"},    {u"kab3", u"Mono"}, {u"kab5", u"16777215"},
+                               {u"kab6", u"1"},    {u"ab7", u"1"},    {u"ab8", u"1"}}));
 }
 
 TEST(Settings, FileLiesInTheStartFolder) {
