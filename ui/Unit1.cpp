@@ -150,7 +150,9 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
   void SetFont(core::TField, const core::TFontChoice&) override { throw NotAsked(); }
   std::optional<int> AskColor(core::TField) override { throw NotAsked(); }
   void SetBackground(core::TField, int) override { throw NotAsked(); }
-  void ShowHelp() override { form_.men4Click(); }
+  void ShowHelp() override {
+    if (form_.Form2) form_.dialogs_.ShowModal(*form_.Form2);
+  }
   void OpenAddress(std::u16string_view address) override { form_.dialogs_.OpenUrl(QUrl(FromU16(address))); }
 
   // ---- TTextFiles ----
@@ -357,7 +359,7 @@ void TForm1::Guarded(const std::function<void()>& handler) {
     dialogs_.Error(this, error.Message());
   } catch (const std::bad_alloc&) {
     // Both fields are set only after a command's work succeeds, so they are as they were.
-    dialogs_.Error(this, u"Не хватает памяти: команда не выполнена."_qs);
+    dialogs_.Error(this, FromU16(core::WindowSentence({core::TOutcome::OutOfMemory})));
   } catch (const std::exception& error) {
     dialogs_.Error(this, QString::fromLocal8Bit(error.what()));
   }
@@ -438,10 +440,7 @@ void TForm1::OpenStartFile(const QString& path) {
 
 // ---- help -------------------------------------------------------------------
 
-void TForm1::men4Click() {
-  if (Form2) dialogs_.ShowModal(*Form2);
-}
-
-void TForm1::men5Click() { dialogs_.OpenUrl(QUrl(QString::fromLatin1(WebPage))); }
+void TForm1::men4Click() { model_->ShowHelp(); }
+void TForm1::men5Click() { model_->OpenWebPage(); }
 
 }  // namespace lumetra::ui

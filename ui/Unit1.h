@@ -29,7 +29,6 @@ extern QString StartDir;  // the current directory when the window was created
 extern int TextNoWrap;    // 1 while the text field does not wrap, 0 while it wraps
 extern int CodeNoWrap;    // the same for the code field
 
-inline constexpr auto WebPage = "https://lumetra.example.org/";
 
 // A field's look and wrapping as the settings file gives them (Unit1Settings.cpp).
 void ApplyFieldLook(TMemo* field, const core::TFieldLook& look);

@@ -17,16 +17,8 @@ namespace {
 
 using settings::TSettingsFile;
 
-// Until the window draws the window model throughout, its own copies of the
-// model's limits and texts must say the same.
-constexpr bool SameText(std::u16string_view wide, std::string_view ascii) {
-  if (wide.size() != ascii.size()) return false;
-  for (std::size_t i = 0; i < wide.size(); ++i)
-    if (wide[i] != static_cast<char16_t>(ascii[i])) return false;
-  return true;
-}
+// The window's longest text is the file layer's.
 static_assert(core::LongestText == textfile::MaxTextUnits);
-static_assert(SameText(core::WebPage, WebPage));
 
 QString FromU16(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));

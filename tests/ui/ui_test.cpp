@@ -1659,7 +1659,7 @@ class TUiTests : public QObject {
     form->men4->trigger();
     QCOMPARE(dialogs->modals, 1);
     form->men5->trigger();
-    QCOMPARE(dialogs->urls, QList<QUrl>({QUrl(QString::fromLatin1(WebPage))}));
+    QCOMPARE(dialogs->urls, QList<QUrl>({QUrl(QString::fromStdU16String(std::u16string(core::WebPage)))}));
   }
 };
 
