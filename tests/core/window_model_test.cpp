@@ -472,46 +472,54 @@ TNotice WrongCodeLeavingOut(std::vector<int> lines) {
   return notice;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, OrderOfChecks,
-    testing::Values(TOrderRow{"EmptyTextBeforeNoCode", true, Field(u""), u"", {}},
-                    TOrderRow{"TooLongBeforeNoCode",
-                              true,
-                              [] { return std::u16string(LongestText + 1, u'a'); },
-                              u"",
-                              {TOutcome::TextTooLong, {}, LongestText + 1, {}}},
-                    TOrderRow{"NoCode", true, Field(u"text"), u"", {TOutcome::NoCode}},
-                    TOrderRow{"NoDigitsBeforeNoCode", false, Field(u"слова 000"), u"", {TOutcome::NoDigitText}},
-                    TOrderRow{"SevenDigitsBeforeNoCode", false, Field(u"1234567"), u"", {TOutcome::TooFewDigits}},
-                    TOrderRow{"EightDigitsNeedACode", false, Field(u"12345678"), u"", {TOutcome::NoCode}},
-                    TOrderRow{"WrongCode", false, Field(u"123456781234567812345678"), u"code", {TOutcome::WrongCode}},
-                    TOrderRow{"CheckLettersBeforeNoCode", false, DamagedCheckedText, u"", Named({3})},
-                    TOrderRow{"CheckLettersBeforeTheCode", false, DamagedCheckedText, u"other code", Named({3})},
-                    TOrderRow{"ALineWithoutLettersIsNamed", false, UnletteredCheckedText, u"code", Named({4}, {4})},
-                    TOrderRow{"BothKindsInLineOrder", false,
-                              [] {
-                                auto lines = CheckedLines();
-                                Line(lines, 5).resize(Line(lines, 5).size() - 3);
-                                std::u16string& third = Line(lines, 3);
-                                third[0] = third[0] == u'1' ? u'2' : u'1';
-                                return Joined(lines);
-                              },
-                              u"code", Named({3, 5}, {5})},
-                    TOrderRow{"ALineLeftOutFollowsTheWrongCode", false, LineLeftOutText, u"code",
-                              WrongCodeLeavingOut({3})},
-                    TOrderRow{"LinesLeftOutFollowTheWrongCode", false,
-                              [] {
-                                auto lines = CheckedLines();
-                                for (int number : {3, 4}) Line(lines, number).erase(Line(lines, number).size() - 3, 1);
-                                return Joined(lines);
-                              },
-                              u"code", WrongCodeLeavingOut({3, 4})}),
-    [](const auto& info) { return std::string(info.param.name); });
+std::vector<TOrderRow> OrderRows() {
+  return {TOrderRow{"EmptyTextBeforeNoCode", true, Field(u""), u"", {}},
+          TOrderRow{"TooLongBeforeNoCode",
+                    true,
+                    [] { return std::u16string(LongestText + 1, u'a'); },
+                    u"",
+                    {TOutcome::TextTooLong, {}, LongestText + 1, {}}},
+          TOrderRow{"NoCode", true, Field(u"text"), u"", {TOutcome::NoCode}},
+          TOrderRow{"NoDigitsBeforeNoCode", false, Field(u"слова 000"), u"", {TOutcome::NoDigitText}},
+          TOrderRow{"SevenDigitsBeforeNoCode", false, Field(u"1234567"), u"", {TOutcome::TooFewDigits}},
+          TOrderRow{"EightDigitsNeedACode", false, Field(u"12345678"), u"", {TOutcome::NoCode}},
+          TOrderRow{"WrongCode", false, Field(u"123456781234567812345678"), u"code", {TOutcome::WrongCode}},
+          TOrderRow{"CheckLettersBeforeNoCode", false, DamagedCheckedText, u"", Named({3})},
+          TOrderRow{"CheckLettersBeforeTheCode", false, DamagedCheckedText, u"other code", Named({3})},
+          TOrderRow{"ALineWithoutLettersIsNamed", false, UnletteredCheckedText, u"code", Named({4}, {4})},
+          TOrderRow{"BothKindsInLineOrder", false,
+                    [] {
+                      auto lines = CheckedLines();
+                      Line(lines, 5).resize(Line(lines, 5).size() - 3);
+                      std::u16string& third = Line(lines, 3);
+                      third[0] = third[0] == u'1' ? u'2' : u'1';
+                      return Joined(lines);
+                    },
+                    u"code", Named({3, 5}, {5})},
+          TOrderRow{"ALineLeftOutFollowsTheWrongCode", false, LineLeftOutText, u"code", WrongCodeLeavingOut({3})},
+          TOrderRow{"LinesLeftOutFollowTheWrongCode", false,
+                    [] {
+                      auto lines = CheckedLines();
+                      for (int number : {3, 4}) Line(lines, number).erase(Line(lines, number).size() - 3, 1);
+                      return Joined(lines);
+                    },
+                    u"code", WrongCodeLeavingOut({3, 4})}};
+}
+
+std::vector<TOrderRow> DecryptionRows() {
+  std::vector<TOrderRow> rows = OrderRows();
+  std::erase_if(rows, [](const TOrderRow& row) { return row.encrypt; });
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OrderOfChecks, testing::ValuesIn(OrderRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The window words a decryption's refusal as the engine's command does.
-TEST_P(OrderOfChecks, DecryptionIsWordedAsTheEngineWordsIt) {
+class DecryptionWording : public testing::TestWithParam<TOrderRow> {};
+
+TEST_P(DecryptionWording, IsTheEnginesCommandsWording) {
   const TOrderRow& row = GetParam();
-  if (row.encrypt) GTEST_SKIP() << "the engine's encryption gives no lines to word";
   TFakeWindow w;
   w.model.Start();
   const std::u16string field = row.field();
@@ -523,6 +531,9 @@ TEST_P(OrderOfChecks, DecryptionIsWordedAsTheEngineWordsIt) {
   const TDecryptOutcome engine = DecryptCommand({field, row.code, !row.code.empty()}, key, {});
   EXPECT_EQ(WindowSentence(w.notices[0]), FromUtf8(engine.Message));
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, DecryptionWording, testing::ValuesIn(DecryptionRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowModel, ACheckedTextDecryptsFromItsDigitLinesAlone) {
   TFakeWindow w;
@@ -1197,10 +1208,20 @@ TEST(Settings, ABoxThatCreatesTheFileWritesTheLooksFirst) {
   w.model.GroupsClicked(true);
   w.model.CheckClicked(true);  // the file exists now
   using TWrites = std::vector<std::pair<std::u16string, std::u16string>>;
-  EXPECT_EQ(w.writes, (TWrites{{u"ab1", u"13"},   {u"ab2", u"255"},  {u"ab4", u"2"},  {u"ab3", u"Serif"},
-                               {u"ab5", u"65535"}, {u"ab6", u"1"},    {u"kab1", u"9"}, {u"kab2", u"0"},
-                               {u"kab4", u"1"},    {u"kab3", u"Mono"}, {u"kab5", u"16777215"},
-                               {u"kab6", u"1"},    {u"ab7", u"1"},    {u"ab8", u"1"}}));
+  EXPECT_EQ(w.writes, (TWrites{{u"ab1", u"13"},
+                               {u"ab2", u"255"},
+                               {u"ab4", u"2"},
+                               {u"ab3", u"Serif"},
+                               {u"ab5", u"65535"},
+                               {u"ab6", u"1"},
+                               {u"kab1", u"9"},
+                               {u"kab2", u"0"},
+                               {u"kab4", u"1"},
+                               {u"kab3", u"Mono"},
+                               {u"kab5", u"16777215"},
+                               {u"kab6", u"1"},
+                               {u"ab7", u"1"},
+                               {u"ab8", u"1"}}));
 }
 
 TEST(Settings, FileLiesInTheStartFolder) {
