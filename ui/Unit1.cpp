@@ -18,6 +18,7 @@
 #include "textfile/textfile.h"
 #include "ui/Anchors.h"
 #include "ui/BusyCursor.h"
+#include "ui/FieldLook.h"
 #include "ui/LabelButton.h"
 #include "ui/Look.h"
 #include "ui/Memo.h"
@@ -144,12 +145,17 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
     form_.CheckBox2->setChecked(groups);
     form_.CheckBox3->setChecked(check);
   }
-  // The font and colour commands keep the toolkit's whole font (its pixel
-  // size among others), so the window asks and applies them itself.
+  // The font command keeps the toolkit's whole font (its pixel size among
+  // others), so the window asks for it and applies it itself.
   std::optional<core::TFontChoice> AskFont(core::TField) override { throw NotAsked(); }
   void SetFont(core::TField, const core::TFontChoice&) override { throw NotAsked(); }
-  std::optional<int> AskColor(core::TField) override { throw NotAsked(); }
-  void SetBackground(core::TField, int) override { throw NotAsked(); }
+  std::optional<int> AskColor(core::TField field) override {
+    form_.ColorDialog1 = Field(field)->BackgroundColor();
+    const std::optional<QColor> chosen = form_.dialogs_.ChooseColor(&form_, form_.ColorDialog1);
+    if (!chosen) return std::nullopt;
+    return ColorToInt(*chosen);
+  }
+  void SetBackground(core::TField field, int color) override { Field(field)->SetBackgroundColor(ColorFromInt(color)); }
   void ShowHelp() override {
     if (form_.Form2) form_.dialogs_.ShowModal(*form_.Form2);
   }
@@ -171,7 +177,7 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
 
  private:
   TMemo* Field(core::TField field) const { return field == core::TField::Text ? form_.Memo1 : form_.memo2; }
-  static std::logic_error NotAsked() { return std::logic_error("the window chooses fonts and colours itself"); }
+  static std::logic_error NotAsked() { return std::logic_error("the window chooses fonts itself"); }
   static std::optional<std::u16string> Asked(const std::optional<QString>& path) {
     if (!path) return std::nullopt;
     return path->toStdU16String();

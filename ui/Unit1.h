@@ -132,7 +132,6 @@ class TForm1 : public QMainWindow {
   QString SettingsPath() const;
   void LoadSettings();
   void ChooseFont(TMemo* field, const QString& prefix);
-  void ChooseColor(TMemo* field, const QString& prefix);
 
   TDialogs& dialogs_;
   TForm2* Form2 = nullptr;

@@ -130,10 +130,10 @@ void TForm1::LoadSettings() {
 }
 
 void TForm1::met3Click() { ChooseFont(Memo1, u"ab"_qs); }
-void TForm1::met4Click() { ChooseColor(Memo1, u"ab"_qs); }
+void TForm1::met4Click() { model_->ChooseColor(core::TField::Text); }
 void TForm1::met5Click() { model_->SwitchWrap(core::TField::Text); }
 void TForm1::met8Click() { ChooseFont(memo2, u"kab"_qs); }
-void TForm1::met9Click() { ChooseColor(memo2, u"kab"_qs); }
+void TForm1::met9Click() { model_->ChooseColor(core::TField::Code); }
 void TForm1::met10Click() { model_->SwitchWrap(core::TField::Code); }
 
 void TForm1::CheckBox2Click() { model_->GroupsClicked(CheckBox2->isChecked()); }
@@ -146,14 +146,6 @@ void TForm1::ChooseFont(TMemo* field, const QString& prefix) {
   Store(SettingsPath(), FontValues(prefix, chosen->font, chosen->color, logicalDpiY()));
   field->SetFieldFont(chosen->font);
   field->SetTextColor(chosen->color);
-}
-
-void TForm1::ChooseColor(TMemo* field, const QString& prefix) {
-  ColorDialog1 = field->BackgroundColor();
-  const auto chosen = dialogs_.ChooseColor(this, ColorDialog1);
-  if (!chosen) return;
-  Store(SettingsPath(), {{Key(prefix, 5), QString::number(ColorToInt(*chosen))}});
-  field->SetBackgroundColor(*chosen);
 }
 
 }  // namespace lumetra::ui
