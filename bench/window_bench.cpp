@@ -30,7 +30,7 @@ struct TWindow {
     form.Memo1->SetScrollBars(wrapped ? TScrollBars::Vertical : TScrollBars::Both);
     form.CheckBox1->setChecked(lines);
     form.memo2->SetText(u"код для замера"_qs);
-    form.memo2->SetModified(true);
+    form.Model().CodeEdited();  // as typed: the first click derives its key
     QCoreApplication::processEvents();
   }
 };

@@ -1,5 +1,6 @@
 // Every sentence the window shows, and the help text: one table, so that a
 // front-end turns an outcome into words the same way as every other one.
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -35,6 +36,16 @@ constexpr std::array<TSentence, 14> Sentences{{
     {TOutcome::SettingsFailed, TBox::Error, u"%d"},
 }};
 
+// The check letters' further sentences, beside the table's.
+constexpr std::u16string_view UnletteredLine =
+    u"Строка %1: нет контрольных букв, хотя у других строк цифр они есть. Допишите их или проверьте цифры этой строки.";
+// After the first line number when the count starts at an empty first line the user may not notice.
+constexpr std::u16string_view CountsBlankFirstLine = u" (считая первую, пустую строку)";
+constexpr std::u16string_view LineLeftOut =
+    u"Цифры строки %1 не учтены: в ней есть не только цифры и контрольные буквы.";
+constexpr std::u16string_view LinesLeftOut =
+    u"Цифры строк %1 не учтены: в них есть не только цифры и контрольные буквы.";
+
 const TSentence& SentenceOf(TOutcome outcome) {
   for (const TSentence& sentence : Sentences)
     if (sentence.Outcome == outcome) return sentence;
@@ -69,12 +80,31 @@ TBox BoxOf(TOutcome outcome) { return SentenceOf(outcome).Box; }
 
 std::u16string WindowSentence(const TNotice& notice) {
   const std::u16string_view pattern = SentenceOf(notice.Outcome).Text;
+  auto lineName = [&notice](std::size_t i) {
+    std::u16string name = Decimal(notice.Lines[i]);
+    if (i == 0 && notice.BlankFirstLine) name += CountsBlankFirstLine;
+    return name;
+  };
   if (notice.Outcome == TOutcome::CheckFailed) {
+    // One sentence for every line named.
     std::u16string out;
-    for (int line : notice.Lines) {
+    for (std::size_t i = 0; i < notice.Lines.size(); ++i) {
+      const bool unlettered =
+          std::find(notice.Unlettered.begin(), notice.Unlettered.end(), notice.Lines[i]) != notice.Unlettered.end();
       if (!out.empty()) out += u'\n';
-      out += Fill(pattern, Decimal(line), {}, {});
+      out += Fill(unlettered ? UnletteredLine : pattern, lineName(i), {}, {});
     }
+    return out;
+  }
+  if (notice.Outcome == TOutcome::WrongCode && !notice.Lines.empty()) {
+    std::u16string numbers;
+    for (std::size_t i = 0; i < notice.Lines.size(); ++i) {
+      if (i > 0) numbers += u", ";
+      numbers += lineName(i);
+    }
+    std::u16string out(pattern);
+    out += u'\n';
+    out += Fill(notice.Lines.size() == 1 ? LineLeftOut : LinesLeftOut, numbers, {}, {});
     return out;
   }
   return Fill(pattern, Decimal(notice.Count), Decimal(LongestText), notice.Detail);

@@ -164,13 +164,24 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
       // A damaged line is named before anything else: the reader can ask for
       // that line again instead of doubting the code.
       TCheckReport check = CheckDigitLines(text_);
-      if (!check.FailedLines.empty()) {
-        notice_ = {TOutcome::CheckFailed, std::move(check.FailedLines), 0, {}};
+      if (!check.Named.empty()) {
+        notice_.Outcome = TOutcome::CheckFailed;
+        for (const TTextLine& line : check.Named) notice_.Lines.push_back(line.Number);
+        notice_.Unlettered = std::move(check.UnletteredLines);
+        notice_.BlankFirstLine = check.BlankFirstLine;
       } else {
-        TDecryptOutcome outcome = DecryptDigitsCommand(ExtractDigits(text_), request, model_.key_, engine);
+        // A checked text counts its lines of digits alone: words beside them
+        // may hold the digits of a date or a telephone number.
+        TDecryptOutcome outcome = DecryptDigitsCommand(check.Checked ? std::move(check.Digits) : ExtractDigits(text_),
+                                                       request, model_.key_, engine);
         plain_ = std::move(outcome.Text);
         notice_.Outcome = OutcomeOfEngineMessage(outcome.Message);
         keyDerived_ = outcome.KeyDerived;
+        // Every check matched, so a line left out is the likelier cause than the code.
+        if (notice_.Outcome == TOutcome::WrongCode && check.Checked && !check.SkippedLines.empty()) {
+          notice_.Lines = std::move(check.SkippedLines);
+          notice_.BlankFirstLine = check.BlankFirstLine;
+        }
       }
     }
   } catch (const std::bad_alloc&) {
@@ -268,6 +279,9 @@ void TWindowModel::RunEnded() {
       view_.SetFieldText(TField::Text, *run->plain_);
   }
   if (run->plain_) Wipe(*run->plain_);
+  // The message names a line: show it, so the reader need not count.
+  if (run->notice_.Outcome == TOutcome::CheckFailed && Shown(TField::Text))
+    view_.SelectLine(TField::Text, run->notice_.Lines.front());
   if (run->notice_.Outcome != TOutcome::None) view_.ShowNotice(run->notice_);
   if (closeRequested_) {
     closeRequested_ = false;
@@ -292,14 +306,39 @@ void TWindowModel::CodeEdited() {
 
 void TWindowModel::LinesClicked(bool checked) { lines_ = checked; }
 
+void TWindowModel::LayoutBoxesSet(bool groups, bool check) {
+  groups_ = groups;
+  check_ = check;
+}
+
 void TWindowModel::GroupsClicked(bool checked) {
   groups_ = checked;
-  Store({{KeyOf(TField::Text, TSetting::Groups).Name, checked ? u"1" : u"0"}});
+  StoreLayoutBox(TSetting::Groups, checked);
 }
 
 void TWindowModel::CheckClicked(bool checked) {
   check_ = checked;
-  Store({{KeyOf(TField::Text, TSetting::Check).Name, checked ? u"1" : u"0"}});
+  StoreLayoutBox(TSetting::Check, checked);
+}
+
+void TWindowModel::StoreLayoutBox(TSetting box, bool checked) {
+  TSettingValues values;
+  // Once the file exists, every look key missing from it takes its default at
+  // the next start. A box that creates the file therefore writes the look
+  // both fields have now, so that it changes nothing but itself.
+  if (!settings_.Exists()) {
+    for (TField field : {TField::Text, TField::Code}) {
+      const TFieldLook look = view_.CurrentLook(field);
+      values.emplace_back(KeyOf(field, TSetting::Size).Name, Decimal(look.Points));
+      values.emplace_back(KeyOf(field, TSetting::Color).Name, Decimal(look.Color));
+      values.emplace_back(KeyOf(field, TSetting::Style).Name, Decimal(look.StyleCode));
+      values.emplace_back(KeyOf(field, TSetting::Face).Name, look.Face);
+      values.emplace_back(KeyOf(field, TSetting::Background).Name, Decimal(look.Background));
+      values.emplace_back(KeyOf(field, TSetting::Wrap).Name, Decimal(NoWrap(field)));
+    }
+  }
+  values.emplace_back(KeyOf(TField::Text, box).Name, checked ? u"1" : u"0");
+  Store(values);
 }
 
 // ---- commands on the window alone -----------------------------------------

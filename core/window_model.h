@@ -55,9 +55,13 @@ struct TNotice {
   TNotice(TOutcome outcome, std::vector<int> lines = {}, std::int64_t count = 0, std::u16string detail = {})
       : Outcome(outcome), Lines(std::move(lines)), Count(count), Detail(std::move(detail)) {}
   TOutcome Outcome = TOutcome::None;
-  std::vector<int> Lines;  // CheckFailed: the failed lines, from 1
-  std::int64_t Count = 0;  // TextTooLong: the text's code units
-  std::u16string Detail;   // FileFailed, SettingsFailed: the file layer's own sentence
+  // Line numbers, from 1. CheckFailed: the lines named, in order; WrongCode:
+  // the lines of a checked text whose digits were left out.
+  std::vector<int> Lines;
+  std::int64_t Count = 0;       // TextTooLong: the text's code units
+  std::u16string Detail;        // FileFailed, SettingsFailed: the file layer's own sentence
+  std::vector<int> Unlettered;  // CheckFailed: those of Lines that have no check letters at all
+  bool BlankFirstLine = false;  // the count of Lines starts at an empty first line
   friend bool operator==(const TNotice&, const TNotice&) = default;
 };
 
@@ -258,6 +262,8 @@ class TWindowView {
   virtual void StartRun(TCipherRun& run) = 0;          // see TCipherRun
   virtual void SetFieldShown(TField field, bool shown) = 0;
   virtual void SelectAll(TField field) = 0;  // focus and select the whole text
+  // Focus, select and scroll to the line `number` (from 1) of a shown field.
+  virtual void SelectLine(TField field, int number) = 0;
   virtual void CloseWindow() = 0;
   // Files and drops.
   virtual std::optional<std::u16string> AskOpenFile(TField field) = 0;
@@ -267,6 +273,8 @@ class TWindowView {
   virtual bool CtrlHeld() = 0;
   // Display settings.
   virtual void ApplyLook(TField field, const TFieldLook& look) = 0;
+  // The field's font and background as they are shown now.
+  virtual TFieldLook CurrentLook(TField field) const = 0;
   virtual void SetWrapped(TField field, bool wrapped) = 0;
   virtual void SetLayoutBoxes(bool groups, bool check) = 0;
   virtual std::optional<TFontChoice> AskFont(TField field) = 0;  // preloaded with the field's font
@@ -305,6 +313,9 @@ class TWindowModel {
   void LinesClicked(bool checked);
   void GroupsClicked(bool checked);
   void CheckClicked(bool checked);
+  // "Группы" and "Контроль" as the front-end set them itself (not clicked):
+  // the next run lays its digits out by them, and nothing is written.
+  void LayoutBoxesSet(bool groups, bool check);
 
   // Commands on the window alone.
   void SelectAll(TField field);  // "выделить"
@@ -343,6 +354,7 @@ class TWindowModel {
   void StartCipher(TDirection direction, std::u16string text);
   void Load(const std::u16string& path, TField field);
   bool Store(const TSettingValues& values);
+  void StoreLayoutBox(TSetting box, bool checked);
   void ApplySettingsFile();
 
   TWindowView& view_;

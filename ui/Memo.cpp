@@ -272,6 +272,7 @@ void TMemo::SetScrollBars(TScrollBars bars) {
 void TMemo::OnContentsChange(int position, int removed, int added) {
   if (settingText_ || (removed == 0 && added == 0)) return;
   modified_ = true;
+  if (Edited) Edited();
   if (userEdits_ > 0) {
     if (dirtyFrom_ < 0) {
       dirtyFrom_ = position;

@@ -8,6 +8,8 @@
 // that a keystroke next to them costs what it costs next to a short line.
 #pragma once
 
+#include <functional>
+
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -29,6 +31,8 @@ class TMemo : public QPlainTextEdit {
 
   bool Modified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
+  // Called after every edit by the user (typing, deleting, pasting, undoing).
+  std::function<void()> Edited;
 
   // Focus, then select everything. Throws TUiError when the field cannot take the focus.
   void SelectAllText();

@@ -12,11 +12,13 @@
 #include <QTimer>
 #include <QUrl>
 #include <new>
+#include <stdexcept>
 
 #include "core/window_model.h"
 #include "textfile/textfile.h"
 #include "ui/Anchors.h"
 #include "ui/BusyCursor.h"
+#include "ui/FieldLook.h"
 #include "ui/LabelButton.h"
 #include "ui/Look.h"
 #include "ui/Memo.h"
@@ -42,44 +44,9 @@ QLabel* Caption(const QString& text, QWidget* parent) {
   return label;
 }
 
-// Sets a flag for as long as it lives.
-class TRunningScope {
- public:
-  explicit TRunningScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~TRunningScope() { flag_ = false; }
-  TRunningScope(const TRunningScope&) = delete;
-  TRunningScope& operator=(const TRunningScope&) = delete;
-
- private:
-  bool& flag_;
-};
-
-// The code's modified flag is cleared as soon as a new key is derived, so
-// that an edit made while the run goes on sets it again; but the key is put
-// in force only when the run completes. A run that ends otherwise (stopped,
-// or failed, for instance out of memory) has dropped its key: the flag is set
-// again, so that the next command derives the key instead of silently using
-// the previous code's.
-class TCodeFlagScope {
- public:
-  TCodeFlagScope(TMemo* code, bool modified) : code_(code), modified_(modified) {}
-  ~TCodeFlagScope() {
-    if (modified_ && !completed_) code_->SetModified(true);
-  }
-  TCodeFlagScope(const TCodeFlagScope&) = delete;
-  TCodeFlagScope& operator=(const TCodeFlagScope&) = delete;
-  // The command returned: any key it derived is now in force.
-  void Completed(bool cancelled) { completed_ = !cancelled; }
-
- private:
-  TMemo* code_;
-  bool modified_;
-  bool completed_ = false;
-};
-
-const QString NotTextFile = QString::fromStdU16String(core::WindowSentence({core::TOutcome::NotTextFile}));
-
-bool IsTextFileName(const QString& path) { return core::IsTextFileName(path.toStdU16String()); }
+QString FromU16(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // A dropped file is read, never taken away from where it lies: the drop is a
 // copy even when the user holds Shift, which would propose a move.
@@ -92,7 +59,138 @@ bool AcceptAsCopy(QDropEvent* event) {
 
 }  // namespace
 
-TForm1::TForm1(TDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+// What the window model asks of the window: its fields, boxes, dialogs and
+// files, drawn and done with Qt. The rules are the model's.
+class TForm1::TView : public core::TWindowView, public core::TTextFiles {
+ public:
+  explicit TView(TForm1& form) : form_(form) {}
+
+  // ---- TWindowView ----
+  std::u16string FieldText(core::TField field) const override { return Field(field)->Text().toStdU16String(); }
+  void SetFieldText(core::TField field, std::u16string_view text) override { Field(field)->SetText(FromU16(text)); }
+  void SetDigitText(std::string_view digits) override {
+    form_.Memo1->SetText(QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size())));
+  }
+  void ShowNotice(const core::TNotice& notice) override {
+    const QString sentence = QString::fromStdU16String(core::WindowSentence(notice));
+    switch (core::BoxOf(notice.Outcome)) {
+      case core::TBox::None:
+        break;
+      case core::TBox::Message:
+        form_.dialogs_.Message(&form_, sentence);
+        break;
+      case core::TBox::Error:
+        form_.dialogs_.Error(&form_, sentence);
+        break;
+    }
+  }
+  void SetBusy(bool busy) override { busy ? TBusyCursor::Begin() : TBusyCursor::End(); }
+  void StartRun(core::TCipherRun& run) override {
+    {
+      // Both commands run here, letting events through between their pieces of work.
+      TRunProgress progress(form_.Panel2);
+      core::TRunHooks hooks;
+      hooks.Busy = [this](bool on) { SetBusy(on); };
+      hooks.Progress = [&progress](double share) { progress.Report(share); };
+      hooks.Stopped = [&progress] { return progress.Stopped(); };
+      if (run.Direction() == core::TDirection::Encrypt) hooks.BetweenChunks = [] { QCoreApplication::processEvents(); };
+      run.Execute(hooks);
+    }
+    endingRun_ = true;
+    struct TEnd {
+      bool& flag;
+      ~TEnd() { flag = false; }
+    } end{endingRun_};
+    form_.model_->RunEnded();
+  }
+  void SetFieldShown(core::TField field, bool shown) override {
+    if (field == core::TField::Text)
+      form_.SetFieldVisible(shown, form_.Memo1, form_.Label3, form_.Label4, form_.Label10, form_.Label9);
+    else
+      form_.SetFieldVisible(shown, form_.memo2, form_.Label2, form_.Label1, form_.Label16, form_.Label15);
+  }
+  void SelectAll(core::TField field) override { Field(field)->SelectAllText(); }
+  void SelectLine(core::TField field, int number) override {
+    TMemo* memo = Field(field);
+    if (memo->isVisible() && memo->SelectLine(number)) memo->setFocus(Qt::OtherFocusReason);
+  }
+  void CloseWindow() override {
+    // After a run the close waits for the run's own events to unwind.
+    if (endingRun_)
+      QTimer::singleShot(0, &form_, &QWidget::close);
+    else
+      form_.close();
+  }
+  std::optional<std::u16string> AskOpenFile(core::TField field) override {
+    TFileDialogSpec& dialog = field == core::TField::Text ? form_.OpenDialog1 : form_.OpenDialog2;
+    dialog.filter = FromU16(core::FileFilter);
+    return Asked(form_.dialogs_.ChooseFile(&form_, dialog));
+  }
+  std::optional<std::u16string> AskSaveFile(core::TField field) override {
+    TFileDialogSpec& dialog = field == core::TField::Text ? form_.SaveDialog1 : form_.SaveDialog2;
+    dialog.filter = FromU16(core::FileFilter);
+    dialog.fileName.clear();
+    return Asked(form_.dialogs_.ChooseFile(&form_, dialog));
+  }
+  void ActivateWindow() override { form_.activateWindow(); }
+  void LetEventsThrough() override { QCoreApplication::processEvents(); }
+  bool CtrlHeld() override { return form_.KeyboardState() & Qt::ControlModifier; }
+  void ApplyLook(core::TField field, const core::TFieldLook& look) override { ApplyFieldLook(Field(field), look); }
+  core::TFieldLook CurrentLook(core::TField field) const override { return CurrentFieldLook(Field(field)); }
+  void SetWrapped(core::TField field, bool wrapped) override {
+    ApplyFieldWrap(Field(field), wrapped);
+    (field == core::TField::Text ? TextNoWrap : CodeNoWrap) = wrapped ? 0 : 1;
+  }
+  void SetLayoutBoxes(bool groups, bool check) override {
+    form_.CheckBox2->setChecked(groups);
+    form_.CheckBox3->setChecked(check);
+  }
+  // The font command keeps the toolkit's whole font (its pixel size among
+  // others), so the window asks for it and applies it itself.
+  std::optional<core::TFontChoice> AskFont(core::TField) override { throw NotAsked(); }
+  void SetFont(core::TField, const core::TFontChoice&) override { throw NotAsked(); }
+  std::optional<int> AskColor(core::TField field) override {
+    form_.ColorDialog1 = Field(field)->BackgroundColor();
+    const std::optional<QColor> chosen = form_.dialogs_.ChooseColor(&form_, form_.ColorDialog1);
+    if (!chosen) return std::nullopt;
+    return ColorToInt(*chosen);
+  }
+  void SetBackground(core::TField field, int color) override { Field(field)->SetBackgroundColor(ColorFromInt(color)); }
+  void ShowHelp() override {
+    if (form_.Form2) form_.dialogs_.ShowModal(*form_.Form2);
+  }
+  void OpenAddress(std::u16string_view address) override { form_.dialogs_.OpenUrl(QUrl(FromU16(address))); }
+
+  // ---- TTextFiles ----
+  core::TFileText Read(const std::u16string& path) override {
+    const textfile::TReadResult read = textfile::ReadTextFile(QString::fromStdU16String(path));
+    if (read.status != textfile::TStatus::Ok) return {std::nullopt, read.error.toStdU16String()};
+    return {read.text.toStdU16String(), {}};
+  }
+  core::TSaveResult WriteNew(const std::u16string& path, std::u16string_view text) override {
+    // Checks for an existing file and creates the new one in a single step.
+    const textfile::TWriteResult written = textfile::WriteNewTextFile(QString::fromStdU16String(path), FromU16(text));
+    if (written.status == textfile::TStatus::Exists) return {core::TSaveStatus::Exists, {}};
+    if (written.status == textfile::TStatus::Failed) return {core::TSaveStatus::Failed, written.error.toStdU16String()};
+    return {};
+  }
+
+ private:
+  TMemo* Field(core::TField field) const { return field == core::TField::Text ? form_.Memo1 : form_.memo2; }
+  static std::logic_error NotAsked() { return std::logic_error("the window chooses fonts itself"); }
+  static std::optional<std::u16string> Asked(const std::optional<QString>& path) {
+    if (!path) return std::nullopt;
+    return path->toStdU16String();
+  }
+
+  TForm1& form_;
+  bool endingRun_ = false;
+};
+
+TForm1::TForm1(TDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), view_(std::make_unique<TView>(*this)) {
+  settings_ = MakeSettingsStore();
+  model_ = std::make_unique<core::TWindowModel>(*view_, *view_, *settings_);
   KeyboardState = [] { return QGuiApplication::queryKeyboardModifiers(); };
   setWindowTitle(u"Lumetra"_qs);
   setFont(DesignFont(11));
@@ -185,6 +283,13 @@ void TForm1::BuildPanels() {
   for (auto [box, handler] :
        {std::pair{CheckBox2, &TForm1::CheckBox2Click}, std::pair{CheckBox3, &TForm1::CheckBox3Click}})
     connect(box, &QCheckBox::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+  // A run lays its digits out by the boxes as they stand, however they were set.
+  connect(CheckBox1, &QCheckBox::toggled, this, [this](bool checked) { model_->LinesClicked(checked); });
+  for (QCheckBox* box : {CheckBox2, CheckBox3})
+    connect(box, &QCheckBox::toggled, this,
+            [this] { model_->LayoutBoxesSet(CheckBox2->isChecked(), CheckBox3->isChecked()); });
+  // Every edit of the code is one the next command derives a key for.
+  memo2->Edited = [this] { model_->CodeEdited(); };
   Panel2 = new QWidget(Panel1);
   Panel2->setAutoFillBackground(true);
   Panel2->setPalette(AquaPalette(Panel2->palette()));
@@ -260,23 +365,15 @@ void TForm1::Guarded(const std::function<void()>& handler) {
     dialogs_.Error(this, error.Message());
   } catch (const std::bad_alloc&) {
     // Both fields are set only after a command's work succeeds, so they are as they were.
-    dialogs_.Error(this, u"Не хватает памяти: команда не выполнена."_qs);
+    dialogs_.Error(this, FromU16(core::WindowSentence({core::TOutcome::OutOfMemory})));
   } catch (const std::exception& error) {
     dialogs_.Error(this, QString::fromLocal8Bit(error.what()));
   }
 }
 
-void TForm1::ShowMessage(std::string_view message) {
-  ShowMessage(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
-}
-
-void TForm1::ShowMessage(const QString& message) { dialogs_.Message(this, message); }
-
 // ---- start and end -------------------------------------------------------
 
 void TForm1::FormCreate() {
-  Memo1->Clear();
-  memo2->Clear();
   StartDir = QDir::currentPath();
   LoadSettings();
   setAcceptDrops(true);
@@ -285,9 +382,7 @@ void TForm1::FormCreate() {
 void TForm1::FormDestroy() { setAcceptDrops(false); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // The running encryption still holds the window's fields: close once it ends.
-  if (running_) {
-    closeRequested_ = true;
+  if (!model_->MayClose()) {
     event->ignore();
     return;
   }
@@ -296,78 +391,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // ---- the cipher commands -------------------------------------------------
 
-TCommandHooks TForm1::CipherHooks() {
-  TCommandHooks hooks;
-  hooks.Busy = [](bool on) { on ? TBusyCursor::Begin() : TBusyCursor::End(); };
-  hooks.KeyDerived = [this] { memo2->SetModified(false); };
-  return hooks;
-}
-
-void TForm1::Label7Click() {
-  if (running_) return;  // a second run must not start under the running one
-  const QString text = Memo1->Text();
-  // A longer text would give a digit text too large to open again.
-  if (text.size() > textfile::MaxTextUnits)
-    throw TUiError(u"Текст слишком длинный: %1 знаков, а шифруется не больше %2."_qs.arg(text.size()).arg(
-        textfile::MaxTextUnits));
-  const QString code = memo2->Text();
-  TCodeFlagScope codeFlag(memo2, memo2->Modified());
-  TEncryptOutcome outcome;
-  {
-    TRunningScope running(running_);
-    TRunProgress progress(Panel2);
-    TCommandHooks hooks = StoppableHooks(progress);
-    hooks.BetweenChunks = [] { QCoreApplication::processEvents(); };
-    hooks.LayoutOptions = [this] { return LayoutOptions(); };
-    outcome = EncryptCommand({textfile::AsView(text), textfile::AsView(code), memo2->Modified()}, key_, hooks);
-  }
-  codeFlag.Completed(outcome.Cancelled);
-  if (outcome.Text) {
-    TBusyCursor busy;
-    Memo1->SetText(QString::fromLatin1(outcome.Text->data(), static_cast<qsizetype>(outcome.Text->size())));
-  }
-  AfterRun(outcome.Message);
-}
-
-TLayoutOptions TForm1::LayoutOptions() const {
-  return {CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked()};
-}
-
-void TForm1::Label8Click() {
-  if (running_) return;
-  const QString text = Memo1->Text();
-  const QString code = memo2->Text();
-  TCodeFlagScope codeFlag(memo2, memo2->Modified());
-  TDecryptOutcome outcome;
-  {
-    // Decryption lets events through between its pieces of work, as encryption does.
-    TRunningScope running(running_);
-    TRunProgress progress(Panel2);
-    outcome = DecryptCommand({textfile::AsView(text), textfile::AsView(code), memo2->Modified()}, key_,
-                             StoppableHooks(progress));
-  }
-  codeFlag.Completed(outcome.Cancelled);
-  if (outcome.Text) {
-    TBusyCursor busy;
-    Memo1->SetText(QString::fromStdU16String(*outcome.Text));
-  } else if (!outcome.Lines.empty() && Memo1->isVisible() && Memo1->SelectLine(outcome.Lines.front().Number)) {
-    // The message names a line: show it, so the reader need not count.
-    Memo1->setFocus(Qt::OtherFocusReason);
-  }
-  AfterRun(outcome.Message);
-}
-
-TCommandHooks TForm1::StoppableHooks(TRunProgress& progress) {
-  TCommandHooks hooks = CipherHooks();
-  hooks.Progress = [&progress](double share) { progress.Report(share); };
-  hooks.Cancelled = [&progress] { return progress.Stopped(); };
-  return hooks;
-}
-
-void TForm1::AfterRun(const std::string& message) {
-  if (!message.empty()) ShowMessage(message);
-  if (closeRequested_) QTimer::singleShot(0, this, &QWidget::close);
-}
+void TForm1::Label7Click() { model_->Encrypt(); }
+void TForm1::Label8Click() { model_->Decrypt(); }
 
 // ---- commands on the window alone ---------------------------------------
 
@@ -383,60 +408,22 @@ void TForm1::SetFieldVisible(bool visible, TMemo* field, QLabel* shownCaption, Q
   hide->setVisible(visible);
 }
 
-void TForm1::Label10Click() { SetFieldVisible(false, Memo1, Label3, Label4, Label10, Label9); }
-void TForm1::Label9Click() { SetFieldVisible(true, Memo1, Label3, Label4, Label10, Label9); }
-void TForm1::Label16Click() { SetFieldVisible(false, memo2, Label2, Label1, Label16, Label15); }
-void TForm1::Label15Click() { SetFieldVisible(true, memo2, Label2, Label1, Label16, Label15); }
+void TForm1::Label10Click() { model_->Hide(core::TField::Text); }
+void TForm1::Label9Click() { model_->Show(core::TField::Text); }
+void TForm1::Label16Click() { model_->Hide(core::TField::Code); }
+void TForm1::Label15Click() { model_->Show(core::TField::Code); }
 
-void TForm1::Label11Click() { Memo1->Clear(); }
-
-void TForm1::Label17Click() {
-  if (running_) return;
-  memo2->Clear();
-}
+void TForm1::Label11Click() { model_->Clear(core::TField::Text); }
+void TForm1::Label17Click() { model_->Clear(core::TField::Code); }
 
 void TForm1::Label18Click() { close(); }
 
 // ---- files ------------------------------------------------------------------
 
-void TForm1::Label5Click() { OpenInto(Memo1, OpenDialog1, false); }
-void TForm1::Label6Click() { SaveFrom(Memo1, SaveDialog1); }
-void TForm1::Label13Click() {
-  if (running_) return;
-  OpenInto(memo2, OpenDialog2, true);
-}
-void TForm1::Label14Click() { SaveFrom(memo2, SaveDialog2); }
-
-void TForm1::OpenInto(TMemo* field, TFileDialogSpec& dialog, bool code) {
-  dialog.filter = QString::fromUtf16(FileFilter);
-  const auto path = dialogs_.ChooseFile(this, dialog);
-  if (!path) return;
-  LoadFile(*path, field, code);
-}
-
-void TForm1::LoadFile(const QString& path, TMemo* field, bool code) {
-  TBusyCursor busy;
-  const textfile::TReadResult read = textfile::ReadTextFile(path);
-  if (read.status != textfile::TStatus::Ok) throw TUiError(read.error);
-  field->SetText(read.text);
-  // A loaded code is always derived afresh, even when it equals the old one.
-  if (code) field->SetModified(true);
-}
-
-void TForm1::SaveFrom(TMemo* field, TFileDialogSpec& dialog) {
-  dialog.filter = QString::fromUtf16(FileFilter);
-  dialog.fileName.clear();
-  const auto path = dialogs_.ChooseFile(this, dialog);
-  if (!path) return;
-  textfile::TWriteResult written;
-  {
-    TBusyCursor busy;
-    // Checks for an existing file and creates the new one in a single step.
-    written = textfile::WriteNewTextFile(*path, field->Text());
-  }
-  if (written.status == textfile::TStatus::Exists) ShowMessage(textfile::ExistsMessage());
-  if (written.status == textfile::TStatus::Failed) throw TUiError(written.error);
-}
+void TForm1::Label5Click() { model_->Open(core::TField::Text); }
+void TForm1::Label6Click() { model_->Save(core::TField::Text); }
+void TForm1::Label13Click() { model_->Open(core::TField::Code); }
+void TForm1::Label14Click() { model_->Save(core::TField::Code); }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) { AcceptAsCopy(event); }
 void TForm1::dragMoveEvent(QDragMoveEvent* event) { AcceptAsCopy(event); }
@@ -448,36 +435,18 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::DropFiles(const QList<QUrl>& urls) {
-  activateWindow();
-  if (urls.isEmpty()) return;
-  // The whole path: a path cut short would name another file.
-  const QString path = urls.first().toLocalFile();
-  if (!IsTextFileName(path)) {
-    ShowMessage(NotTextFile);
-    return;
-  }
-  QCoreApplication::processEvents();
-  const bool code = KeyboardState() & Qt::ControlModifier;
-  if (code && running_) return;  // the running encryption's code stays as it is
-  LoadFile(path, code ? memo2 : Memo1, code);
+  std::vector<std::u16string> paths;
+  for (const QUrl& url : urls) paths.push_back(url.toLocalFile().toStdU16String());
+  model_->Drop(paths);
 }
 
 void TForm1::OpenStartFile(const QString& path) {
-  Guarded([&] {
-    if (!IsTextFileName(path)) {
-      ShowMessage(NotTextFile);
-      return;
-    }
-    LoadFile(path, Memo1, false);
-  });
+  Guarded([&] { model_->OpenStartFile(path.toStdU16String()); });
 }
 
 // ---- help -------------------------------------------------------------------
 
-void TForm1::men4Click() {
-  if (Form2) dialogs_.ShowModal(*Form2);
-}
-
-void TForm1::men5Click() { dialogs_.OpenUrl(QUrl(QString::fromLatin1(WebPage))); }
+void TForm1::men4Click() { model_->ShowHelp(); }
+void TForm1::men5Click() { model_->OpenWebPage(); }
 
 }  // namespace lumetra::ui

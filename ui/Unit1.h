@@ -4,8 +4,10 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 #include "cipher/cipher.h"
+#include "core/window_model.h"
 #include "ui/Dialogs.h"
 
 class QAction;
@@ -27,8 +29,11 @@ extern QString StartDir;  // the current directory when the window was created
 extern int TextNoWrap;    // 1 while the text field does not wrap, 0 while it wraps
 extern int CodeNoWrap;    // the same for the code field
 
-inline constexpr auto FileFilter = u"Текстовые файлы|*.txt|Текстовые файлы|*.TXT";
-inline constexpr auto WebPage = "https://lumetra.example.org/";
+
+// A field's look and wrapping as the settings file gives them (Unit1Settings.cpp).
+void ApplyFieldLook(TMemo* field, const core::TFieldLook& look);
+void ApplyFieldWrap(TMemo* field, bool wrapped);
+core::TFieldLook CurrentFieldLook(const TMemo* field);
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -98,8 +103,10 @@ class TForm1 : public QMainWindow {
   void OpenStartFile(const QString& path);
 
   // Whether an encryption or decryption is letting events through right now.
-  bool CipherRunning() const { return running_; }
-  const TCodeKey& CurrentKey() const { return key_; }
+  bool CipherRunning() const { return model_->Running(); }
+  const TCodeKey& CurrentKey() const { return model_->CurrentKey(); }
+  // The window's rules; the window draws what they decide.
+  core::TWindowModel& Model() { return *model_; }
   // Where the drop handler reads the keyboard; tests replace it.
   std::function<Qt::KeyboardModifiers()> KeyboardState;
 
@@ -118,31 +125,21 @@ class TForm1 : public QMainWindow {
   void Connect(QAction* action, void (TForm1::*handler)());
   // Runs a handler; a failure it does not handle ends it with the error box.
   void Guarded(const std::function<void()>& handler);
-  TCommandHooks CipherHooks();
-  // Hooks of a run that shows its progress and stops on Esc.
-  TCommandHooks StoppableHooks(TRunProgress& progress);
-  void AfterRun(const std::string& message);
-  void ShowMessage(std::string_view message);
-  void ShowMessage(const QString& message);
-  void OpenInto(TMemo* field, TFileDialogSpec& dialog, bool code);
-  void LoadFile(const QString& path, TMemo* field, bool code);
-  void SaveFrom(TMemo* field, TFileDialogSpec& dialog);
   void SetFieldVisible(bool visible, TMemo* field, QLabel* shownCaption, QLabel* hiddenCaption, TLabelButton* hide,
                        TLabelButton* show);
   // Display settings (Unit1Settings.cpp).
+  std::unique_ptr<core::TSettingsStore> MakeSettingsStore();
   QString SettingsPath() const;
   void LoadSettings();
   void ChooseFont(TMemo* field, const QString& prefix);
-  void ChooseColor(TMemo* field, const QString& prefix);
-  void SwitchWrap(TMemo* field, int& state, const QString& prefix);
-  void RememberLayoutOption(const QString& key, const QCheckBox* box);
-  TLayoutOptions LayoutOptions() const;
 
   TDialogs& dialogs_;
   TForm2* Form2 = nullptr;
-  TCodeKey key_;
-  bool running_ = false;
-  bool closeRequested_ = false;
+  class TView;  // what the model asks of this window
+  friend class TView;
+  std::unique_ptr<TView> view_;
+  std::unique_ptr<core::TSettingsStore> settings_;
+  std::unique_ptr<core::TWindowModel> model_;
 };
 
 }  // namespace lumetra::ui

@@ -17,17 +17,8 @@ namespace {
 
 using settings::TSettingsFile;
 
-// Until the window draws the window model throughout, its own copies of the
-// model's limits and texts must say the same.
-constexpr bool SameText(std::u16string_view wide, std::string_view ascii) {
-  if (wide.size() != ascii.size()) return false;
-  for (std::size_t i = 0; i < wide.size(); ++i)
-    if (wide[i] != static_cast<char16_t>(ascii[i])) return false;
-  return true;
-}
+// The window's longest text is the file layer's.
 static_assert(core::LongestText == textfile::MaxTextUnits);
-static_assert(core::FileFilter == std::u16string_view(FileFilter));
-static_assert(SameText(core::WebPage, WebPage));
 
 QString FromU16(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -37,28 +28,14 @@ const QString Section = FromU16(core::SettingsSection);
 
 QString Key(const QString& prefix, int n) { return prefix + QString::number(n); }
 
-// The settings file as the window's rules read it at start.
-class TFileReader : public core::TSettingsReader {
- public:
-  explicit TFileReader(const QString& path) : file_(path) {}
-  bool Exists() const override { return file_.Exists(); }
-  int ReadInteger(std::u16string_view key, int fallback) const override {
-    return file_.ReadInteger(Section, FromU16(key), fallback);
-  }
-  std::u16string ReadString(std::u16string_view key) const override {
-    return file_.ReadString(Section, FromU16(key), QString()).toStdU16String();
-  }
-
- private:
-  TSettingsFile file_;
-};
-
 // A font's size in whole points, as the settings file stores it.
 int PointsOf(const QFont& font, int dpi) {
   return font.pointSize() > 0 ? font.pointSize() : qRound(font.pixelSize() * 72.0 / dpi);
 }
 
-void ApplyLook(TMemo* field, const core::TFieldLook& look) {
+}  // namespace
+
+void ApplyFieldLook(TMemo* field, const core::TFieldLook& look) {
   QFont font = field->font();
   ApplyStyleCode(font, look.StyleCode);
   // Size 0 is the toolkit's default size. A size that is the field's own
@@ -73,13 +50,18 @@ void ApplyLook(TMemo* field, const core::TFieldLook& look) {
   field->SetBackgroundColor(ColorFromInt(look.Background));
 }
 
-void ApplyWrap(TMemo* field, int wrap) {
-  if (wrap == 1) field->SetScrollBars(TScrollBars::Both);
-  if (wrap == 0) field->SetScrollBars(TScrollBars::Vertical);
+core::TFieldLook CurrentFieldLook(const TMemo* field) {
+  const QFont font = field->font();
+  return {PointsOf(font, field->logicalDpiY()), ColorToInt(field->TextColor()), StyleCode(font),
+          font.family().toStdU16String(), ColorToInt(field->BackgroundColor())};
 }
 
-const QString GroupsKey = FromU16(core::KeyOf(core::TField::Text, core::TSetting::Groups).Name);
-const QString CheckKey = FromU16(core::KeyOf(core::TField::Text, core::TSetting::Check).Name);
+void ApplyFieldWrap(TMemo* field, bool wrapped) {
+  field->SetScrollBars(wrapped ? TScrollBars::Vertical : TScrollBars::Both);
+}
+
+namespace {
+
 
 int WrapState(const TMemo* field) { return field->ScrollBars() == TScrollBars::Both ? 1 : 0; }
 
@@ -93,21 +75,47 @@ TValues FontValues(const QString& prefix, const QFont& font, const QColor& color
           {Key(prefix, 3), font.family()}};
 }
 
-// All six keys of a field's look as it is shown now.
-void AddLook(TValues& values, const TMemo* field, const QString& prefix) {
-  for (auto& value : FontValues(prefix, field->font(), field->TextColor(), field->logicalDpiY()))
-    values.push_back(std::move(value));
-  values.emplace_back(Key(prefix, 5), QString::number(ColorToInt(field->BackgroundColor())));
-  values.emplace_back(Key(prefix, 6), QString::number(WrapState(field)));
-}
-
 // A settings file that cannot be written is reported in the error box.
 void Store(const QString& path, const TValues& values) {
   const textfile::TWriteResult written = TSettingsFile(path).WriteValues(Section, values);
   if (written.status != textfile::TStatus::Ok) throw TUiError(written.error);
 }
 
+// The settings file as the window's rules read and write it. It is read once
+// and again after each write, from the folder the window was started in.
+class TFileStore : public core::TSettingsStore {
+ public:
+  explicit TFileStore(std::function<QString()> path) : path_(std::move(path)) {}
+  bool Exists() const override { return File().Exists(); }
+  int ReadInteger(std::u16string_view key, int fallback) const override {
+    return File().ReadInteger(Section, FromU16(key), fallback);
+  }
+  std::u16string ReadString(std::u16string_view key) const override {
+    return File().ReadString(Section, FromU16(key), QString()).toStdU16String();
+  }
+  std::optional<std::u16string> Write(const core::TSettingValues& values) override {
+    TValues written;
+    for (const auto& [key, value] : values) written.emplace_back(FromU16(key), FromU16(value));
+    const textfile::TWriteResult result = TSettingsFile(path_()).WriteValues(Section, written);
+    file_.reset();
+    if (result.status != textfile::TStatus::Ok) return result.error.toStdU16String();
+    return std::nullopt;
+  }
+
+ private:
+  const TSettingsFile& File() const {
+    if (!file_) file_.emplace(path_());
+    return *file_;
+  }
+  std::function<QString()> path_;
+  mutable std::optional<TSettingsFile> file_;
+};
+
 }  // namespace
+
+std::unique_ptr<core::TSettingsStore> TForm1::MakeSettingsStore() {
+  return std::make_unique<TFileStore>([this] { return SettingsPath(); });
+}
 
 QString TForm1::SettingsPath() const {
   return QString::fromStdU16String(
@@ -115,41 +123,21 @@ QString TForm1::SettingsPath() const {
 }
 
 void TForm1::LoadSettings() {
-  if (const auto read = core::ReadStartSettings(TFileReader(SettingsPath()))) {
-    ApplyLook(Memo1, read->Looks[0]);
-    ApplyLook(memo2, read->Looks[1]);
-    ApplyWrap(Memo1, read->Wraps[0]);
-    ApplyWrap(memo2, read->Wraps[1]);
-    CheckBox2->setChecked(read->Groups);
-    CheckBox3->setChecked(read->Check);
-  }
+  // The fields start empty, in the look the settings file gives them.
+  model_->Start();
   TextNoWrap = WrapState(Memo1);
   CodeNoWrap = WrapState(memo2);
 }
 
 void TForm1::met3Click() { ChooseFont(Memo1, u"ab"_qs); }
-void TForm1::met4Click() { ChooseColor(Memo1, u"ab"_qs); }
-void TForm1::met5Click() { SwitchWrap(Memo1, TextNoWrap, u"ab"_qs); }
+void TForm1::met4Click() { model_->ChooseColor(core::TField::Text); }
+void TForm1::met5Click() { model_->SwitchWrap(core::TField::Text); }
 void TForm1::met8Click() { ChooseFont(memo2, u"kab"_qs); }
-void TForm1::met9Click() { ChooseColor(memo2, u"kab"_qs); }
-void TForm1::met10Click() { SwitchWrap(memo2, CodeNoWrap, u"kab"_qs); }
+void TForm1::met9Click() { model_->ChooseColor(core::TField::Code); }
+void TForm1::met10Click() { model_->SwitchWrap(core::TField::Code); }
 
-void TForm1::CheckBox2Click() { RememberLayoutOption(GroupsKey, CheckBox2); }
-void TForm1::CheckBox3Click() { RememberLayoutOption(CheckKey, CheckBox3); }
-
-void TForm1::RememberLayoutOption(const QString& key, const QCheckBox* box) {
-  const QString path = SettingsPath();
-  TValues values;
-  // Once the file exists, every look key missing from it takes its default at
-  // the next start. A check box that creates the file therefore writes the
-  // look both fields have now, so that it changes nothing but itself.
-  if (!TSettingsFile(path).Exists()) {
-    AddLook(values, Memo1, u"ab"_qs);
-    AddLook(values, memo2, u"kab"_qs);
-  }
-  values.emplace_back(key, box->isChecked() ? u"1"_qs : u"0"_qs);
-  Store(path, values);
-}
+void TForm1::CheckBox2Click() { model_->GroupsClicked(CheckBox2->isChecked()); }
+void TForm1::CheckBox3Click() { model_->CheckClicked(CheckBox3->isChecked()); }
 
 void TForm1::ChooseFont(TMemo* field, const QString& prefix) {
   FontDialog1 = {field->font(), field->TextColor()};
@@ -158,20 +146,6 @@ void TForm1::ChooseFont(TMemo* field, const QString& prefix) {
   Store(SettingsPath(), FontValues(prefix, chosen->font, chosen->color, logicalDpiY()));
   field->SetFieldFont(chosen->font);
   field->SetTextColor(chosen->color);
-}
-
-void TForm1::ChooseColor(TMemo* field, const QString& prefix) {
-  ColorDialog1 = field->BackgroundColor();
-  const auto chosen = dialogs_.ChooseColor(this, ColorDialog1);
-  if (!chosen) return;
-  Store(SettingsPath(), {{Key(prefix, 5), QString::number(ColorToInt(*chosen))}});
-  field->SetBackgroundColor(*chosen);
-}
-
-void TForm1::SwitchWrap(TMemo* field, int& state, const QString& prefix) {
-  field->SetScrollBars(state == 1 ? TScrollBars::Vertical : TScrollBars::Both);
-  state = WrapState(field);
-  Store(SettingsPath(), {{Key(prefix, 6), QString::number(state)}});
 }
 
 }  // namespace lumetra::ui

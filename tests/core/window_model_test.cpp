@@ -61,6 +61,8 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
   std::array<std::u16string, 2> fields;
   std::vector<TNotice> notices;
   std::vector<std::string> log;  // the view calls that matter to a row, in order
+  // Lines selected, each with the number of notices shown before it.
+  std::vector<std::pair<std::string, std::size_t>> selections;
   int runs = 0;
   int busy = 0;
   bool busyAtNotice = false;
@@ -102,6 +104,9 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
   }
   void SetFieldShown(TField field, bool shown) override { log.push_back((shown ? "show " : "hide ") + Name(field)); }
   void SelectAll(TField field) override { log.push_back("select " + Name(field)); }
+  void SelectLine(TField field, int number) override {
+    selections.push_back({Name(field) + " line " + std::to_string(number), notices.size()});
+  }
   void CloseWindow() override { closed = true; }
   std::optional<std::u16string> AskOpenFile(TField field) override {
     log.push_back("ask open " + Name(field));
@@ -118,6 +123,7 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
     return ctrl;
   }
   void ApplyLook(TField field, const TFieldLook& look) override { looks[Index(field)] = look; }
+  TFieldLook CurrentLook(TField field) const override { return looks[Index(field)].value_or(TFieldLook{}); }
   void SetWrapped(TField field, bool on) override { wrapped[Index(field)] = on; }
   void SetLayoutBoxes(bool groups, bool check) override { layoutBoxes = {groups, check}; }
   std::optional<TFontChoice> AskFont(TField) override { return fontAnswer; }
@@ -403,37 +409,160 @@ std::function<std::u16string()> Field(std::u16string text) {
   return [text] { return text; };
 }
 
-std::u16string DamagedCheckedText() {
+// A digit text with check letters, as the field shows it: an empty first
+// line, then lines of 70 digits in groups, each with its two letters.
+std::vector<std::u16string> CheckedLines(std::u16string_view plain = std::u16string(40, u'a')) {
   TCodeKey key;
   (void)BuildCodeKey(u"code", key);
-  std::string digits = LayoutDigitText(EncryptBody(std::u16string(20, u'a'), key), {true, false, true});
-  // The second line of digits (line 3 of the field) gets a wrong digit.
-  const std::size_t second = digits.find("\r\n", 2) + 2;
-  digits[second] = digits[second] == '1' ? '2' : '1';
-  return std::u16string(digits.begin(), digits.end());
+  const std::string digits = LayoutDigitText(EncryptBody(plain, key), {true, true, true});
+  std::vector<std::u16string> lines{{}};
+  for (char c : digits)
+    if (c == '\n')
+      lines.emplace_back();
+    else
+      lines.back().push_back(static_cast<char16_t>(c));
+  return lines;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, OrderOfChecks,
-    testing::Values(
-        TOrderRow{"EmptyTextBeforeNoCode", true, Field(u""), u"", {}},
-        TOrderRow{"TooLongBeforeNoCode",
-                  true,
-                  [] { return std::u16string(LongestText + 1, u'a'); },
-                  u"",
-                  {TOutcome::TextTooLong, {}, LongestText + 1, {}}},
-        TOrderRow{"NoCode", true, Field(u"text"), u"", {TOutcome::NoCode}},
-        TOrderRow{"NoDigitsBeforeNoCode", false, Field(u"слова 000"), u"", {TOutcome::NoDigitText}},
-        TOrderRow{"SevenDigitsBeforeNoCode", false, Field(u"1234567"), u"", {TOutcome::TooFewDigits}},
-        TOrderRow{"EightDigitsNeedACode", false, Field(u"12345678"), u"", {TOutcome::NoCode}},
-        TOrderRow{"WrongCode", false, Field(u"123456781234567812345678"), u"code", {TOutcome::WrongCode}},
-        TOrderRow{"CheckLettersBeforeNoCode", false, DamagedCheckedText, u"", {TOutcome::CheckFailed, {3}, 0, {}}},
-        TOrderRow{"CheckLettersBeforeTheCode",
-                  false,
-                  DamagedCheckedText,
-                  u"other code",
-                  {TOutcome::CheckFailed, {3}, 0, {}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+std::u16string Joined(const std::vector<std::u16string>& lines) {
+  std::u16string text = lines.front();
+  for (std::size_t i = 1; i < lines.size(); ++i) text += u'\n' + lines[i];
+  return text;
+}
+
+// Line `number` of the field (from 1) without its CR.
+std::u16string& Line(std::vector<std::u16string>& lines, int number) {
+  std::u16string& line = lines[static_cast<std::size_t>(number - 1)];
+  if (!line.empty() && line.back() == u'\r') line.pop_back();
+  return line;
+}
+
+std::u16string DamagedCheckedText() {
+  auto lines = CheckedLines();
+  // The second line of digits (line 3 of the field) gets a wrong digit.
+  std::u16string& third = Line(lines, 3);
+  third[0] = third[0] == u'1' ? u'2' : u'1';
+  return Joined(lines);
+}
+
+std::u16string UnletteredCheckedText() {
+  auto lines = CheckedLines();
+  Line(lines, 4).resize(Line(lines, 4).size() - 3);  // " XY"
+  return Joined(lines);
+}
+
+// Line 3 loses the space before its letters: no longer a line of digits, it is left out.
+std::u16string LineLeftOutText() {
+  auto lines = CheckedLines();
+  std::u16string& third = Line(lines, 3);
+  third.erase(third.size() - 3, 1);
+  return Joined(lines);
+}
+
+TNotice Named(std::vector<int> lines, std::vector<int> unlettered = {}) {
+  TNotice notice{TOutcome::CheckFailed, std::move(lines)};
+  notice.Unlettered = std::move(unlettered);
+  notice.BlankFirstLine = true;
+  return notice;
+}
+
+TNotice WrongCodeLeavingOut(std::vector<int> lines) {
+  TNotice notice{TOutcome::WrongCode, std::move(lines)};
+  notice.BlankFirstLine = true;
+  return notice;
+}
+
+std::vector<TOrderRow> OrderRows() {
+  return {TOrderRow{"EmptyTextBeforeNoCode", true, Field(u""), u"", {}},
+          TOrderRow{"TooLongBeforeNoCode",
+                    true,
+                    [] { return std::u16string(LongestText + 1, u'a'); },
+                    u"",
+                    {TOutcome::TextTooLong, {}, LongestText + 1, {}}},
+          TOrderRow{"NoCode", true, Field(u"text"), u"", {TOutcome::NoCode}},
+          TOrderRow{"NoDigitsBeforeNoCode", false, Field(u"слова 000"), u"", {TOutcome::NoDigitText}},
+          TOrderRow{"SevenDigitsBeforeNoCode", false, Field(u"1234567"), u"", {TOutcome::TooFewDigits}},
+          TOrderRow{"EightDigitsNeedACode", false, Field(u"12345678"), u"", {TOutcome::NoCode}},
+          TOrderRow{"WrongCode", false, Field(u"123456781234567812345678"), u"code", {TOutcome::WrongCode}},
+          TOrderRow{"CheckLettersBeforeNoCode", false, DamagedCheckedText, u"", Named({3})},
+          TOrderRow{"CheckLettersBeforeTheCode", false, DamagedCheckedText, u"other code", Named({3})},
+          TOrderRow{"ALineWithoutLettersIsNamed", false, UnletteredCheckedText, u"code", Named({4}, {4})},
+          TOrderRow{"BothKindsInLineOrder", false,
+                    [] {
+                      auto lines = CheckedLines();
+                      Line(lines, 5).resize(Line(lines, 5).size() - 3);
+                      std::u16string& third = Line(lines, 3);
+                      third[0] = third[0] == u'1' ? u'2' : u'1';
+                      return Joined(lines);
+                    },
+                    u"code", Named({3, 5}, {5})},
+          TOrderRow{"ALineLeftOutFollowsTheWrongCode", false, LineLeftOutText, u"code", WrongCodeLeavingOut({3})},
+          TOrderRow{"LinesLeftOutFollowTheWrongCode", false,
+                    [] {
+                      auto lines = CheckedLines();
+                      for (int number : {3, 4}) Line(lines, number).erase(Line(lines, number).size() - 3, 1);
+                      return Joined(lines);
+                    },
+                    u"code", WrongCodeLeavingOut({3, 4})}};
+}
+
+std::vector<TOrderRow> DecryptionRows() {
+  std::vector<TOrderRow> rows = OrderRows();
+  std::erase_if(rows, [](const TOrderRow& row) { return row.encrypt; });
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OrderOfChecks, testing::ValuesIn(OrderRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The window words a decryption's refusal as the engine's command does.
+class DecryptionWording : public testing::TestWithParam<TOrderRow> {};
+
+TEST_P(DecryptionWording, IsTheEnginesCommandsWording) {
+  const TOrderRow& row = GetParam();
+  TFakeWindow w;
+  w.model.Start();
+  const std::u16string field = row.field();
+  w.fields[0] = field;
+  if (!row.code.empty()) w.Type(TField::Code, row.code);
+  w.model.Decrypt();
+  ASSERT_EQ(w.notices.size(), 1u);
+  TCodeKey key;
+  const TDecryptOutcome engine = DecryptCommand({field, row.code, !row.code.empty()}, key, {});
+  EXPECT_EQ(WindowSentence(w.notices[0]), FromUtf8(engine.Message));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DecryptionWording, testing::ValuesIn(DecryptionRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowModel, ACheckedTextDecryptsFromItsDigitLinesAlone) {
+  TFakeWindow w;
+  w.model.Start();
+  auto lines = CheckedLines(u"Встречаемся в четверг у моста, в семь.");
+  Line(lines, 3) += u" ок, 12:45";  // digits of a note beside the letters
+  w.fields[0] = Joined(lines);
+  w.Type(TField::Code, u"code");
+  w.model.Decrypt();
+  EXPECT_TRUE(w.notices.empty());
+  EXPECT_EQ(w.fields[0], u"Встречаемся в четверг у моста, в семь.");
+}
+
+// The first line named is selected before its message, in a shown field only.
+TEST(WindowModel, TheFirstNamedLineIsSelectedWhileTheTextIsShown) {
+  for (bool shown : {true, false}) {
+    TFakeWindow w;
+    w.model.Start();
+    auto lines = CheckedLines();
+    for (int number : {5, 3}) Line(lines, number)[0] = Line(lines, number)[0] == u'1' ? u'2' : u'1';
+    w.fields[0] = Joined(lines);
+    w.Type(TField::Code, u"code");
+    if (!shown) w.model.Hide(TField::Text);
+    w.model.Decrypt();
+    EXPECT_EQ(w.notices, std::vector<TNotice>{Named({3, 5})});
+    using TSelections = std::vector<std::pair<std::string, std::size_t>>;
+    EXPECT_EQ(w.selections, (shown ? TSelections{{"text line 3", 0}} : TSelections{})) << shown;
+  }
+}
 
 TEST(WindowModel, TextOfTheLongestLengthIsEncrypted) {
   TFakeWindow w;
@@ -1037,8 +1166,24 @@ TEST(Settings, FontAndColourAreWrittenBeforeTheFieldChanges) {
   EXPECT_EQ(Outcomes(w), (std::vector{TOutcome::SettingsFailed, TOutcome::SettingsFailed}));
 }
 
+// Boxes the front-end set itself count for the next run and are not written.
+TEST(Settings, LayoutBoxesSetByTheWindowCountWithoutAWrite) {
+  TFakeWindow w;
+  w.model.Start();
+  w.model.LayoutBoxesSet(true, true);
+  w.fields[0] = u"text";
+  w.Type(TField::Code, u"code");
+  w.model.Encrypt();
+  TCodeKey key;
+  ASSERT_EQ(BuildCodeKey(u"code", key), TDerivation::Derived);
+  const std::string laid = LayoutDigitText(EncryptBody(u"text", key), {false, true, true});
+  EXPECT_EQ(w.fields[0], std::u16string(laid.begin(), laid.end()));
+  EXPECT_TRUE(w.writes.empty());
+}
+
 TEST(Settings, LayoutBoxesAreRememberedLinesIsNot) {
   TFakeWindow w;
+  w.iniExists = true;
   w.model.Start();
   w.model.LinesClicked(true);
   w.model.GroupsClicked(true);
@@ -1048,6 +1193,35 @@ TEST(Settings, LayoutBoxesAreRememberedLinesIsNot) {
             (std::vector<std::pair<std::u16string, std::u16string>>{{u"ab7", u"1"}, {u"ab8", u"1"}, {u"ab8", u"0"}}));
   const TLayoutOptions options = w.model.LayoutOptions();
   EXPECT_TRUE(options.Lines && options.Groups && !options.Check);
+}
+
+// A box that creates the file writes both fields' looks with it: a look key
+// missing from an existing file would take its default at the next start.
+TEST(Settings, ABoxThatCreatesTheFileWritesTheLooksFirst) {
+  TFakeWindow w;
+  w.model.Start();
+  w.looks[0] = TFieldLook{13, 255, 2, u"Serif", 65535};
+  w.looks[1] = TFieldLook{9, 0, 1, u"Mono", White};
+  w.model.SwitchWrap(TField::Code);  // creates the file: the look is the file's from now on
+  w.writes.clear();
+  w.iniExists = false;  // the file was removed meanwhile
+  w.model.GroupsClicked(true);
+  w.model.CheckClicked(true);  // the file exists now
+  using TWrites = std::vector<std::pair<std::u16string, std::u16string>>;
+  EXPECT_EQ(w.writes, (TWrites{{u"ab1", u"13"},
+                               {u"ab2", u"255"},
+                               {u"ab4", u"2"},
+                               {u"ab3", u"Serif"},
+                               {u"ab5", u"65535"},
+                               {u"ab6", u"1"},
+                               {u"kab1", u"9"},
+                               {u"kab2", u"0"},
+                               {u"kab4", u"1"},
+                               {u"kab3", u"Mono"},
+                               {u"kab5", u"16777215"},
+                               {u"kab6", u"1"},
+                               {u"ab7", u"1"},
+                               {u"ab8", u"1"}}));
 }
 
 TEST(Settings, FileLiesInTheStartFolder) {

@@ -304,7 +304,7 @@ class TUiTests : public QObject {
     Start();
     QCOMPARE(form->Memo1->Text(), QString());
     QCOMPARE(form->memo2->Text(), QString());
-    QVERIFY(!form->memo2->Modified());
+    QVERIFY(!form->Model().CodeModified());
     QVERIFY(!form->CheckBox1->isChecked());
     for (QWidget* shown : std::initializer_list<QWidget*>{form->Memo1, form->memo2, form->Label3, form->Label2,
                                                           form->Label10, form->Label16})
@@ -366,7 +366,7 @@ class TUiTests : public QObject {
     const QString code = u"код"_qs;
     form->Memo1->SetText(EngineDigits(text, code));
     form->memo2->SetText(code);
-    form->memo2->SetModified(true);
+    form->Model().CodeEdited();
     Click(form->Label8);
     QVERIFY(dialogs->messages.isEmpty());
     QCOMPARE(form->Memo1->Text(), text);
@@ -610,14 +610,14 @@ class TUiTests : public QObject {
     Start();
     Type(form->Memo1, u"Первая строка\nsecond line"_qs);
     Type(form->memo2, u"ключ"_qs);
-    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->Model().CodeModified());
     const QString plain = form->Memo1->Text();
     QCOMPARE(plain, u"Первая строка\r\nsecond line"_qs);
     for (bool lines : {false, true}) {
       form->CheckBox1->setChecked(lines);
       Click(form->Label7);
       QVERIFY(dialogs->messages.isEmpty());
-      QVERIFY(!form->memo2->Modified());
+      QVERIFY(!form->Model().CodeModified());
       const QString digits = form->Memo1->Text();
       QVERIFY(digits.startsWith(u"\r\n"_qs));
       QCOMPARE(qsizetype(ExtractDigits(textfile::AsView(digits)).size()), 8 * plain.size());
@@ -638,7 +638,7 @@ class TUiTests : public QObject {
 
     // "очистить" empties the code but keeps its key in force.
     Click(form->Label17);
-    QVERIFY(!form->memo2->Modified());
+    QVERIFY(!form->Model().CodeModified());
     form->Memo1->SetText(u"text"_qs);
     Click(form->Label7);
     QVERIFY(dialogs->messages.isEmpty());
@@ -648,7 +648,7 @@ class TUiTests : public QObject {
     Type(form->memo2, u"second"_qs);
     Click(form->Label16);
     Click(form->Label15);
-    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->Model().CodeModified());
     form->Memo1->SetText(u"text"_qs);
     Click(form->Label7);
     QVERIFY(form->Memo1->Text() != withFirst);
@@ -656,12 +656,12 @@ class TUiTests : public QObject {
     // Emptied by deleting: modified, so the next command meets the empty code.
     Click(form->Label25);  // "выделить"
     Key(Qt::Key_Delete);
-    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->Model().CodeModified());
     form->Memo1->SetText(u"text"_qs);
     Click(form->Label7);
     QCOMPARE(dialogs->messages, QStringList({u"Нет кода"_qs}));
     QCOMPARE(form->Memo1->Text(), u"text"_qs);
-    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->Model().CodeModified());
   }
 
   void everyMessageBox_data() {
@@ -749,9 +749,9 @@ class TUiTests : public QObject {
     QVERIFY(sawRun);
     QVERIFY(dialogs->messages.isEmpty());
     QCOMPARE(form->memo2->Text(), u"codeX"_qs);
-    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->Model().CodeModified());
     form->memo2->SetText(u"code"_qs);
-    form->memo2->SetModified(true);
+    form->Model().CodeEdited();
     const QString digits = form->Memo1->Text();
     QCOMPARE(qsizetype(ExtractDigits(textfile::AsView(digits)).size()), 8 * text.size());
     QTRY_VERIFY(!form->isVisible());
@@ -792,7 +792,7 @@ class TUiTests : public QObject {
     QCOMPARE(QApplication::focusWidget(), form->CheckBox3);
     QCOMPARE(form->Memo1->Text(), u"text"_qs);
     QCOMPARE(form->memo2->Text(), QString());
-    QVERIFY(!form->memo2->Modified());
+    QVERIFY(!form->Model().CodeModified());
   }
 
   // Shift+Enter would give U+2028, which looks like a line break and changes a code.
@@ -914,7 +914,9 @@ class TUiTests : public QObject {
     // Several chunks, so that the encryption lets events through once the key
     // is derived; its digits then take far more memory than anything the
     // window's own events ask for.
-    const QString text(20 * 6144 + 5, u'ж');
+    // The run works on a copy of the text: while deriving, the copy stays
+    // below the key's buffers, so that the derivation is what fails.
+    const QString text(deriving ? 2 * 6144 + 5 : 20 * 6144 + 5, u'ж');
     form->Memo1->SetText(text);
     Type(form->memo2, u"first"_qs);
     Click(form->Label7);
@@ -930,8 +932,9 @@ class TUiTests : public QObject {
     QTimer during;
     during.setInterval(0);
     connect(&during, &QTimer::timeout, form.get(), [&] {
-      // The key is derived once the flag is clear; the run then allocates its digits.
-      if (!form->CipherRunning() || form->memo2->Modified()) return;
+      // Events get through only between pieces of cipher work, once the key
+      // is derived; the run then allocates its digits.
+      if (!form->CipherRunning()) return;
       failAllocationOf = Large;
       during.stop();
     });
@@ -948,7 +951,7 @@ class TUiTests : public QObject {
       QCOMPARE(dialogs->messages, QStringList({QString::fromUtf8(MsgCodeTooLong.data(), MsgCodeTooLong.size())}));
     else
       QCOMPARE(dialogs->errors, QStringList({u"Не хватает памяти: команда не выполнена."_qs}));
-    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->Model().CodeModified());
     QVERIFY(form->CurrentKey().Digits == first.Digits);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 
@@ -957,7 +960,7 @@ class TUiTests : public QObject {
     dialogs->messages.clear();
     Click(form->Label7);
     QVERIFY(dialogs->errors.isEmpty() && dialogs->messages.isEmpty());
-    QVERIFY(!form->memo2->Modified());
+    QVERIFY(!form->Model().CodeModified());
     QVERIFY(form->CurrentKey().Digits == second.Digits);
   }
 
@@ -1002,7 +1005,7 @@ class TUiTests : public QObject {
     QVERIFY(sawBusy);
     QCOMPARE(form->Memo1->Text(), field);
     QCOMPARE(form->memo2->Text(), code);
-    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->Model().CodeModified());
     QVERIFY(form->CurrentKey().Digits == key.Digits && form->CurrentKey().Params == key.Params);
     QVERIFY(dialogs->messages.isEmpty());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -1045,7 +1048,7 @@ class TUiTests : public QObject {
     form->Memo1->SetText(digits);
     dialogs->files.push_back(Path(u"code.txt"_qs));
     Click(form->Label13);
-    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->Model().CodeModified());
     QCOMPARE(form->memo2->Text(), QString(code).replace(u"\n"_qs, u"\r\n"_qs));
     Click(form->Label8);
     QVERIFY(dialogs->messages.isEmpty());
@@ -1064,11 +1067,11 @@ class TUiTests : public QObject {
     Click(form->Label5);
     QCOMPARE(form->Memo1->Text(), u"line one\r\nline two\r\n"_qs);
     QCOMPARE(form->memo2->Text(), u"alpha"_qs);  // the text's file leaves the code alone
-    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->Model().CodeModified());
     Click(form->Label7);
-    QVERIFY(!form->memo2->Modified());
+    QVERIFY(!form->Model().CodeModified());
     Click(form->Label13);  // the same code again
-    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->Model().CodeModified());
     QVERIFY(dialogs->messages.isEmpty());
   }
 
@@ -1096,7 +1099,7 @@ class TUiTests : public QObject {
     QCOMPARE(dialogs->errors.size(), 2);
     QVERIFY(dialogs->errors[0].contains(u"missing.txt"_qs));
     QCOMPARE(form->Memo1->Text(), u"keep"_qs);
-    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->Model().CodeModified());
     QCOMPARE(form->memo2->Text(), u"code"_qs);
     Click(form->Label6);
     QCOMPARE(dialogs->errors.size(), 3);
@@ -1132,7 +1135,7 @@ class TUiTests : public QObject {
     Click(form->Label16);  // into a hidden field too
     Drop({Path(u"a.txt"_qs), Path(u"b.txt"_qs), Path(u"c.txt"_qs)}, true);
     QCOMPARE(form->memo2->Text(), u"first"_qs);
-    QVERIFY(form->memo2->Modified());
+    QVERIFY(form->Model().CodeModified());
     QCOMPARE(form->Memo1->Text(), QString());
   }
 
@@ -1172,7 +1175,7 @@ class TUiTests : public QObject {
     QCOMPARE(action, Qt::CopyAction);
     QCOMPARE(form->Memo1->Text(), ctrl ? digits : u"dropped"_qs);
     QCOMPARE(form->memo2->Text(), ctrl ? u"dropped"_qs : u"typed code"_qs);
-    QCOMPARE(form->memo2->Modified(), ctrl);
+    QCOMPARE(form->Model().CodeModified(), ctrl);
     QVERIFY(QFile::exists(Path(u"letter.txt"_qs)));
   }
 
@@ -1195,7 +1198,7 @@ class TUiTests : public QObject {
     QCOMPARE(form->Memo1->Text(), shown);
     QCOMPARE(dialogs->messages, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(form->memo2->Text(), QString());
-    QVERIFY(!form->memo2->Modified());
+    QVERIFY(!form->Model().CodeModified());
     form->OpenStartFile(Path(u"missing.txt"_qs));
     QCOMPARE(dialogs->errors.size(), 1);
   }
@@ -1231,7 +1234,7 @@ class TUiTests : public QObject {
              qPrintable(dialogs->errors[0]));
     QCOMPARE(form->Memo1->Text(), digits);
     QCOMPARE(form->memo2->Text(), u"code"_qs);
-    QVERIFY(!form->memo2->Modified());
+    QVERIFY(!form->Model().CodeModified());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
   }
 
@@ -1268,7 +1271,7 @@ class TUiTests : public QObject {
     form->met10->trigger();
     QCOMPARE(form->memo2->ScrollBars(), TScrollBars::Both);
     QCOMPARE(CodeNoWrap, 1);
-    QVERIFY(form->memo2->Modified());  // wrapping is no edit
+    QVERIFY(form->Model().CodeModified());  // wrapping is no edit
   }
 
   void fileWithOnlyAb6GivesDefaultsToEverythingElse() {
@@ -1656,7 +1659,7 @@ class TUiTests : public QObject {
     form->men4->trigger();
     QCOMPARE(dialogs->modals, 1);
     form->men5->trigger();
-    QCOMPARE(dialogs->urls, QList<QUrl>({QUrl(QString::fromLatin1(WebPage))}));
+    QCOMPARE(dialogs->urls, QList<QUrl>({QUrl(QString::fromStdU16String(std::u16string(core::WebPage)))}));
   }
 };
 
