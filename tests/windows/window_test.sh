@@ -95,6 +95,9 @@ clipboard_is() {
   tr -d '\r' <"$1" | cmp -s - clip.out
 }
 copy_field_is() {
+  # The clipboard is emptied first: a copy that did not happen leaves it so,
+  # rather than with the text that was pasted.
+  : | xclip -i -selection clipboard -t UTF8_STRING
   select_field $1 $2
   xdotool key ctrl+c sleep 0.3
   clipboard_is "$3"
