@@ -4,7 +4,6 @@
 # pressed, "закрыть" clicked. What the text field holds is copied through the
 # clipboard and compared with the Linux lumetra-cli's results.
 # Usage: window_test.sh LUMETRA_EXE LINUX_LUMETRA_CLI
-# The wine prefix is the caller's (WINEPREFIX); scripts/test-windows makes it afresh.
 set -euo pipefail
 LUMETRA=$(realpath "$1") CLI=$2
 
@@ -18,6 +17,8 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 WORK=$(mktemp -d)
 STARTED=()
 cleanup() {
+  # The test's own wine session, which would outlive its display.
+  [ -z "${OWN_PREFIX:-}" ] || WINEPREFIX=$OWN_PREFIX wineserver -k 2>/dev/null || true
   for pid in "${STARTED[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${STARTED[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$WORK"
@@ -47,6 +48,15 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK
 STARTED+=($!)
 eventually test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
 export DISPLAY=":$(cat "$WORK/display")"
+
+# A wine prefix of its own: wine's desktop process, which holds the
+# clipboard, belongs to the display its session started with, and the other
+# tests run wine at the same time without one.
+OWN_PREFIX="$WORK/wineprefix"
+export WINEPREFIX=$OWN_PREFIX WINEARCH=win64
+wineboot --init >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+wineserver -w
 
 # ---- files and expected results -----------------------------------------------------
 cd "$WORK"
