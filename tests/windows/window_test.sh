@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Lumetra.exe under wine on a virtual X display, driven as a person drives it:
 # a Cyrillic text and code pasted into the fields, "шифровать" clicked, Ctrl+D
-# pressed, "закрыть" clicked. What the text field holds is copied through the
+# pressed, the text saved through the save dialog, "закрыть" clicked. What the text field holds is copied through the
 # clipboard and compared with the Linux lumetra-cli's results.
 # Usage: window_test.sh LUMETRA_EXE LINUX_LUMETRA_CLI
 set -euo pipefail
 LUMETRA=$(realpath "$1") CLI=$2
 
-for tool in wine wineserver Xvfb xdotool xclip import; do
+for tool in wine wineserver Xvfb xdotool xclip import iconv; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/test-windows installs it)"; exit 77; }
 done
 [ -x "$CLI" ] || { echo "SKIP: no Linux lumetra-cli at $CLI to compare with (scripts/test builds it)"; exit 77; }
@@ -85,6 +85,7 @@ RIGHT=$((X + WIDTH)) BOTTOM=$((Y + HEIGHT))
 TEXT_FIELD="$((X + 268)) $((TOP + 117))"
 CODE_FIELD="$((X + 268)) $((BOTTOM - 412 + 310))"
 ENCRYPT_LABEL="$((RIGHT - 116 + 40)) $((TOP + 84))"
+SAVE_LABEL="$((RIGHT - 116 + 40)) $((TOP + 58))"
 CLOSE_LABEL="$((RIGHT - 116 + 35)) $((BOTTOM - 412 + 383))"
 
 # Puts a file's text on the clipboard as UTF-8, the way a Linux program offers it.
@@ -130,6 +131,17 @@ expect_field text $TEXT_FIELD once.digits
 # Ctrl+D with the focus in the text field decrypts back to the text.
 xdotool mousemove $TEXT_FIELD click 1 key ctrl+d
 expect_field text $TEXT_FIELD text.txt
+
+# "сохранить" writes the field to a new file named in the save dialog: a
+# byte-order mark and the text as UTF-16LE, its line breaks CR LF.
+xdotool mousemove $SAVE_LABEL click 1
+DIALOG=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Save As|Сохранить как)$' | head -n 1) || true
+[ -n "$DIALOG" ] || fail "\"сохранить\" showed no save dialog"
+xdotool sleep 0.5 type --delay 20 saved
+xdotool key Return
+eventually test -s saved.txt || fail "the save dialog wrote no saved.txt (the default extension added)"
+{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE text.txt; } >expected-saved.txt
+eventually cmp -s expected-saved.txt saved.txt || fail "saved.txt is not the text in UTF-16LE with its mark: $(od -An -tx1 saved.txt | head -n 3)"
 
 # "закрыть" ends the program.
 xdotool mousemove $CLOSE_LABEL click 1
