@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Lumetra.exe under wine on a virtual X display, driven as a person drives it:
-# a Cyrillic text and code pasted into the fields, "шифровать" clicked, Ctrl+D
+# a Cyrillic text and code pasted into the fields, Ctrl+A and Tab, "шифровать" clicked, Ctrl+D
 # pressed, the text saved through the save dialog, "закрыть" clicked. What the text field holds is copied through the
 # clipboard and compared with the Linux lumetra-cli's results.
 # Usage: window_test.sh LUMETRA_EXE LINUX_LUMETRA_CLI
@@ -123,6 +123,20 @@ paste_into $TEXT_FIELD text.txt
 expect_field text $TEXT_FIELD text.txt
 paste_into $CODE_FIELD code.txt
 expect_field code $CODE_FIELD code.txt
+
+# Ctrl+A selects a whole field, and Tab goes from the text field to the code
+# field with its text selected, typing no tab.
+keys_copy_is() {
+  local file=$1
+  shift
+  : | xclip -i -selection clipboard -t UTF8_STRING
+  xdotool "$@" sleep 0.3
+  clipboard_is "$file"
+}
+eventually keys_copy_is text.txt mousemove $TEXT_FIELD click 1 key ctrl+End ctrl+a ctrl+c ||
+  fail "Ctrl+A in the text field: the clipboard got [$(cat clip.out)]"
+eventually keys_copy_is code.txt mousemove $TEXT_FIELD click 1 key Tab ctrl+c ||
+  fail "Tab from the text field: the clipboard got [$(cat clip.out)], not the code"
 
 # "шифровать": the digit text equals lumetra-cli's.
 xdotool mousemove $ENCRYPT_LABEL click 1
