@@ -19,7 +19,7 @@ as_root() {
 # GoogleTest's sources to build the tests with it, zip for the portable zip.
 WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix libgtest-dev zip)
 # What runs the Windows tests (scripts/test-windows): a 64-bit wine is enough.
-WINE_PACKAGES=(wine wine64)
+WINE_PACKAGES=(wine wine64 xvfb xdotool xclip imagemagick)
 
 install_missing() {
   install_packages "${PACKAGES[@]}" "$@"
