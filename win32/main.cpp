@@ -244,6 +244,7 @@ class TMainWindow final : public core::TWindowView {
     SetFocus(Field(field).Window);
     SendMessageW(Field(field).Window, EM_SETSEL, 0, -1);
   }
+  void SelectLine(TField field, int number) override;
   void CloseWindow() override { DestroyWindow(window_); }
   std::optional<std::u16string> AskOpenFile(TField field) override { return AskFile(field, false); }
   std::optional<std::u16string> AskSaveFile(TField field) override { return AskFile(field, true); }
@@ -264,6 +265,7 @@ class TMainWindow final : public core::TWindowView {
   }
   bool CtrlHeld() override { return GetKeyState(VK_CONTROL) < 0; }
   void ApplyLook(TField field, const core::TFieldLook& look) override;
+  core::TFieldLook CurrentLook(TField field) const override;
   void SetWrapped(TField field, bool wrapped) override;
   void SetLayoutBoxes(bool groups, bool check) override {
     SendMessageW(groups_, BM_SETCHECK, groups ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -606,6 +608,41 @@ void TMainWindow::ApplyLook(TField field, const core::TFieldLook& look) {
   state.TextColor = static_cast<COLORREF>(look.Color) & 0xFFFFFF;
   SendMessageW(state.Window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   SetBackground(field, look.Background);
+}
+
+core::TFieldLook TMainWindow::CurrentLook(TField field) const {
+  const TFieldState& state = fields_[field == TField::Text ? 0 : 1];
+  const LOGFONTW logical = state.Font ? state.Logical : LogicalOf(font13_);
+  core::TFieldLook look;
+  // The file stores whole points; a height in pixels is turned back at the window's resolution.
+  const int pixels = logical.lfHeight < 0 ? -logical.lfHeight : logical.lfHeight;
+  look.Points = pixels > 0 ? MulDiv(pixels, 72, static_cast<int>(dpi_)) : 0;
+  look.Color = static_cast<int>(state.TextColor & 0xFFFFFF);
+  look.StyleCode = core::StyleCodeOf((logical.lfWeight >= FW_BOLD ? core::StyleBold : 0u) |
+                                     (logical.lfItalic ? core::StyleItalic : 0u) |
+                                     (logical.lfUnderline ? core::StyleUnderline : 0u) |
+                                     (logical.lfStrikeOut ? core::StyleStrikeOut : 0u));
+  look.Face = U16(logical.lfFaceName);
+  look.Background = static_cast<int>(state.Background & 0xFFFFFF);
+  return look;
+}
+
+// Lines as the user counts them: CR LF, a lone CR and a lone LF each end one.
+void TMainWindow::SelectLine(TField field, int number) {
+  const HWND edit = Field(field).Window;
+  if (!IsWindowVisible(edit)) return;
+  const std::u16string text = FieldText(field);
+  std::size_t start = 0;
+  for (int line = 1; line < number; ++line) {
+    const std::size_t at = text.find_first_of(u"\r\n", start);
+    if (at == std::u16string::npos) return;
+    start = at + (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1);
+  }
+  std::size_t end = text.find_first_of(u"\r\n", start);
+  if (end == std::u16string::npos) end = text.size();
+  SetFocus(edit);
+  SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }
 
 std::optional<core::TFontChoice> TMainWindow::AskFont(TField field) {
