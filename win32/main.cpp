@@ -733,7 +733,7 @@ LRESULT CALLBACK HelpProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
 void TMainWindow::ShowHelp() {
   if (!help_) {
     WNDCLASSEXW type{};
-  type.cbSize = sizeof type;
+    type.cbSize = sizeof type;
     type.lpfnWndProc = HelpProcedure;
     type.hInstance = instance_;
     type.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_HELP_WINDOW));

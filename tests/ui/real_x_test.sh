@@ -13,34 +13,10 @@ for tool in Xvfb xdotool xclip xprop setxkbmap; do
 done
 
 WORK=$(mktemp -d)
-STARTED=()
-cleanup() {
-  for pid in "${STARTED[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${STARTED[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# Polls instead of sleeping: runs "$@" until it succeeds, for at most $LIMIT seconds.
-LIMIT=15
-eventually() {
-  local deadline=$((SECONDS + LIMIT))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/../support/x_display.sh"
 
 # ---- a display of our own ------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-STARTED+=($!)
-eventually test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=":$(cat "$WORK/display")"
+start_display
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/runtime"
 unset QT_SCALE_FACTOR
 mkdir -m 700 "$XDG_RUNTIME_DIR"

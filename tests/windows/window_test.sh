@@ -15,15 +15,10 @@ CLI=$(realpath "$CLI")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 WORK=$(mktemp -d)
-STARTED=()
-cleanup() {
-  # The test's own wine session, which would outlive its display.
-  [ -z "${OWN_PREFIX:-}" ] || WINEPREFIX=$OWN_PREFIX wineserver -k 2>/dev/null || true
-  for pid in "${STARTED[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${STARTED[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+LIMIT=20
+source "$(dirname "$0")/../support/x_display.sh"
+# The test's own wine session, which would outlive its display.
+cleanup_more() { [ -z "${OWN_PREFIX:-}" ] || WINEPREFIX=$OWN_PREFIX wineserver -k 2>/dev/null || true; }
 
 fail() {
   echo "FAIL: $*" >&2
@@ -33,21 +28,8 @@ fail() {
   exit 1
 }
 
-# Polls instead of sleeping: runs "$@" until it succeeds, for at most $LIMIT seconds.
-LIMIT=20
-eventually() {
-  local deadline=$((SECONDS + LIMIT))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
-}
-
 # ---- a display of our own ------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-STARTED+=($!)
-eventually test -s "$WORK/display" || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
-export DISPLAY=":$(cat "$WORK/display")"
+start_display
 
 # A wine prefix of its own: wine's desktop process, which holds the
 # clipboard, belongs to the display its session started with, and the other
