@@ -1,11 +1,9 @@
 #include "settings/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
+
+#include "unix/posix.h"
 
 namespace lumetra::settings {
 namespace {
@@ -26,17 +24,12 @@ bool TSettingsFile::Exists() const { return QFileInfo(path_).isFile(); }
 // The file's text rules are the core's; this class reads and replaces the file.
 core::TIniText TSettingsFile::Load() const {
   // Read at start on the interface thread: a FIFO or a device standing under
-  // the name would block it, so only a regular file is read (O_NONBLOCK lets
-  // the open of a FIFO return at once).
-  const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return {};
-  struct stat info {};
+  // the name is refused at once instead of blocking it.
+  const sys::posix::TOpened opened =
+      sys::posix::OpenToRead(QFile::encodeName(path_).toStdString(), sys::posix::TOpenFor::RegularOnly);
+  if (!opened.outcome) return {};
   QFile file;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return {};
-  }
+  if (!file.open(opened.file.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
   const QByteArray bytes = file.read(MaxBytes);
   return core::TIniText::Parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
