@@ -115,6 +115,17 @@ bool ReadBody(std::u16string_view line, std::size_t begin, std::size_t bodyEnd, 
   return anyCounted;
 }
 
+// The same, but a group of digits glued to a word before it ("12:45",
+// "#1", "стр.1") belongs to that word: the body then starts at the space
+// after the group, so that "12:45 43385 … FX" reads as words and a line.
+bool ReadBodyAfterWords(std::u16string_view line, std::size_t begin, std::size_t bodyEnd, TLine& read) {
+  if (!ReadBody(line, begin, bodyEnd, read)) return false;
+  if (read.bodyStart == begin || IsSpace(line[read.bodyStart])) return true;
+  std::size_t space = read.bodyStart;
+  while (space < read.bodyEnd && !IsSpace(line[space])) ++space;
+  return space < read.bodyEnd && ReadBody(line, space, read.bodyEnd, read);
+}
+
 TLine ReadLine(std::u16string_view line) {
   TLine read;
   read.anyDigit = std::any_of(line.begin(), line.end(), [](char16_t u) { return u >= u'1' && u <= u'9'; });
@@ -127,7 +138,7 @@ TLine ReadLine(std::u16string_view line) {
     read.first = line[end - 2];
     read.second = line[end - 1];
   }
-  if (ReadBody(line, begin, lettered ? end - 3 : end, read)) {
+  if (ReadBodyAfterWords(line, begin, lettered ? end - 3 : end, read)) {
     if (read.bodyStart == begin) {
       read.kind = lettered ? TLineKind::Lettered : TLineKind::Digits;
       return read;
@@ -141,7 +152,7 @@ TLine ReadLine(std::u16string_view line) {
   // after digits and spaces.
   for (std::size_t i = end - begin >= 6 ? end - 3 : begin; i > begin + 1; --i) {
     if (!IsSpace(line[i - 1]) || !IsLetter(line[i]) || !IsLetter(line[i + 1]) || !IsSpace(line[i + 2])) continue;
-    if (!ReadBody(line, begin, i - 1, read)) continue;
+    if (!ReadBodyAfterWords(line, begin, i - 1, read)) continue;
     if (read.bodyStart != begin && !IsSpace(line[read.bodyStart])) continue;
     read.first = line[i];
     read.second = line[i + 1];

@@ -369,6 +369,14 @@ TEST_F(Annotated, CheckedTextsCountTheirDigitLinesAlone) {
   std::u16string lfOnly;
   for (char16_t u : checked.substr(2))
     if (u != u'\r') lfOnly += u;
+  // A messenger's time or a line number glued to digits of its own stands
+  // before every line: those digits belong to the words, not to the line.
+  const auto prefixed = [&checked](std::u16string_view words) {
+    auto lines = Lines(checked);
+    for (auto& line : lines)
+      if (!line.empty() && line != u"\r") line.insert(0, words);
+    return Joined(lines);
+  };
   const struct {
     const char* name;
     std::u16string field;
@@ -381,6 +389,10 @@ TEST_F(Annotated, CheckedTextsCountTheirDigitLinesAlone) {
       {"LF alone, no blank first line", lfOnly},
       {"a name before the first line", u"Иван: " + checked.substr(2)},
       {"times after the last line", checked + u"4 AM\r\n10 AM\r\n12 45"},
+      {"a time before every line", prefixed(u"12:45 ")},
+      {"a date and a time before every line", prefixed(u"16.12.2025 12:45 ")},
+      {"a number before every line", prefixed(u"№2 ")},
+      {"a line number before every line", prefixed(u"#1 ")},
   };
   for (const auto& c : cases) {
     std::string message;
