@@ -170,15 +170,31 @@ bool Matches(const TLine& line) {
   return first * static_cast<int>(CheckAlphabet.size()) + second == line.value;
 }
 
-// What a line is where it stands. Before the first full line of digits, a
-// line of fewer than 8 digits is a note; a lettered line among words counts
-// when it verifies and is long enough to be a line of a digit text, or when
-// it is a full line, which is then checked.
-TLineKind KindInPlace(const TLine& line, bool afterFullLine) {
+// Where a line stands among the lines of digits read so far.
+struct TPlace {
+  bool afterFullLine = false;
+  std::size_t digits = 0;  // in the lines read as lines of digits so far
+  // A digit text holds a multiple of 8 digits, so a line of fewer than 8
+  // cannot end one that is whole already: after full lines of 280 digits
+  // ("4 AM", "12 45") it is a note, as it is before the first full line.
+  bool ShortLineIsNote() const { return !afterFullLine || digits % ShortestText == 0; }
+  void Passed(const TLine& line, TLineKind kind) {
+    if (kind == TLineKind::Other) return;
+    afterFullLine = afterFullLine || IsFullLine(line.digitCount);
+    digits += line.digitCount;
+  }
+};
+
+// What a line is where it stands. Before the first full line of digits, or
+// after full lines that make a whole digit text, a line of fewer than 8
+// digits is a note; a lettered line among words counts when it verifies and
+// is long enough to be a line of a digit text, or when it is a full line,
+// which is then checked.
+TLineKind KindInPlace(const TLine& line, const TPlace& place) {
   switch (line.kind) {
     case TLineKind::Digits:
     case TLineKind::Lettered:
-      return line.digitCount < ShortestText && !afterFullLine ? TLineKind::Other : line.kind;
+      return line.digitCount < ShortestText && place.ShortLineIsNote() ? TLineKind::Other : line.kind;
     case TLineKind::Embedded:
       if (Matches(line) && line.digitCount >= ShortestText && line.digitCount <= LongestLetteredLine)
         return TLineKind::Embedded;
@@ -258,10 +274,11 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
   // line that verifies ("4 AM") stands for a checked text only beside full
   // lines: a full line that verifies too, or full lines that lost their letters.
   int candidates = 0, verifying = 0, plain = 0;
-  bool fullVerifies = false, partLinesWithoutLetters = false, afterFullLine = false;
+  bool fullVerifies = false, partLinesWithoutLetters = false;
+  TPlace place;
   forEachLine([&](const TLine& line, const TTextLine&) {
     const bool fits = line.digitCount <= LongestLetteredLine, full = IsFullLine(line.digitCount);
-    const TLineKind kind = KindInPlace(line, afterFullLine);
+    const TLineKind kind = KindInPlace(line, place);
     switch (kind) {
       case TLineKind::Digits:
         ++plain;
@@ -287,7 +304,7 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
       case TLineKind::Other:
         break;
     }
-    afterFullLine = afterFullLine || (kind != TLineKind::Other && full);
+    place.Passed(line, kind);
   });
   if (verifying == 0 || candidates < plain || (!fullVerifies && partLinesWithoutLetters)) return report;
   report.Checked = true;
@@ -298,11 +315,10 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
   // lettered line the digit text has ended, and lines of digits after it
   // ("4 AM", "10 AM", "12 45") are notes, left out like words.
   bool ended = false;
-  afterFullLine = false;
+  place = {};
   forEachLine([&](const TLine& line, const TTextLine& where) {
     const std::u16string_view body = text.substr(where.Start + line.bodyStart, line.bodyEnd - line.bodyStart);
-    const TLineKind kind = ended ? TLineKind::Other : KindInPlace(line, afterFullLine);
-    const bool full = IsFullLine(line.digitCount);
+    const TLineKind kind = ended ? TLineKind::Other : KindInPlace(line, place);
     bool counted = false;
     switch (kind) {
       case TLineKind::Lettered:
@@ -327,7 +343,7 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
       case TLineKind::Other:
         break;
     }
-    afterFullLine = afterFullLine || (kind != TLineKind::Other && full);
+    place.Passed(line, kind);
     if (counted) {
       for (char16_t u : body)
         if (u >= u'1' && u <= u'9') report.Digits.push_back(static_cast<char>(u));

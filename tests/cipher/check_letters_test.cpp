@@ -402,6 +402,25 @@ TEST_F(Annotated, CheckedTextsCountTheirDigitLinesAlone) {
   }
 }
 
+// A text of 35 units fills four lines of 70 digits exactly: the notes that
+// follow a short last line follow it too, and a line that lost its letters
+// is still named.
+TEST_F(Annotated, NotesAfterATextWhoseLastLineIsFull) {
+  const std::u16string plain = test::Varied(35), checked = Laid({true, true, true}, plain);
+  ASSERT_EQ(Lines(checked).size(), 6u);  // blank, 4 full lines, nothing after the last break
+  for (std::u16string_view note : {u"4 AM", u"10 AM", u"12 45", u"4 AM\r\n12 45"}) {
+    std::string message;
+    const auto text = Decrypted(checked + std::u16string(note), &message);
+    ASSERT_TRUE(text) << note.size() << " units of note: " << message;
+    EXPECT_TRUE(*text == plain);
+  }
+  auto lost = Lines(checked);
+  lost[4].erase(lost[4].size() - 4, 3);
+  std::vector<int> named;
+  EXPECT_FALSE(Decrypted(Joined(lost) + u"12 45", nullptr, &named));
+  EXPECT_EQ(named, std::vector<int>{5});
+}
+
 // A line that lost its letters is named, whatever its digits; its neighbours
 // are read as before.
 TEST_F(Annotated, EveryLineThatLostItsLettersIsNamed) {
