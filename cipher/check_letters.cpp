@@ -115,6 +115,17 @@ bool ReadBody(std::u16string_view line, std::size_t begin, std::size_t bodyEnd, 
   return anyCounted;
 }
 
+// The same, but a group of digits glued to a word before it ("12:45",
+// "#1", "стр.1") belongs to that word: the body then starts at the space
+// after the group, so that "12:45 43385 … FX" reads as words and a line.
+bool ReadBodyAfterWords(std::u16string_view line, std::size_t begin, std::size_t bodyEnd, TLine& read) {
+  if (!ReadBody(line, begin, bodyEnd, read)) return false;
+  if (read.bodyStart == begin || IsSpace(line[read.bodyStart])) return true;
+  std::size_t space = read.bodyStart;
+  while (space < read.bodyEnd && !IsSpace(line[space])) ++space;
+  return space < read.bodyEnd && ReadBody(line, space, read.bodyEnd, read);
+}
+
 TLine ReadLine(std::u16string_view line) {
   TLine read;
   read.anyDigit = std::any_of(line.begin(), line.end(), [](char16_t u) { return u >= u'1' && u <= u'9'; });
@@ -127,7 +138,7 @@ TLine ReadLine(std::u16string_view line) {
     read.first = line[end - 2];
     read.second = line[end - 1];
   }
-  if (ReadBody(line, begin, lettered ? end - 3 : end, read)) {
+  if (ReadBodyAfterWords(line, begin, lettered ? end - 3 : end, read)) {
     if (read.bodyStart == begin) {
       read.kind = lettered ? TLineKind::Lettered : TLineKind::Digits;
       return read;
@@ -141,7 +152,7 @@ TLine ReadLine(std::u16string_view line) {
   // after digits and spaces.
   for (std::size_t i = end - begin >= 6 ? end - 3 : begin; i > begin + 1; --i) {
     if (!IsSpace(line[i - 1]) || !IsLetter(line[i]) || !IsLetter(line[i + 1]) || !IsSpace(line[i + 2])) continue;
-    if (!ReadBody(line, begin, i - 1, read)) continue;
+    if (!ReadBodyAfterWords(line, begin, i - 1, read)) continue;
     if (read.bodyStart != begin && !IsSpace(line[read.bodyStart])) continue;
     read.first = line[i];
     read.second = line[i + 1];
@@ -159,15 +170,31 @@ bool Matches(const TLine& line) {
   return first * static_cast<int>(CheckAlphabet.size()) + second == line.value;
 }
 
-// What a line is where it stands. Before the first full line of digits, a
-// line of fewer than 8 digits is a note; a lettered line among words counts
-// when it verifies and is long enough to be a line of a digit text, or when
-// it is a full line, which is then checked.
-TLineKind KindInPlace(const TLine& line, bool afterFullLine) {
+// Where a line stands among the lines of digits read so far.
+struct TPlace {
+  bool afterFullLine = false;
+  std::size_t digits = 0;  // in the lines read as lines of digits so far
+  // A digit text holds a multiple of 8 digits, so a line of fewer than 8
+  // cannot end one that is whole already: after full lines of 280 digits
+  // ("4 AM", "12 45") it is a note, as it is before the first full line.
+  bool ShortLineIsNote() const { return !afterFullLine || digits % ShortestText == 0; }
+  void Passed(const TLine& line, TLineKind kind) {
+    if (kind == TLineKind::Other) return;
+    afterFullLine = afterFullLine || IsFullLine(line.digitCount);
+    digits += line.digitCount;
+  }
+};
+
+// What a line is where it stands. Before the first full line of digits, or
+// after full lines that make a whole digit text, a line of fewer than 8
+// digits is a note; a lettered line among words counts when it verifies and
+// is long enough to be a line of a digit text, or when it is a full line,
+// which is then checked.
+TLineKind KindInPlace(const TLine& line, const TPlace& place) {
   switch (line.kind) {
     case TLineKind::Digits:
     case TLineKind::Lettered:
-      return line.digitCount < ShortestText && !afterFullLine ? TLineKind::Other : line.kind;
+      return line.digitCount < ShortestText && place.ShortLineIsNote() ? TLineKind::Other : line.kind;
     case TLineKind::Embedded:
       if (Matches(line) && line.digitCount >= ShortestText && line.digitCount <= LongestLetteredLine)
         return TLineKind::Embedded;
@@ -247,10 +274,11 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
   // line that verifies ("4 AM") stands for a checked text only beside full
   // lines: a full line that verifies too, or full lines that lost their letters.
   int candidates = 0, verifying = 0, plain = 0;
-  bool fullVerifies = false, partLinesWithoutLetters = false, afterFullLine = false;
+  bool fullVerifies = false, partLinesWithoutLetters = false;
+  TPlace place;
   forEachLine([&](const TLine& line, const TTextLine&) {
     const bool fits = line.digitCount <= LongestLetteredLine, full = IsFullLine(line.digitCount);
-    const TLineKind kind = KindInPlace(line, afterFullLine);
+    const TLineKind kind = KindInPlace(line, place);
     switch (kind) {
       case TLineKind::Digits:
         ++plain;
@@ -276,7 +304,7 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
       case TLineKind::Other:
         break;
     }
-    afterFullLine = afterFullLine || (kind != TLineKind::Other && full);
+    place.Passed(line, kind);
   });
   if (verifying == 0 || candidates < plain || (!fullVerifies && partLinesWithoutLetters)) return report;
   report.Checked = true;
@@ -287,11 +315,10 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
   // lettered line the digit text has ended, and lines of digits after it
   // ("4 AM", "10 AM", "12 45") are notes, left out like words.
   bool ended = false;
-  afterFullLine = false;
+  place = {};
   forEachLine([&](const TLine& line, const TTextLine& where) {
     const std::u16string_view body = text.substr(where.Start + line.bodyStart, line.bodyEnd - line.bodyStart);
-    const TLineKind kind = ended ? TLineKind::Other : KindInPlace(line, afterFullLine);
-    const bool full = IsFullLine(line.digitCount);
+    const TLineKind kind = ended ? TLineKind::Other : KindInPlace(line, place);
     bool counted = false;
     switch (kind) {
       case TLineKind::Lettered:
@@ -316,7 +343,7 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
       case TLineKind::Other:
         break;
     }
-    afterFullLine = afterFullLine || (kind != TLineKind::Other && full);
+    place.Passed(line, kind);
     if (counted) {
       for (char16_t u : body)
         if (u >= u'1' && u <= u'9') report.Digits.push_back(static_cast<char>(u));

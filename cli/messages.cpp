@@ -122,6 +122,11 @@ TMessage TextTooLong(const QString& name, qsizetype units, qsizetype limit) {
 
 TMessage NothingToEncrypt() { return {u"Нечего шифровать: текст пуст."_qs, {}}; }
 
+TMessage OutputIsSymbolicLink(const QString& quotedPath) {
+  return {u"Файл %1 — символьная ссылка: ни она, ни файл, на который она указывает, не заменяются."_qs.arg(quotedPath),
+          u"укажите в -o другое имя или сам файл, на который она указывает."_qs};
+}
+
 TMessage OutputExists() { return {textfile::ExistsMessage(), u"чтобы заменить файл, добавьте --force."_qs}; }
 
 TMessage OutputIsInputOrCode(const QString& quotedPath) {

@@ -64,6 +64,8 @@ TMessage NothingToEncrypt();
 
 // Writing the result.
 TMessage OutputExists();
+// An existing name that is a symbolic link, which not even --force replaces.
+TMessage OutputIsSymbolicLink(const QString& quotedPath);
 TMessage OutputIsInputOrCode(const QString& quotedPath);
 TMessage LoneSurrogate();
 

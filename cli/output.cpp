@@ -42,12 +42,24 @@ std::optional<TOutputError> WriteToStream(const QString& path, const textfile::T
   return error;
 }
 
-std::optional<TOutputError> Reported(const textfile::TWriteResult& written) {
+// "Add --force" would only lead to another refusal when the name is a folder
+// or a symbolic link, which --force never replaces: say so at once.
+TOutputError ExistsError(const QString& path) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {
+    if (S_ISDIR(info.st_mode))
+      return {u"Не удаётся записать файл %1: %2."_qs.arg(textfile::Quoted(path), textfile::ReasonOf(EISDIR)), {}};
+    if (S_ISLNK(info.st_mode)) return msg::OutputIsSymbolicLink(textfile::Quoted(path));
+  }
+  return msg::OutputExists();
+}
+
+std::optional<TOutputError> Reported(const QString& path, const textfile::TWriteResult& written) {
   switch (written.status) {
     case textfile::TStatus::Ok:
       return std::nullopt;
     case textfile::TStatus::Exists:
-      return msg::OutputExists();
+      return ExistsError(path);
     case textfile::TStatus::Failed:
       break;
   }
@@ -78,14 +90,14 @@ std::optional<TOutputError> WriteOutput(const QString& path, bool force, const s
   if (path.isEmpty() || path == u"-" || IsStandardOutputName(path))
     return WriteToDescriptor(STDOUT_FILENO, content, StandardOutputName);
   if (IsStream(QFile::encodeName(path))) return WriteToStream(path, content);
-  if (!force) return Reported(textfile::WriteNewFile(path, content));
+  if (!force) return Reported(path, textfile::WriteNewFile(path, content));
   // The file itself is compared, not its name: the input or the code may
   // have come through a descriptor, standard input or another hard link.
   if (const auto target = IdentityOf(path))
     for (const TFileIdentity& kept : keep)
       if (kept.device == target->device && kept.inode == target->inode)
         return msg::OutputIsInputOrCode(textfile::Quoted(path));
-  return Reported(textfile::ReplaceFile(path, content));
+  return Reported(path, textfile::ReplaceFile(path, content));
 }
 
 }  // namespace lumetra::cli

@@ -369,6 +369,14 @@ TEST_F(Annotated, CheckedTextsCountTheirDigitLinesAlone) {
   std::u16string lfOnly;
   for (char16_t u : checked.substr(2))
     if (u != u'\r') lfOnly += u;
+  // A messenger's time or a line number glued to digits of its own stands
+  // before every line: those digits belong to the words, not to the line.
+  const auto prefixed = [&checked](std::u16string_view words) {
+    auto lines = Lines(checked);
+    for (auto& line : lines)
+      if (!line.empty() && line != u"\r") line.insert(0, words);
+    return Joined(lines);
+  };
   const struct {
     const char* name;
     std::u16string field;
@@ -381,6 +389,10 @@ TEST_F(Annotated, CheckedTextsCountTheirDigitLinesAlone) {
       {"LF alone, no blank first line", lfOnly},
       {"a name before the first line", u"Иван: " + checked.substr(2)},
       {"times after the last line", checked + u"4 AM\r\n10 AM\r\n12 45"},
+      {"a time before every line", prefixed(u"12:45 ")},
+      {"a date and a time before every line", prefixed(u"16.12.2025 12:45 ")},
+      {"a number before every line", prefixed(u"№2 ")},
+      {"a line number before every line", prefixed(u"#1 ")},
   };
   for (const auto& c : cases) {
     std::string message;
@@ -388,6 +400,25 @@ TEST_F(Annotated, CheckedTextsCountTheirDigitLinesAlone) {
     ASSERT_TRUE(text) << c.name << ": " << message;
     EXPECT_TRUE(*text == Plain) << c.name;
   }
+}
+
+// A text of 35 units fills four lines of 70 digits exactly: the notes that
+// follow a short last line follow it too, and a line that lost its letters
+// is still named.
+TEST_F(Annotated, NotesAfterATextWhoseLastLineIsFull) {
+  const std::u16string plain = test::Varied(35), checked = Laid({true, true, true}, plain);
+  ASSERT_EQ(Lines(checked).size(), 6u);  // blank, 4 full lines, nothing after the last break
+  for (std::u16string_view note : {u"4 AM", u"10 AM", u"12 45", u"4 AM\r\n12 45"}) {
+    std::string message;
+    const auto text = Decrypted(checked + std::u16string(note), &message);
+    ASSERT_TRUE(text) << note.size() << " units of note: " << message;
+    EXPECT_TRUE(*text == plain);
+  }
+  auto lost = Lines(checked);
+  lost[4].erase(lost[4].size() - 4, 3);
+  std::vector<int> named;
+  EXPECT_FALSE(Decrypted(Joined(lost) + u"12 45", nullptr, &named));
+  EXPECT_EQ(named, std::vector<int>{5});
 }
 
 // A line that lost its letters is named, whatever its digits; its neighbours

@@ -94,6 +94,8 @@ TEST_F(Cli, MessagesNameStreamsAndFilesAsTheyAre) {
   const QString code = q + Code() + q, bigArg = q + big + q, folderArg = q + Path(u"folder"_qs) + q,
                 inArg = q + in + q;
   const QString exists = q + Put(u"exists.txt"_qs, "old") + q;
+  const QString link = Path(u"link.txt"_qs);
+  ASSERT_TRUE(QFile::link(Path(u"nowhere.txt"_qs), link));
   const QByteArray prefix = "lumetra-cli: ";
   struct Case {
     const char* name;
@@ -121,6 +123,13 @@ TEST_F(Cli, MessagesNameStreamsAndFilesAsTheyAre) {
       // The window's own words, two spaces and all.
       {"output exists", u"\"$0\" encrypt --code-file %1 -o %2 %3"_qs.arg(code, exists, inArg), {},
        prefix + "Файл с таким именем  уже существует. Замените имя файла\n"},
+      // Names that --force would not replace either: no hint to add it.
+      {"output is a folder", u"\"$0\" encrypt --code-file %1 -o %2 %3"_qs.arg(code, folderArg, inArg), {},
+       prefix + "Не удаётся записать файл «" + QFile::encodeName(Path(u"folder"_qs)) + "»: это папка.\n"},
+      {"output is a symbolic link", u"\"$0\" encrypt --code-file %1 -o '%2' %3"_qs.arg(code, link, inArg), {},
+       prefix + "Файл «" + QFile::encodeName(link) +
+           "» — символьная ссылка: ни она, ни файл, на который она указывает, не заменяются.\n" + prefix +
+           "подсказка: укажите в -o другое имя или сам файл, на который она указывает.\n"},
   };
   for (const auto& c : cases) {
     const auto run = RunShell(c.script, c.input);
