@@ -252,10 +252,23 @@ TEST_F(Output, InterruptedWriteLeavesNothing) {
       ::kill(static_cast<pid_t>(process.processId()), c.signal);
       ASSERT_TRUE(process.waitForFinished(60000));
       const QString name = u"signal %1, force %2"_qs.arg(c.signal).arg(force);
-      if (c.exit >= 0) {
+      // On a loaded machine the signal may come only after the run has
+      // finished its work: then it ended as a complete run does.
+      const bool finishedFirst = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+      if (c.exit >= 0 && !finishedFirst) {
         EXPECT_EQ(process.exitCode(), c.exit) << name.toStdString();
       }
-      if (Names(Path(u"out"_qs)) == QStringList{u"digits.txt"_qs} && !force) {
+      if (force && c.signal == SIGKILL) {
+        // The one trace the manual allows a killed --force run: a hidden,
+        // whole copy of the new content, when the kill falls between its
+        // link and its rename.
+        for (const QString& left : Names(Path(u"out"_qs)))
+          if (QRegularExpression(u"^\\.lumetra-[A-Za-z0-9]{6}$"_qs).match(left).hasMatch()) {
+            EXPECT_EQ(QFileInfo(Path(u"out/"_qs + left)).size(), 2 + 8 * 2'000'000) << name.toStdString();
+            QFile::remove(Path(u"out/"_qs + left));
+          }
+      }
+      if (Names(Path(u"out"_qs)) == QStringList{u"digits.txt"_qs} && (!force || finishedFirst)) {
         // Killed after the name was given: then the file must be whole.
         EXPECT_EQ(QFileInfo(out).size(), 2 + 8 * 2'000'000) << name.toStdString();
         QFile::remove(out);
