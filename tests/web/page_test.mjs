@@ -689,8 +689,11 @@ describe('a long digit text', () => {
     await page.keyboard.type('8');
     await page.keyboard.press('Backspace');
     await page.keyboard.type('9');
-    const ends = await page.$eval('#text', (field) => [field.value.length, field.value.slice(0, 4), field.value.slice(-3)]);
-    assert.deepEqual(ends, [8000004, '7\r\n1', '789']);
+    // And back to the start from the end, where the caret's piece has scrolled away.
+    await pressWithCtrl(page, 'Home');
+    await page.keyboard.type('6');
+    const ends = await page.$eval('#text', (field) => [field.value.length, field.value.slice(0, 5), field.value.slice(-3)]);
+    assert.deepEqual(ends, [8000005, '67\r\n1', '789']);
   });
 
   test('scrolled anywhere, what is on screen is drawn', async () => {
