@@ -144,8 +144,11 @@ async function runCommand(command) {
   performance.mark('cipher-start');
   const reply = await askEngine(request);
   performance.measure('cipher', 'cipher-start'); // the worker's share of the command's time
+  // "стоп" goes with the run, and a browser may still report it as focused
+  // until the next layout: the focus it held goes back too.
+  const left = document.activeElement;
   setBusy(false);
-  if (document.activeElement === document.body || document.activeElement === null) focused?.focus();
+  if (left === null || left === document.body || running.contains(left)) focused?.focus();
   if (reply.type !== 'done') {
     engine.terminate();
     engine = startEngine();

@@ -439,12 +439,11 @@ class TextField extends HTMLElement {
       this.setAllSelected(true);
       return;
     }
-    if (area.parentNode !== this || index === undefined) return;
-    const collapsed = area.selectionStart === area.selectionEnd;
-    const atStart = collapsed && area.selectionStart === 0;
-    const atEnd = collapsed && area.selectionEnd === area.value.length;
-    if (event.altKey || event.shiftKey) return;
-    if (ctrl && (event.key === 'Home' || event.key === 'End')) {
+    // Also when the caret's piece has scrolled away and the field itself holds
+    // the focus, as it does after Ctrl+End in a long text: left to the browser,
+    // the key would only scroll, and the next key typed would go where the caret was.
+    const own = event.target === this || (area.parentNode === this && index !== undefined);
+    if (own && ctrl && !event.altKey && !event.shiftKey && (event.key === 'Home' || event.key === 'End')) {
       event.preventDefault();
       const to = event.key === 'Home' ? 0 : this.pieces.length - 1;
       this.scrollTop = event.key === 'Home' ? 0 : this.scrollHeight;
@@ -452,6 +451,11 @@ class TextField extends HTMLElement {
       this.caretTo(to, event.key === 'Home' ? 0 : Infinity);
       return;
     }
+    if (area.parentNode !== this || index === undefined) return;
+    const collapsed = area.selectionStart === area.selectionEnd;
+    const atStart = collapsed && area.selectionStart === 0;
+    const atEnd = collapsed && area.selectionEnd === area.value.length;
+    if (event.altKey || event.shiftKey) return;
     if (ctrl) return;
     if (atEnd && index < this.pieces.length - 1 && (event.key === 'ArrowRight' || event.key === 'ArrowDown')) {
       event.preventDefault();

@@ -390,10 +390,13 @@ test('"стоп" ends a long run: nothing shown, the previous key stays in force
         const watch = new MutationObserver(() => {
           if (!bar.hasAttribute('value')) return;
           watch.disconnect();
+          // As a click or Enter on it does: "стоп" has the focus when it acts.
+          document.getElementById('stop').focus();
           document.getElementById('stop').click();
           resolve(true);
         });
         watch.observe(bar, { attributes: true, attributeFilter: ['value'] });
+        document.getElementById('encrypt').focus();
         document.getElementById('encrypt').click();
         setTimeout(() => resolve(false), 60000);
       }),
@@ -401,6 +404,8 @@ test('"стоп" ends a long run: nothing shown, the previous key stays in force
   assert.ok(stoppedInRun, 'the run reported progress before it ended');
   await page.waitForFunction(() => !document.body.classList.contains('busy'), { polling: 'mutation' });
   assert.equal(await message(page), '');
+  // "стоп" is gone with the run; the focus goes back to the command it stopped.
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'encrypt');
   assert.equal(await page.$eval('#text', (area) => area.value.length), long.length);
   assert.equal(await fieldText(page, 'text'), long);
   // The new code was never put in force: emptied with "очистить", the old key serves.
@@ -689,8 +694,11 @@ describe('a long digit text', () => {
     await page.keyboard.type('8');
     await page.keyboard.press('Backspace');
     await page.keyboard.type('9');
-    const ends = await page.$eval('#text', (field) => [field.value.length, field.value.slice(0, 4), field.value.slice(-3)]);
-    assert.deepEqual(ends, [8000004, '7\r\n1', '789']);
+    // And back to the start from the end, where the caret's piece has scrolled away.
+    await pressWithCtrl(page, 'Home');
+    await page.keyboard.type('6');
+    const ends = await page.$eval('#text', (field) => [field.value.length, field.value.slice(0, 5), field.value.slice(-3)]);
+    assert.deepEqual(ends, [8000005, '67\r\n1', '789']);
   });
 
   test('scrolled anywhere, what is on screen is drawn', async () => {
