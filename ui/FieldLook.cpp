@@ -3,14 +3,10 @@
 #include "core/window_model.h"
 
 namespace lumetra::ui {
-namespace {
-
 unsigned StylesOf(const QFont& font) {
   return (font.bold() ? core::StyleBold : 0u) | (font.italic() ? core::StyleItalic : 0u) |
          (font.underline() ? core::StyleUnderline : 0u) | (font.strikeOut() ? core::StyleStrikeOut : 0u);
 }
-
-}  // namespace
 
 int StyleCode(const QFont& font) { return core::StyleCodeOf(StylesOf(font)); }
 
@@ -21,6 +17,10 @@ void ApplyStyleCode(QFont& font, int code) {
   font.setItalic(*styles & core::StyleItalic);
   font.setUnderline(*styles & core::StyleUnderline);
   font.setStrikeOut(*styles & core::StyleStrikeOut);
+}
+
+int FontPoints(const QFont& font, int dpi) {
+  return font.pointSize() > 0 ? font.pointSize() : qRound(font.pixelSize() * 72.0 / dpi);
 }
 
 int ColorToInt(const QColor& color) { return color.red() | color.green() << 8 | color.blue() << 16; }

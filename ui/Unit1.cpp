@@ -145,10 +145,23 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
     form_.CheckBox2->setChecked(groups);
     form_.CheckBox3->setChecked(check);
   }
-  // The font command keeps the toolkit's whole font (its pixel size among
-  // others), so the window asks for it and applies it itself.
-  std::optional<core::TFontChoice> AskFont(core::TField) override { throw NotAsked(); }
-  void SetFont(core::TField, const core::TFontChoice&) override { throw NotAsked(); }
+  std::optional<core::TFontChoice> AskFont(core::TField field) override {
+    const TMemo* memo = Field(field);
+    form_.FontDialog1 = {memo->font(), memo->TextColor()};
+    chosenFont_ = form_.dialogs_.ChooseFont(&form_, form_.FontDialog1);
+    if (!chosenFont_) return std::nullopt;
+    const QFont& font = chosenFont_->font;
+    return core::TFontChoice{FontPoints(font, form_.logicalDpiY()), ColorToInt(chosenFont_->color), StylesOf(font),
+                             font.family().toStdU16String()};
+  }
+  // The field takes the toolkit's whole font as the dialog gave it (its
+  // pixel size among others), not only what the settings file records.
+  void SetFont(core::TField field, const core::TFontChoice&) override {
+    if (!chosenFont_) return;
+    Field(field)->SetFieldFont(chosenFont_->font);
+    Field(field)->SetTextColor(chosenFont_->color);
+    chosenFont_.reset();
+  }
   std::optional<int> AskColor(core::TField field) override {
     form_.ColorDialog1 = Field(field)->BackgroundColor();
     const std::optional<QColor> chosen = form_.dialogs_.ChooseColor(&form_, form_.ColorDialog1);
@@ -177,7 +190,6 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
 
  private:
   TMemo* Field(core::TField field) const { return field == core::TField::Text ? form_.Memo1 : form_.memo2; }
-  static std::logic_error NotAsked() { return std::logic_error("the window chooses fonts itself"); }
   static std::optional<std::u16string> Asked(const std::optional<QString>& path) {
     if (!path) return std::nullopt;
     return path->toStdU16String();
@@ -185,6 +197,7 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
 
   TForm1& form_;
   bool endingRun_ = false;
+  std::optional<TFontChoice> chosenFont_;  // between AskFont and SetFont
 };
 
 TForm1::TForm1(TDialogs& dialogs, QWidget* parent)

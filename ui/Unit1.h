@@ -131,7 +131,6 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<core::TSettingsStore> MakeSettingsStore();
   QString SettingsPath() const;
   void LoadSettings();
-  void ChooseFont(TMemo* field, const QString& prefix);
 
   TDialogs& dialogs_;
   TForm2* Form2 = nullptr;

@@ -26,13 +26,6 @@ QString FromU16(std::u16string_view text) {
 
 const QString Section = FromU16(core::SettingsSection);
 
-QString Key(const QString& prefix, int n) { return prefix + QString::number(n); }
-
-// A font's size in whole points, as the settings file stores it.
-int PointsOf(const QFont& font, int dpi) {
-  return font.pointSize() > 0 ? font.pointSize() : qRound(font.pixelSize() * 72.0 / dpi);
-}
-
 }  // namespace
 
 void ApplyFieldLook(TMemo* field, const core::TFieldLook& look) {
@@ -43,7 +36,7 @@ void ApplyFieldLook(TMemo* field, const core::TFieldLook& look) {
   // from the designed look gives back the same look, not a font a third of a
   // pixel larger.
   const int size = look.Points > 0 ? std::min(look.Points, core::LargestPointSize) : QFont().pointSize();
-  if (font.pixelSize() <= 0 || size != PointsOf(font, field->logicalDpiY())) font.setPointSize(size > 0 ? size : 10);
+  if (font.pixelSize() <= 0 || size != FontPoints(font, field->logicalDpiY())) font.setPointSize(size > 0 ? size : 10);
   field->SetTextColor(ColorFromInt(look.Color));
   if (!look.Face.empty()) font.setFamily(QString::fromStdU16String(look.Face));
   field->SetFieldFont(font);
@@ -52,7 +45,7 @@ void ApplyFieldLook(TMemo* field, const core::TFieldLook& look) {
 
 core::TFieldLook CurrentFieldLook(const TMemo* field) {
   const QFont font = field->font();
-  return {PointsOf(font, field->logicalDpiY()), ColorToInt(field->TextColor()), StyleCode(font),
+  return {FontPoints(font, field->logicalDpiY()), ColorToInt(field->TextColor()), StyleCode(font),
           font.family().toStdU16String(), ColorToInt(field->BackgroundColor())};
 }
 
@@ -66,20 +59,6 @@ namespace {
 int WrapState(const TMemo* field) { return field->ScrollBars() == TScrollBars::Both ? 1 : 0; }
 
 using TValues = std::vector<std::pair<QString, QString>>;
-
-// The keys of the font command, for `font` in `color`.
-TValues FontValues(const QString& prefix, const QFont& font, const QColor& color, int dpi) {
-  return {{Key(prefix, 1), QString::number(PointsOf(font, dpi))},
-          {Key(prefix, 2), QString::number(ColorToInt(color))},
-          {Key(prefix, 4), QString::number(StyleCode(font))},
-          {Key(prefix, 3), font.family()}};
-}
-
-// A settings file that cannot be written is reported in the error box.
-void Store(const QString& path, const TValues& values) {
-  const textfile::TWriteResult written = TSettingsFile(path).WriteValues(Section, values);
-  if (written.status != textfile::TStatus::Ok) throw TUiError(written.error);
-}
 
 // The settings file as the window's rules read and write it. It is read once
 // and again after each write, from the folder the window was started in.
@@ -129,23 +108,14 @@ void TForm1::LoadSettings() {
   CodeNoWrap = WrapState(memo2);
 }
 
-void TForm1::met3Click() { ChooseFont(Memo1, u"ab"_qs); }
+void TForm1::met3Click() { model_->ChooseFont(core::TField::Text); }
 void TForm1::met4Click() { model_->ChooseColor(core::TField::Text); }
 void TForm1::met5Click() { model_->SwitchWrap(core::TField::Text); }
-void TForm1::met8Click() { ChooseFont(memo2, u"kab"_qs); }
+void TForm1::met8Click() { model_->ChooseFont(core::TField::Code); }
 void TForm1::met9Click() { model_->ChooseColor(core::TField::Code); }
 void TForm1::met10Click() { model_->SwitchWrap(core::TField::Code); }
 
 void TForm1::CheckBox2Click() { model_->GroupsClicked(CheckBox2->isChecked()); }
 void TForm1::CheckBox3Click() { model_->CheckClicked(CheckBox3->isChecked()); }
-
-void TForm1::ChooseFont(TMemo* field, const QString& prefix) {
-  FontDialog1 = {field->font(), field->TextColor()};
-  const auto chosen = dialogs_.ChooseFont(this, FontDialog1);
-  if (!chosen) return;
-  Store(SettingsPath(), FontValues(prefix, chosen->font, chosen->color, logicalDpiY()));
-  field->SetFieldFont(chosen->font);
-  field->SetTextColor(chosen->color);
-}
 
 }  // namespace lumetra::ui
