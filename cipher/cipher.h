@@ -29,6 +29,21 @@ inline constexpr std::string_view MsgWrongCode = "С этим кодом тек�
 inline constexpr std::string_view MsgCodeTooLong =
     "Код слишком длинный: для него не хватает памяти. Прежний код остаётся в силе.";
 
+// Why a command gave no text. Each surface says it in its own words; the
+// engine's sentences above are the window's.
+enum class TRefusal {
+  None,
+  NoCode,
+  NoDigitText,
+  TooFewDigits,
+  WrongCode,
+  CodeTooLong,
+  CheckLetters,  // lines named in TCommandOutcome::Lines
+};
+// The engine's sentence for a refusal; empty for None and CheckLetters, whose
+// sentence names its lines (NamedLinesMessage).
+[[nodiscard]] std::string_view RefusalMessage(TRefusal refusal);
+
 using TKeyBytes = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
 
 // The key material derived from a code. Its buffers are wiped when the key is
@@ -145,7 +160,8 @@ struct TCommandHooks {
 template <class TText>
 struct TCommandOutcome {
   std::optional<TText> Text;  // the new field text; empty when the command stopped
-  std::string Message;        // a message to show, empty for none
+  TRefusal Refusal = TRefusal::None;  // why there is no text; None also when it stopped or had nothing to do
+  std::string Message;        // the window's sentence for it, empty for none
   bool KeyDerived = false;    // this command derived the key now in force (see TCommandHooks::KeyDerived)
   bool Cancelled = false;     // stopped through TCommandHooks::Cancelled: no text, no message, key unchanged
   // The lines of the field text that the message names (check letters that

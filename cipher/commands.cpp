@@ -27,9 +27,9 @@ class TRunKey {
   explicit TRunKey(TCodeKey& current) : current_(current) {}
   const TCodeKey& Use() const { return derived_ ? fresh_ : current_; }
   bool Derived() const { return derived_; }
-  // Derives the key when the code was edited or none exists yet. Returns the
-  // message that stops the command, or an empty view to go on.
-  std::string_view Ensure(const TCipherRequest& request, const TCommandHooks& hooks);
+  // Derives the key when the code was edited or none exists yet. Returns
+  // what stops the command, or None to go on.
+  TRefusal Ensure(const TCipherRequest& request, const TCommandHooks& hooks);
   void PutInForce() {
     if (derived_) current_ = std::move(fresh_);
   }
@@ -40,25 +40,31 @@ class TRunKey {
   bool derived_ = false;
 };
 
-std::string_view TRunKey::Ensure(const TCipherRequest& request, const TCommandHooks& hooks) {
-  if (!request.CodeModified && !current_.Empty()) return {};
+TRefusal TRunKey::Ensure(const TCipherRequest& request, const TCommandHooks& hooks) {
+  if (!request.CodeModified && !current_.Empty()) return TRefusal::None;
   if (!HasCountedUnit(request.Code)) {
     current_.NoCode = true;
-    return MsgNoCode;
+    return TRefusal::NoCode;
   }
   TBusyScope busy(hooks);
   switch (BuildCodeKey(request.Code, fresh_)) {
     case TDerivation::Derived:
       derived_ = true;
       if (hooks.KeyDerived) hooks.KeyDerived();
-      return {};
+      return TRefusal::None;
     case TDerivation::NoCode:
       current_.NoCode = true;
-      return MsgNoCode;
+      return TRefusal::NoCode;
     case TDerivation::TooLong:
-      return MsgCodeTooLong;
+      return TRefusal::CodeTooLong;
   }
-  return MsgNoCode;
+  return TRefusal::NoCode;
+}
+
+template <class TOutcome>
+void Refuse(TOutcome& outcome, TRefusal refusal) {
+  outcome.Refusal = refusal;
+  outcome.Message = RefusalMessage(refusal);
 }
 
 // Thrown out of a progress report when the caller asks to stop; the engine's
@@ -93,8 +99,8 @@ TCommandOutcome<TText> RunEncrypt(const TCipherRequest& request, TCodeKey& key, 
   TCommandOutcome<TText> outcome;
   if (request.FieldText.empty()) return outcome;
   TRunKey runKey(key);
-  outcome.Message = runKey.Ensure(request, hooks);
-  if (!outcome.Message.empty()) return outcome;
+  Refuse(outcome, runKey.Ensure(request, hooks));
+  if (outcome.Refusal != TRefusal::None) return outcome;
   TBusyScope busy(hooks);
   RunStoppable(outcome, runKey, [&] {
     outcome.Text = finish(EncryptPacked(request.FieldText, runKey.Use(), hooks.BetweenChunks, StoppableProgress(hooks)));
@@ -103,6 +109,25 @@ TCommandOutcome<TText> RunEncrypt(const TCipherRequest& request, TCodeKey& key, 
 }
 
 }  // namespace
+
+std::string_view RefusalMessage(TRefusal refusal) {
+  switch (refusal) {
+    case TRefusal::NoCode:
+      return MsgNoCode;
+    case TRefusal::NoDigitText:
+      return MsgNoDigitText;
+    case TRefusal::TooFewDigits:
+      return MsgTooFewDigits;
+    case TRefusal::WrongCode:
+      return MsgWrongCode;
+    case TRefusal::CodeTooLong:
+      return MsgCodeTooLong;
+    case TRefusal::None:
+    case TRefusal::CheckLetters:
+      break;
+  }
+  return {};
+}
 
 TCommandOutcome<TPackedDigits> EncryptPackedCommand(const TCipherRequest& request, TCodeKey& key,
                                                     const TCommandHooks& hooks) {
@@ -125,6 +150,7 @@ TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, con
   TCheckReport check = CheckDigitLines(request.FieldText);
   if (!check.Named.empty()) {
     TDecryptOutcome outcome;
+    outcome.Refusal = TRefusal::CheckLetters;
     outcome.Message = NamedLinesMessage(check);
     outcome.Lines = std::move(check.Named);
     return outcome;
@@ -133,7 +159,7 @@ TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, con
   TDecryptOutcome outcome = DecryptDigitsCommand(
       check.Checked ? std::move(check.Digits) : ExtractDigits(request.FieldText), request, key, hooks);
   // Every check matched, so a line of digits left out is the likelier cause than the code.
-  if (outcome.Message == MsgWrongCode && !check.SkippedLines.empty())
+  if (outcome.Refusal == TRefusal::WrongCode && !check.SkippedLines.empty())
     outcome.Message += "\n" + SkippedLinesNote(check);
   return outcome;
 }
@@ -143,6 +169,7 @@ TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& r
   auto inPlace = DecryptDigitsCommandInPlace(digits, request, key, hooks);
   TDecryptOutcome outcome;
   if (inPlace.Text) outcome.Text.emplace(*inPlace.Text);
+  outcome.Refusal = inPlace.Refusal;
   outcome.Message = std::move(inPlace.Message);
   outcome.KeyDerived = inPlace.KeyDerived;
   outcome.Cancelled = inPlace.Cancelled;
@@ -160,20 +187,20 @@ TCommandOutcome<std::u16string_view> DecryptPackedCommandInPlace(char* packed, s
                                                                  const TCommandHooks& hooks) {
   TCommandOutcome<std::u16string_view> outcome;
   if (count == 0) {
-    outcome.Message = MsgNoDigitText;
+    Refuse(outcome, TRefusal::NoDigitText);
     return outcome;
   }
   if (count < static_cast<std::size_t>(MinimumDigits)) {
-    outcome.Message = MsgTooFewDigits;
+    Refuse(outcome, TRefusal::TooFewDigits);
     return outcome;
   }
   TRunKey runKey(key);
-  outcome.Message = runKey.Ensure(request, hooks);
-  if (!outcome.Message.empty()) return outcome;
+  Refuse(outcome, runKey.Ensure(request, hooks));
+  if (outcome.Refusal != TRefusal::None) return outcome;
   TBusyScope busy(hooks);
   RunStoppable(outcome, runKey, [&] {
     outcome.Text = DecryptPackedInPlace(packed, count, runKey.Use(), StoppableProgress(hooks));
-    if (!outcome.Text) outcome.Message = MsgWrongCode;
+    if (!outcome.Text) Refuse(outcome, TRefusal::WrongCode);
   });
   return outcome;
 }

@@ -9,14 +9,24 @@ namespace {
 
 // The engine words its refusals as the program's own texts; here they become
 // outcomes, so that nothing above this file compares sentences.
-TOutcome OutcomeOfEngineMessage(std::string_view message) {
-  if (message.empty()) return TOutcome::None;
-  if (message == MsgNoCode) return TOutcome::NoCode;
-  if (message == MsgNoDigitText) return TOutcome::NoDigitText;
-  if (message == MsgTooFewDigits) return TOutcome::TooFewDigits;
-  if (message == MsgWrongCode) return TOutcome::WrongCode;
-  if (message == MsgCodeTooLong) return TOutcome::CodeTooLong;
-  throw std::logic_error("the cipher engine gave a message the window does not know");
+TOutcome OutcomeOf(TRefusal refusal) {
+  switch (refusal) {
+    case TRefusal::None:
+      return TOutcome::None;
+    case TRefusal::NoCode:
+      return TOutcome::NoCode;
+    case TRefusal::NoDigitText:
+      return TOutcome::NoDigitText;
+    case TRefusal::TooFewDigits:
+      return TOutcome::TooFewDigits;
+    case TRefusal::WrongCode:
+      return TOutcome::WrongCode;
+    case TRefusal::CodeTooLong:
+      return TOutcome::CodeTooLong;
+    case TRefusal::CheckLetters:
+      return TOutcome::CheckFailed;
+  }
+  throw std::logic_error("the cipher engine gave a refusal the window does not know");
 }
 
 std::u16string Decimal(int value) {
@@ -158,7 +168,7 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
     if (direction_ == TDirection::Encrypt) {
       TEncryptOutcome outcome = EncryptCommand(request, model_.key_, engine);
       digits_ = std::move(outcome.Text);
-      notice_.Outcome = OutcomeOfEngineMessage(outcome.Message);
+      notice_.Outcome = OutcomeOf(outcome.Refusal);
       keyDerived_ = outcome.KeyDerived;
     } else {
       // A damaged line is named before anything else: the reader can ask for
@@ -175,7 +185,7 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
         TDecryptOutcome outcome = DecryptDigitsCommand(check.Checked ? std::move(check.Digits) : ExtractDigits(text_),
                                                        request, model_.key_, engine);
         plain_ = std::move(outcome.Text);
-        notice_.Outcome = OutcomeOfEngineMessage(outcome.Message);
+        notice_.Outcome = OutcomeOf(outcome.Refusal);
         keyDerived_ = outcome.KeyDerived;
         // Every check matched, so a line left out is the likelier cause than the code.
         if (notice_.Outcome == TOutcome::WrongCode && check.Checked && !check.SkippedLines.empty()) {

@@ -63,6 +63,9 @@ void DecryptWithKey(const std::u16string& field, TCodeKey& key) {
   const auto outcome = DecryptCommand({field, {}, false}, key, {});
   if (outcome.KeyDerived || key.DigitCount != digitCount) std::abort();
   if (outcome.Text.has_value() == IsRefusal(outcome.Message)) std::abort();
+  // The typed refusal says the same as the sentence.
+  if (outcome.Text.has_value() != (outcome.Refusal == TRefusal::None)) std::abort();
+  if ((outcome.Refusal == TRefusal::CheckLetters) != IsCheckRefusal(outcome.Message)) std::abort();
   if (!outcome.Text) return;
   // A checked text counts the digits of its lines of digits alone.
   TCheckReport check = CheckDigitLines(field);

@@ -309,6 +309,8 @@ class Annotated : public ::testing::Test {
     TCodeKey key;
     const auto outcome = DecryptCommand({field, u"код", true}, key, {});
     if (message) *message = outcome.Message;
+    // Named lines and only they come with the check-letter refusal.
+    EXPECT_EQ(outcome.Refusal == TRefusal::CheckLetters, !outcome.Lines.empty());
     if (named)
       for (const auto& line : outcome.Lines) named->push_back(line.Number);
     return outcome.Text;

@@ -30,18 +30,20 @@ std::u16string Widen(const std::string& s) { return {s.begin(), s.end()}; }
 TEST(DecryptCommand, CountChecksComeBeforeTheKey) {
   struct Case {
     std::u16string field;
+    TRefusal refusal;
     std::string_view message;
   };
   const Case cases[] = {
-      {u"", MsgNoDigitText},
-      {u"только слова 000", MsgNoDigitText},
-      {u"1234567", MsgTooFewDigits},
-      {u"1 2 3 4 5 6 7 0", MsgTooFewDigits},
+      {u"", TRefusal::NoDigitText, MsgNoDigitText},
+      {u"только слова 000", TRefusal::NoDigitText, MsgNoDigitText},
+      {u"1234567", TRefusal::TooFewDigits, MsgTooFewDigits},
+      {u"1 2 3 4 5 6 7 0", TRefusal::TooFewDigits, MsgTooFewDigits},
   };
   for (const auto& c : cases) {
     TCodeKey key;
     TRecorder recorder;
     const auto outcome = DecryptCommand({c.field, u"edited", true}, key, recorder.Hooks());
+    EXPECT_EQ(outcome.Refusal, c.refusal);
     EXPECT_EQ(outcome.Message, c.message);
     EXPECT_FALSE(outcome.Text);
     EXPECT_FALSE(outcome.KeyDerived);
@@ -55,6 +57,7 @@ TEST(DecryptCommand, NineToElevenDigitsDeriveThenRefuse) {
     TCodeKey key;
     TRecorder recorder;
     const auto outcome = DecryptCommand({field, u"code", true}, key, recorder.Hooks());
+    EXPECT_EQ(outcome.Refusal, TRefusal::WrongCode);
     EXPECT_EQ(outcome.Message, MsgWrongCode);
     EXPECT_TRUE(outcome.KeyDerived);  // the new key stays in force
     EXPECT_FALSE(key.Empty());
@@ -66,6 +69,7 @@ TEST(Commands, FirstCommandDerivesEvenWithoutAnEdit) {
   TCodeKey key;
   TRecorder recorder;
   auto outcome = EncryptCommand({u"text", u"", false}, key, recorder.Hooks());
+  EXPECT_EQ(outcome.Refusal, TRefusal::NoCode);
   EXPECT_EQ(outcome.Message, MsgNoCode);
   EXPECT_TRUE(key.NoCode);
   EXPECT_EQ(recorder.busyOn, 0);  // no cursor change for a missing code
@@ -73,6 +77,8 @@ TEST(Commands, FirstCommandDerivesEvenWithoutAnEdit) {
   outcome = EncryptCommand({u"text", u"code", false}, key, recorder.Hooks());
   EXPECT_TRUE(outcome.Text);
   EXPECT_TRUE(outcome.KeyDerived);
+  EXPECT_EQ(outcome.Refusal, TRefusal::None);
+  EXPECT_TRUE(outcome.Message.empty());
 }
 
 TEST(Commands, UnmodifiedCodeKeepsThePreviousKey) {

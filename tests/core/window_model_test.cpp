@@ -1013,12 +1013,15 @@ INSTANTIATE_TEST_SUITE_P(
 // The engine and the window word the same refusal the same way, and every
 // refusal the engine can give has its outcome.
 TEST(Sentences, AgreeWithTheEngine) {
-  const std::pair<std::string_view, TOutcome> pairs[] = {{MsgNoCode, TOutcome::NoCode},
-                                                         {MsgNoDigitText, TOutcome::NoDigitText},
-                                                         {MsgTooFewDigits, TOutcome::TooFewDigits},
-                                                         {MsgWrongCode, TOutcome::WrongCode},
-                                                         {MsgCodeTooLong, TOutcome::CodeTooLong}};
-  for (const auto& [message, outcome] : pairs) EXPECT_EQ(WindowSentence({outcome}), FromUtf8(message));
+  const std::pair<TRefusal, TOutcome> pairs[] = {{TRefusal::NoCode, TOutcome::NoCode},
+                                                 {TRefusal::NoDigitText, TOutcome::NoDigitText},
+                                                 {TRefusal::TooFewDigits, TOutcome::TooFewDigits},
+                                                 {TRefusal::WrongCode, TOutcome::WrongCode},
+                                                 {TRefusal::CodeTooLong, TOutcome::CodeTooLong}};
+  for (const auto& [refusal, outcome] : pairs) {
+    EXPECT_FALSE(RefusalMessage(refusal).empty());
+    EXPECT_EQ(WindowSentence({outcome}), FromUtf8(RefusalMessage(refusal)));
+  }
   EXPECT_EQ(WindowSentence({TOutcome::CheckFailed, {4}}), FromUtf8(CheckFailureMessage({4})));
 }
 
