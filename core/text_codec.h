@@ -10,19 +10,17 @@
 #include <string>
 #include <string_view>
 
+#include "cipher/digit_layout.h"
+
 namespace lumetra::core {
 
 // Files above this size are refused instead of filling memory: their digit
 // text alone would take eight bytes per character.
 inline constexpr std::int64_t MaxFileBytes = 256LL * 1024 * 1024;
-// The longest text that is encrypted, in UTF-16 code units. Its digit text,
-// in the widest layout and even saved by the window as UTF-16 (two bytes a
-// character), stays under MaxFileBytes: whatever is encrypted can be read back.
-inline constexpr std::int64_t MaxTextUnits = 12'000'000;
-// That digit text: CR LF, then eight digits a unit in lines of 70, each line
-// with the 13 spaces between its groups of five, a space and two check
-// letters and its CR LF: 88 characters for 70 digits.
-inline constexpr std::int64_t LongestDigitText = 2 + (8LL * MaxTextUnits + 69) / 70 * 88;
+// The longest text that is encrypted, in UTF-16 code units: the engine's.
+inline constexpr std::int64_t MaxTextUnits = LongestText;
+// Its digit text in the widest layout (lines with groups and check letters).
+inline constexpr std::int64_t LongestDigitText = DigitTextLength(MaxTextUnits, {true, true, true});
 static_assert(2 + 2 * LongestDigitText <= MaxFileBytes, "a digit text saved as UTF-16 must read back");
 
 // The 8-bit code page that unmarked bytes which are not UTF-8 are read in:

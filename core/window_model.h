@@ -69,8 +69,6 @@ struct TNotice {
 TBox BoxOf(TOutcome outcome);
 std::u16string WindowSentence(const TNotice& notice);
 
-// The longest text that is encrypted: its digit text must still open again.
-inline constexpr std::int64_t LongestText = 12'000'000;
 inline constexpr std::u16string_view WebPage = u"https://lumetra.example.org/";
 // The dialogs' filter: two entries, "*.txt" first.
 inline constexpr std::u16string_view FileFilter = u"Текстовые файлы|*.txt|Текстовые файлы|*.TXT";

@@ -18,7 +18,7 @@ namespace {
 using settings::TSettingsFile;
 
 // The window's longest text is the file layer's.
-static_assert(core::LongestText == textfile::MaxTextUnits);
+static_assert(LongestText == textfile::MaxTextUnits);
 
 QString FromU16(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));

@@ -156,6 +156,19 @@ TEST(Layout, InPiecesEqualsWhole) {
   }
 }
 
+// The length the limits are computed from is the length the layout gives,
+// around every place where a line, a group or the first cut begins.
+TEST(Layout, DigitTextLengthIsTheLaidOutLength) {
+  for (std::int64_t units : {1, 2, 8, 9, 17, 35, 36, 70, 71, 700}) {
+    const std::string digits(static_cast<std::size_t>(8 * units), '5');
+    for (int bits = 0; bits < 8; ++bits) {
+      const TLayoutOptions layout{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+      EXPECT_EQ(DigitTextLength(units, layout), static_cast<std::int64_t>(LayoutDigitText(digits, layout).size()))
+          << units << " units, lines " << layout.Lines << " groups " << layout.Groups << " check " << layout.Check;
+    }
+  }
+}
+
 TEST(Coding, EveryByteDecodesBackAndCodesAvoidZero) {
   const TCodeKey key = test::KeyFor(u"coding");
   for (int j : {0, 1, 610, 61439, key.DigitCount - 2}) {
