@@ -1,8 +1,8 @@
 // A plain digit text file read straight into packed digits.
 #pragma once
 
-#include <QString>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -24,6 +24,6 @@ struct TPackedInput {
 // megabytes never lies whole in memory as characters. Anything else, and any
 // error, gives nothing: the caller then reads the file the general way,
 // which also names what is wrong.
-std::optional<TPackedInput> ReadPlainDigitFile(const QString& path);
+std::optional<TPackedInput> ReadPlainDigitFile(const std::filesystem::path& path);
 
 }  // namespace lumetra::cli

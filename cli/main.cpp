@@ -1,28 +1,26 @@
 // lumetra-cli: the window's two cipher commands for scripts and servers.
-// Memory: large_pages.cpp replaces operator new for the whole program, so
+// Everything here is the same on every system; what differs is behind
+// cli/platform.h (cli/unix/, cli/windows/) and core/system.h. On Linux,
+// cli/unix/large_pages.cpp replaces operator new for the whole program, so
 // that the big buffers come in huge pages (why, and the measured gain: there).
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <QStringEncoder>
-#include <QStringList>
-#include <QtEndian>
 #include <algorithm>
-#include <cstdio>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <new>
 
 #include "cipher/cipher.h"
 #include "cli/digit_file.h"
-#include "cli/large_pages.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/platform.h"
 #include "cli/progress.h"
-#include "cli/signals.h"
 #include "cli/terminal.h"
-#include "textfile/secrets.h"
-#include "textfile/textfile.h"
+#include "core/file_messages.h"
+#include "core/system.h"
+#include "core/text_codec.h"
+#include "core/utf8.h"
 
 namespace {
 
@@ -33,56 +31,90 @@ using cli::ExitUsage;
 using cli::Fail;
 namespace msg = cli::msg;
 
-bool IsStandardStream(const QString& name) { return name.isEmpty() || name == u"-"; }
+using cli::Quoted;
+using cli::Utf8;
 
-QString InputName(const QString& input) {
-  return IsStandardStream(input) ? u"стандартный ввод"_qs : textfile::Quoted(input);
+bool IsStandardStream(const std::string& name) { return name.empty() || name == "-"; }
+
+constexpr std::u16string_view StandardInputName = u"стандартный ввод";
+
+std::string InputName(const std::string& input) {
+  return IsStandardStream(input) ? Utf8(std::u16string(StandardInputName)) : cli::Quoted(input);
+}
+
+void Wipe(std::string& bytes) noexcept {
+  sys::WipeMemory(bytes.data(), bytes.capacity());
+  bytes.clear();
+}
+
+void Wipe(std::u16string& text) noexcept {
+  sys::WipeMemory(text.data(), text.capacity() * sizeof(char16_t));
+  text.clear();
+}
+
+// The bytes read, or the core's sentence for what went wrong. `opened`
+// false: opening the file failed (or, on Windows, opening and reading, which
+// are one step there), which has sentences of its own.
+struct TInput {
+  bool ok = false;
+  std::string bytes;
+  cli::TMessage error;
+};
+
+TInput Said(sys::TReadOutcome read, std::u16string_view name, bool isFile, bool opened) {
+  if (read.outcome) return {true, std::move(read.bytes), {}};
+  if (!opened) return {false, {}, {Utf8(core::FileReadFailure(name, read.outcome)), {}}};
+  return {false, {}, {Utf8(core::ReadFailure({name, isFile}, read.outcome)), {}}};
+}
+
+TInput ReadFileInput(const std::string& path) {
+  cli::os::TRead read = cli::os::ReadFile(cli::os::PathOf(path), core::MaxFileBytes);
+  return Said(std::move(read.read), core::Utf8ToUtf16(path), true, read.opened);
 }
 
 // The window reads a file up to its first U+0000; here a zero that hides
 // text after it means a file that is not text, and saying so beats a cut.
-std::optional<cli::TMessage> CheckNoZero(const std::string& bytes, const QString& name) {
-  const qint64 at = textfile::CutOffset(bytes);
+std::optional<cli::TMessage> CheckNoZero(const std::string& bytes, const std::string& name) {
+  const std::int64_t at = core::CutOffset(bytes);
   if (at < 0) return std::nullopt;
   return msg::NotText(name, at);
 }
 
-textfile::TBytesResult ReadInput(const QString& input) {
-  if (IsStandardStream(input)) return textfile::ReadDescriptorBytes(STDIN_FILENO, InputName(input));
-  return textfile::ReadFileBytes(input);
+TInput ReadInput(const std::string& input) {
+  if (IsStandardStream(input)) return Said(sys::ReadStandardInput(core::MaxFileBytes), StandardInputName, false, true);
+  return ReadFileInput(input);
 }
 
 // The code's bytes, read the way a code file is read. `name` is for messages.
-std::optional<QString> DecodeCode(textfile::TBytesResult read, const QString& name, cli::TMessage& error) {
-  if (read.status != textfile::TStatus::Ok) {
-    error = msg::FileError(read.error);
+std::optional<std::u16string> DecodeCode(TInput read, const std::string& name, cli::TMessage& error) {
+  if (!read.ok) {
+    error = std::move(read.error);
     return std::nullopt;
   }
   if (auto zero = CheckNoZero(read.bytes, name)) {
-    textfile::Wipe(read.bytes);
+    Wipe(read.bytes);
     error = std::move(*zero);
     return std::nullopt;
   }
-  QString code = textfile::DecodeText(read.bytes);
-  textfile::Wipe(read.bytes);
+  std::u16string code = core::DecodeText(read.bytes);
+  Wipe(read.bytes);
   return code;
 }
 
 // A descriptor the caller opened for us (--code-fd 3 3<code.txt, or a pipe):
 // the code need not lie in a file at all.
-std::optional<QString> ReadCodeFromDescriptor(int fd, cli::TMessage& error) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) {
+std::optional<std::u16string> ReadCodeFromDescriptor(int fd, cli::TMessage& error) {
+  if (!cli::os::IsReadableDescriptor(fd)) {
     error = msg::DescriptorUnreadable(fd);
     return std::nullopt;
   }
-  const QString name = msg::DescriptorName(fd);
-  return DecodeCode(textfile::ReadDescriptorBytes(fd, name), name, error);
+  const std::string name = msg::DescriptorName(fd);
+  return DecodeCode(Said(cli::os::ReadDescriptor(fd, core::MaxFileBytes), core::Utf8ToUtf16(name), false, true), name,
+                    error);
 }
 
-std::optional<QString> ReadCode(const cli::TOptions& options, cli::TMessage& error) {
-  if (!options.codeFile.isEmpty())
-    return DecodeCode(textfile::ReadFileBytes(options.codeFile), textfile::Quoted(options.codeFile), error);
+std::optional<std::u16string> ReadCode(const cli::TOptions& options, cli::TMessage& error) {
+  if (!options.codeFile.empty()) return DecodeCode(ReadFileInput(options.codeFile), Quoted(options.codeFile), error);
   if (options.codeFd >= 0) return ReadCodeFromDescriptor(options.codeFd, error);
   cli::TTypedCode typed = cli::AskCodeOnTerminal(options.command == cli::TCommand::Encrypt);
   switch (typed.status) {
@@ -103,20 +135,21 @@ std::optional<QString> ReadCode(const cli::TOptions& options, cli::TMessage& err
 
 // The files --force must never replace: the input and the code, by whatever
 // way they came in. Descriptors are still open, so they name the very files read.
-std::vector<cli::TFileIdentity> KeptFiles(const cli::TOptions& options) {
-  std::vector<cli::TFileIdentity> kept;
-  auto keep = [&](std::optional<cli::TFileIdentity> identity) {
+std::vector<sys::TFileIdentity> KeptFiles(const cli::TOptions& options) {
+  std::vector<sys::TFileIdentity> kept;
+  auto keep = [&](std::optional<sys::TFileIdentity> identity) {
     if (identity) kept.push_back(*identity);
   };
-  keep(IsStandardStream(options.input) ? cli::IdentityOf(STDIN_FILENO) : cli::IdentityOf(options.input));
-  if (!options.codeFile.isEmpty()) keep(cli::IdentityOf(options.codeFile));
-  if (options.codeFd >= 0) keep(cli::IdentityOf(options.codeFd));
+  keep(IsStandardStream(options.input) ? cli::os::IdentityOfDescriptor(cli::os::StandardInput)
+                                       : sys::IdentityOf(cli::os::PathOf(options.input)));
+  if (!options.codeFile.empty()) keep(sys::IdentityOf(cli::os::PathOf(options.codeFile)));
+  if (options.codeFd >= 0) keep(cli::os::IdentityOfDescriptor(options.codeFd));
   return kept;
 }
 
 template <class TContent>
-int WriteOutput(const cli::TOptions& options, const TContent& content) {
-  const auto error = cli::WriteOutput(options.output, options.force, KeptFiles(options), content);
+int WriteOutput(const cli::TOptions& options, const TContent& content, bool text = true) {
+  const auto error = cli::WriteOutput(options.output, options.force, KeptFiles(options), content, text);
   return error ? Fail(ExitUsage, *error) : ExitDone;
 }
 
@@ -124,22 +157,20 @@ int WriteOutput(const cli::TOptions& options, const TContent& content) {
 // would take twice the memory of the packed digits.
 int WriteDigitText(const cli::TOptions& options, const TPackedDigits& body) {
   const TLayoutOptions layout{options.lines, options.groups, options.check};
-  return WriteOutput(options, textfile::TContentWriter([&](int fd) {
-                       int error = 0;
+  return WriteOutput(options, sys::TContentWriter([&](const sys::TSink& sink) {
+                       bool written = true;
                        LayOutInPieces(body, layout, [&](std::string_view piece) {
-                         if (error == 0)
-                           error = textfile::WriteAll(fd, QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size())));
+                         if (written) written = sink(piece.data(), piece.size());
                        });
-                       return error;
+                       return written;
                      }));
 }
 
-// A text to encrypt, in memory from operator new (see large_pages.cpp):
-// QString's own memory would be faulted in page by page.
+// A text to encrypt, in one buffer of exactly its size, never copied.
 class TPlainText {
  public:
-  explicit TPlainText(QByteArrayView bytes) {
-    size_ = textfile::DecodeTextInto(bytes, [this](qsizetype units) {
+  explicit TPlainText(std::string_view bytes) {
+    size_ = core::DecodeTextInto(bytes, [this](std::size_t units) {
       units_ = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(units));
       return units_.get();
     });
@@ -148,32 +179,32 @@ class TPlainText {
   TPlainText(const TPlainText&) = delete;
   TPlainText& operator=(const TPlainText&) = delete;
 
-  std::u16string_view View() const { return {units_.get(), static_cast<std::size_t>(size_)}; }
+  std::u16string_view View() const { return {units_.get(), size_}; }
   // Wipes the text and gives its memory back.
   void Release() {
-    if (units_) textfile::WipeMemory(units_.get(), static_cast<std::size_t>(size_) * sizeof(char16_t));
+    if (units_) sys::WipeMemory(units_.get(), size_ * sizeof(char16_t));
     units_.reset();
     size_ = 0;
   }
 
  private:
   std::unique_ptr<char16_t[]> units_;
-  qsizetype size_ = 0;
+  std::size_t size_ = 0;
 };
 
-int Encrypt(const cli::TOptions& options, std::string& input, const QString& code) {
-  TPlainText text(QByteArrayView(input.data(), static_cast<qsizetype>(input.size())));
-  textfile::Wipe(input);
+int Encrypt(const cli::TOptions& options, std::string& input, const std::u16string& code) {
+  TPlainText text(input);
+  Wipe(input);
   std::string().swap(input);
   // The file's bytes and the decoder's buffers are not reused by the digit
   // string, which is larger than all of them: they go back now.
-  cli::GiveBackFreedMemory();
-  const auto units = static_cast<qsizetype>(text.View().size());
-  if (units > textfile::MaxTextUnits) {
+  cli::os::GiveBackFreedMemory();
+  const auto units = static_cast<std::int64_t>(text.View().size());
+  if (units > core::MaxTextUnits) {
     text.Release();
-    return Fail(ExitUsage, msg::TextTooLong(IsStandardStream(options.input) ? u"со стандартного ввода"_qs
-                                                                            : textfile::Quoted(options.input),
-                                            units, textfile::MaxTextUnits));
+    return Fail(ExitUsage, msg::TextTooLong(IsStandardStream(options.input) ? "со стандартного ввода"
+                                                                            : Quoted(options.input),
+                                            units, core::MaxTextUnits));
   }
   if (units == 0) return Fail(ExitRefused, msg::NothingToEncrypt());
   TCodeKey key;
@@ -182,7 +213,7 @@ int Encrypt(const cli::TOptions& options, std::string& input, const QString& cod
   {
     cli::TProgressLine progress(msg::ProgressLabel(true));
     hooks.Progress = [&](double done) { progress.Show(done); };
-    outcome = EncryptPackedCommand({text.View(), textfile::AsView(code), true}, key, hooks);
+    outcome = EncryptPackedCommand({text.View(), code, true}, key, hooks);
   }
   text.Release();
   if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Message));
@@ -211,30 +242,26 @@ std::u16string_view WithLinuxLineBreaks(std::u16string_view plain, char* buffer)
 // the text's size is added. `used` grows to cover what was written.
 int WritePlainText(const cli::TOptions& options, std::u16string_view plain, char* buffer, std::size_t& used) {
   const std::size_t units = plain.size();
-  const QStringView view(reinterpret_cast<const char16_t*>(buffer), static_cast<qsizetype>(units));
-  if (!options.utf16 && !view.isValidUtf16()) return Fail(ExitUsage, msg::LoneSurrogate());
+  if (!options.utf16 && core::HasLoneSurrogate(plain)) return Fail(ExitUsage, msg::LoneSurrogate());
   char* const start = buffer + 2 * units;
   char* end = start;
   if (options.utf16) {
-    *end++ = '\xFF';
-    *end++ = '\xFE';
-    qToLittleEndian<char16_t>(view.utf16(), view.size(), end);
-    end += 2 * units;
+    core::EncodeTextInto(plain, start);
+    end += 2 + 2 * units;
   } else {
-    QStringEncoder utf8(QStringConverter::Utf8);
-    end = utf8.appendToBuffer(start, view);
+    end = core::EncodeUtf8Into(plain, start);
   }
   used = std::max(used, static_cast<std::size_t>(end - buffer));
-  return WriteOutput(options, QByteArrayView(start, end - start));
+  return WriteOutput(options, std::string_view(start, static_cast<std::size_t>(end - start)), !options.utf16);
 }
 
 // Check letters need the lines of the text; input without letters holds none
 // and keeps the fast path that never decodes it.
 TCheckReport CheckLines(const std::string& input) {
-  if (!textfile::MayHoldLetters(input.data(), input.size())) return {};
-  QString text = textfile::DecodeText(input);
-  TCheckReport report = CheckDigitLines(textfile::AsView(text));
-  textfile::Wipe(text);
+  if (!core::MayHoldLetters(input.data(), input.size())) return {};
+  std::u16string text = core::DecodeText(input);
+  TCheckReport report = CheckDigitLines(text);
+  Wipe(text);
   return report;
 }
 
@@ -250,14 +277,14 @@ std::size_t TextRoom(std::size_t count) { return 5 * (count / 8 + 1) + 2; }
 // which has TextRoom(count) bytes or more; the text and its encoding take
 // their place, and are wiped once written.
 int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count, const TCheckReport& check,
-                  const QString& code) {
+                  const std::u16string& code) {
   TCodeKey key;
   TCommandHooks hooks;
   TCommandOutcome<std::u16string_view> outcome;
   {
     cli::TProgressLine progress(msg::ProgressLabel(false));
     hooks.Progress = [&](double done) { progress.Show(done); };
-    outcome = DecryptPackedCommandInPlace(buffer, count, {{}, textfile::AsView(code), true}, key, hooks);
+    outcome = DecryptPackedCommandInPlace(buffer, count, {{}, code, true}, key, hooks);
   }
   if (!outcome.Text) {
     // Too few digits, or digits that do not decrypt, may be damaged ones;
@@ -270,20 +297,20 @@ int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count,
   std::size_t used = 2 * outcome.Text->size();
   const int status = WritePlainText(options, options.lf ? WithLinuxLineBreaks(*outcome.Text, buffer) : *outcome.Text,
                                     buffer, used);
-  textfile::WipeMemory(buffer, used + sizeof(char16_t));
+  sys::WipeMemory(buffer, used + sizeof(char16_t));
   return status;
 }
 
-int Decrypt(const cli::TOptions& options, std::string& input, const QString& code) {
+int Decrypt(const cli::TOptions& options, std::string& input, const std::u16string& code) {
   TCheckReport check = CheckLines(input);
   if (!check.Named.empty()) return Fail(ExitRefused, msg::DamagedLines(check));
   // A checked text counts its lines of digits alone, not a date or a phone number beside them.
-  std::string digits = check.Checked ? std::move(check.Digits) : textfile::DigitsOf(std::move(input));
+  std::string digits = check.Checked ? std::move(check.Digits) : core::DigitsOf(std::move(input));
   const std::size_t count = digits.size();
   PackDigits(digits.data(), count, digits.data());
   if (digits.size() < TextRoom(count)) digits.resize(TextRoom(count));
   const int status = DecryptPacked(options, digits.data(), count, check, code);
-  textfile::Wipe(digits);
+  Wipe(digits);
   return status;
 }
 
@@ -294,61 +321,59 @@ int DecryptPlainDigitFile(const cli::TOptions& options, cli::TPackedInput& input
   auto code = ReadCode(options, error);
   if (!code) return Fail(ExitUsage, error);
   const int status = DecryptPacked(options, input.buffer.get(), input.count, {}, *code);
-  textfile::Wipe(*code);
+  Wipe(*code);
   return status;
 }
 
 int Run(const cli::TOptions& options) {
-  if (options.codeFd == STDIN_FILENO && IsStandardStream(options.input))
+  if (options.codeFd >= 0 && !cli::os::HasDescriptors) return Fail(ExitUsage, msg::NoDescriptorsHere());
+  if (options.codeFd == cli::os::StandardInput && IsStandardStream(options.input))
     return Fail(ExitUsage, msg::CodeAndTextBothOnStandardInput());
   if (options.command == cli::TCommand::Decrypt && !IsStandardStream(options.input))
-    if (auto digits = cli::ReadPlainDigitFile(options.input)) return DecryptPlainDigitFile(options, *digits);
-  auto input = ReadInput(options.input);
-  if (input.status != textfile::TStatus::Ok) return Fail(ExitUsage, msg::FileError(input.error));
+    if (auto digits = cli::ReadPlainDigitFile(cli::os::PathOf(options.input)))
+      return DecryptPlainDigitFile(options, *digits);
+  TInput input = ReadInput(options.input);
+  if (!input.ok) return Fail(ExitUsage, input.error);
   if (auto zero = CheckNoZero(input.bytes, InputName(options.input))) {
-    textfile::Wipe(input.bytes);
+    Wipe(input.bytes);
     return Fail(ExitUsage, *zero);
   }
   cli::TMessage error;
   auto code = ReadCode(options, error);
   if (!code) {
-    textfile::Wipe(input.bytes);
+    Wipe(input.bytes);
     return Fail(ExitUsage, error);
   }
   const int status = options.command == cli::TCommand::Encrypt ? Encrypt(options, input.bytes, *code)
                                                                : Decrypt(options, input.bytes, *code);
-  textfile::Wipe(*code);
-  textfile::Wipe(input.bytes);
+  Wipe(*code);
+  Wipe(input.bytes);
   return status;
 }
 
 int PrintVersion() {
-  std::printf("lumetra-cli %s (cipher constants %s)\n", LUMETRA_VERSION, ConstantsFingerprint().c_str());
+  cli::os::WriteStandardOutputText(std::string("lumetra-cli ") + LUMETRA_VERSION + " (cipher constants " +
+                                   ConstantsFingerprint() + ")\n");
   return ExitDone;
 }
 
 int PrintUsage(cli::TCommand command) {
-  std::fputs(cli::UsageText(command).toUtf8().constData(), stdout);
+  cli::os::WriteStandardOutputText(cli::UsageText(command));
   return ExitDone;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Before any secret is read: no core file may hold it.
-  textfile::ForbidCoreDumps();
-  cli::InstallExitHandlers();
+int lumetra::cli::RunCommandLine(const std::vector<std::string>& arguments) {
   try {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const auto parsed = cli::ParseOptions(arguments);
+    const auto parsed = ParseOptions(arguments);
     if (!parsed.options) return Fail(ExitUsage, parsed.error);
-    const cli::TOptions& options = *parsed.options;
+    const TOptions& options = *parsed.options;
     if (options.version) return PrintVersion();
     if (options.help) return PrintUsage(options.command);
     return Run(options);
   } catch (const std::bad_alloc&) {
-    // Whatever was being written has gone with its unnamed file.
+    // Whatever was being written has gone with its unfinished file.
     return Fail(ExitUsage, msg::OutOfMemory());
   }
 }

@@ -1,150 +1,203 @@
 #include "cli/messages.h"
 
-#include <QStringList>
-#include <cstdio>
-
 #include "cipher/cipher.h"
-#include "cli/signals.h"
-#include "textfile/textfile.h"
+#include "cli/platform.h"
+#include "core/file_messages.h"
+#include "core/utf8.h"
 
 namespace lumetra::cli {
 
 namespace {
 
-void WriteLine(const QString& text) {
+void WriteLine(std::string_view text) {
   // A message of several lines (one per damaged line) still speaks line by line.
-  for (const QString& line : text.split(u'\n')) {
-    const QByteArray bytes = (u"lumetra-cli: "_qs + line + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    out += "lumetra-cli: ";
+    out += text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    out += '\n';
+    if (end == std::string_view::npos) break;
+    start = end + 1;
   }
+  os::WriteStandardError(out);
 }
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+constexpr std::string_view HelpHint = "как вызывать программу, покажет lumetra-cli --help.";
 
-const QString HelpHint = u"как вызывать программу, покажет lumetra-cli --help."_qs;
+// The sentence's first letter made a small one, for a sentence that goes on after a colon.
+std::string LowerFirst(std::string text) {
+  std::u16string units = core::Utf8ToUtf16(text);
+  if (units.empty()) return text;
+  char16_t& first = units[0];
+  if ((first >= u'A' && first <= u'Z') || (first >= u'А' && first <= u'Я'))
+    first = static_cast<char16_t>(first + 0x20);
+  else if (first == u'Ё')
+    first = u'ё';
+  return core::Utf16ToUtf8(units);
+}
+
 // What a reader of damaged digits can do about it.
-QString DamageHint(const TCheckReport& check) {
+std::string DamageHint(const TCheckReport& check) {
   if (check.Checked) {
     // Lines left out of the count are the likelier cause than the code.
-    if (QString note = FromUtf8(SkippedLinesNote(check)); !note.isEmpty()) {
-      note[0] = note[0].toLower();
-      return note + u" Если это строки зашифрованного текста, оставьте в них только цифры и контрольные буквы."_qs;
-    }
-    return u"контрольные буквы всех строк сходятся, так что, вероятно, код не тот "
-           u"или пропущена либо добавлена целая строка."_qs;
+    if (std::string note = SkippedLinesNote(check); !note.empty())
+      return LowerFirst(note) + " Если это строки зашифрованного текста, оставьте в них только цифры и контрольные буквы.";
+    return "контрольные буквы всех строк сходятся, так что, вероятно, код не тот "
+           "или пропущена либо добавлена целая строка.";
   }
-  return u"возможно, цифра пропущена, лишняя или набрана с ошибкой, или код не тот; "
-         u"с --check к строкам добавятся контрольные буквы, и программа назовёт строку с ошибкой."_qs;
+  return "возможно, цифра пропущена, лишняя или набрана с ошибкой, или код не тот; "
+         "с --check к строкам добавятся контрольные буквы, и программа назовёт строку с ошибкой.";
 }
 
-const QString CodeSourcesHint = u"дайте код через --code-file=ФАЙЛ или --code-fd=N"_qs;
+const std::string CodeSourcesHint =
+    os::HasDescriptors ? "дайте код через --code-file=ФАЙЛ или --code-fd=N" : "дайте код через --code-file=ФАЙЛ";
+
+std::string Number(std::int64_t value) { return std::to_string(value); }
 
 }  // namespace
 
+std::string Arg(std::string_view pattern, std::initializer_list<std::string_view> values) {
+  std::string out;
+  out.reserve(pattern.size());
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
+      const auto index = static_cast<std::size_t>(pattern[i + 1] - '1');
+      if (index < values.size()) {
+        out += values.begin()[index];
+        ++i;
+        continue;
+      }
+    }
+    out += pattern[i];
+  }
+  return out;
+}
+
+std::string Utf8(const std::u16string& text) { return core::Utf16ToUtf8(text); }
+
+std::string Quoted(const std::string& name) { return Utf8(core::Quoted(core::Utf8ToUtf16(name))); }
+
 int Fail(TExit status, const TMessage& message) {
   WriteLine(message.text);
-  if (!message.hint.isEmpty()) WriteLine(u"подсказка: "_qs + message.hint);
-  std::fflush(stderr);
+  if (!message.hint.empty()) WriteLine("подсказка: " + message.hint);
   return status;
 }
 
 namespace msg {
 
-TMessage NoCommand() { return {u"Не указана команда: encrypt или decrypt."_qs, HelpHint}; }
+TMessage NoCommand() { return {"Не указана команда: encrypt или decrypt.", std::string(HelpHint)}; }
 
-TMessage UnknownCommand(const QString& command) {
-  return {u"Неизвестная команда «%1»: есть только encrypt и decrypt."_qs.arg(command), HelpHint};
+TMessage UnknownCommand(const std::string& command) {
+  return {Arg("Неизвестная команда «%1»: есть только encrypt и decrypt.", {command}), std::string(HelpHint)};
 }
 
-TMessage UnknownOption(const QString& option, const QString& helpCommand) {
-  return {u"Неизвестный параметр «%1»."_qs.arg(option), u"список параметров покажет %1."_qs.arg(helpCommand)};
+TMessage UnknownOption(const std::string& option, const std::string& helpCommand) {
+  return {Arg("Неизвестный параметр «%1».", {option}), Arg("список параметров покажет %1.", {helpCommand})};
 }
 
-TMessage OptionNotForCommand(const QString& option, const QString& command, const QString& owner) {
-  return {u"Параметр %1 не относится к команде %2."_qs.arg(option, command),
-          u"%1 бывает только у команды %2."_qs.arg(option, owner)};
+TMessage OptionNotForCommand(const std::string& option, const std::string& command, const std::string& owner) {
+  return {Arg("Параметр %1 не относится к команде %2.", {option, command}),
+          Arg("%1 бывает только у команды %2.", {option, owner})};
 }
 
-TMessage MissingValue(const QString& option, const QString& valueName) {
-  return {u"Параметру %1 нужно значение: %1=%2."_qs.arg(option, valueName), {}};
+TMessage MissingValue(const std::string& option, const std::string& valueName) {
+  return {Arg("Параметру %1 нужно значение: %1=%2.", {option, valueName}), {}};
 }
 
-TMessage UnexpectedValue(const QString& option) { return {u"Параметр %1 не принимает значения."_qs.arg(option), {}}; }
+TMessage UnexpectedValue(const std::string& option) { return {Arg("Параметр %1 не принимает значения.", {option}), {}}; }
 
 TMessage CodeOnCommandLine() {
-  return {u"Код не принимается из командной строки: её видят другие программы, и она остаётся в истории."_qs,
-          CodeSourcesHint + u" или введите его по запросу на терминале."_qs};
+  return {"Код не принимается из командной строки: её видят другие программы, и она остаётся в истории.",
+          CodeSourcesHint + (os::HasDescriptors ? " или введите его по запросу на терминале."
+                                                : " или введите его по запросу в консоли.")};
 }
 
-TMessage TooManyInputs(const QString& extra) {
-  return {u"Можно указать только один входной файл, а «%1» — лишний."_qs.arg(extra), {}};
+TMessage TooManyInputs(const std::string& extra) {
+  return {Arg("Можно указать только один входной файл, а «%1» — лишний.", {extra}), {}};
 }
 
-TMessage TwoCodeSources() { return {u"Код берётся из одного места: --code-file или --code-fd, не из обоих."_qs, {}}; }
+TMessage TwoCodeSources() { return {"Код берётся из одного места: --code-file или --code-fd, не из обоих.", {}}; }
 
-TMessage NotADescriptor(const QString& value) {
-  return {u"--code-fd ждёт номер открытого файлового дескриптора, а не «%1»."_qs.arg(value), {}};
+TMessage NotADescriptor(const std::string& value) {
+  return {Arg("--code-fd ждёт номер открытого файлового дескриптора, а не «%1».", {value}), {}};
+}
+
+TMessage NoDescriptorsHere() {
+  return {"--code-fd в Windows нет: запущенной программе Windows не передаёт открытые дескрипторы.",
+          "дайте код через --code-file=ФАЙЛ или введите его по запросу в консоли."};
 }
 
 TMessage EmptyOutputName() {
-  return {u"Параметру --output нужно имя файла, а оно пустое."_qs,
-          u"для стандартного вывода укажите «-» или не указывайте -o."_qs};
+  return {"Параметру --output нужно имя файла, а оно пустое.",
+          "для стандартного вывода укажите «-» или не указывайте -o."};
 }
 
 TMessage CodeAndTextBothOnStandardInput() {
-  return {u"Код и текст не могут оба идти из стандартного ввода."_qs,
-          u"укажите входной файл или дайте код через другой дескриптор, например --code-fd=3 3<code.txt."_qs};
+  return {"Код и текст не могут оба идти из стандартного ввода.",
+          "укажите входной файл или дайте код через другой дескриптор, например --code-fd=3 3<code.txt."};
 }
 
 TMessage DescriptorUnreadable(int fd) {
-  return {u"Не удаётся прочитать код из дескриптора %1: он не открыт для чтения."_qs.arg(fd), {}};
+  return {Arg("Не удаётся прочитать код из дескриптора %1: он не открыт для чтения.", {Number(fd)}), {}};
 }
 
-QString DescriptorName(int fd) { return u"дескриптор %1"_qs.arg(fd); }
+std::string DescriptorName(int fd) { return "дескриптор " + Number(fd); }
 
 TMessage NoCodeWithoutTerminal() {
-  return {u"Нет кода, а терминала, чтобы его спросить, нет."_qs, CodeSourcesHint + u'.'};
+  return {os::HasDescriptors ? "Нет кода, а терминала, чтобы его спросить, нет."
+                             : "Нет кода, а консоли, чтобы его спросить, нет.",
+          CodeSourcesHint + '.'};
 }
 
-TMessage CodeNotTyped() { return {u"Код не введён."_qs, {}}; }
+TMessage CodeNotTyped() { return {"Код не введён.", {}}; }
 
-TMessage CodesDiffer() { return {u"Коды не совпадают: ничего не зашифровано."_qs, {}}; }
+TMessage CodesDiffer() { return {"Коды не совпадают: ничего не зашифровано.", {}}; }
 
-TMessage NotText(const QString& name, qint64 zeroAt) {
+TMessage NotText(const std::string& name, std::int64_t zeroAt) {
   // `name` is «a file», "стандартный ввод" or "дескриптор 3": only the nominative fits them all.
-  return {u"Это не текст: %1 содержит символ U+0000 (байт %2), а после него ещё текст."_qs.arg(name).arg(zeroAt), {}};
-}
-
-TMessage TextTooLong(const QString& name, qsizetype units, qsizetype limit) {
-  return {u"Текст %1 слишком длинный: %2 знаков UTF-16, а шифруется не больше %3."_qs.arg(name).arg(units).arg(limit),
+  return {Arg("Это не текст: %1 содержит символ U+0000 (байт %2), а после него ещё текст.", {name, Number(zeroAt)}),
           {}};
 }
 
-TMessage NothingToEncrypt() { return {u"Нечего шифровать: текст пуст."_qs, {}}; }
-
-TMessage OutputIsSymbolicLink(const QString& quotedPath) {
-  return {u"Файл %1 — символьная ссылка: ни она, ни файл, на который она указывает, не заменяются."_qs.arg(quotedPath),
-          u"укажите в -o другое имя или сам файл, на который она указывает."_qs};
+TMessage TextTooLong(const std::string& name, std::int64_t units, std::int64_t limit) {
+  return {Arg("Текст %1 слишком длинный: %2 знаков UTF-16, а шифруется не больше %3.",
+              {name, Number(units), Number(limit)}),
+          {}};
 }
 
-TMessage OutputExists() { return {textfile::ExistsMessage(), u"чтобы заменить файл, добавьте --force."_qs}; }
+TMessage NothingToEncrypt() { return {"Нечего шифровать: текст пуст.", {}}; }
 
-TMessage OutputIsInputOrCode(const QString& quotedPath) {
-  return {u"Файл %1 — это входной файл или файл кода, он не заменяется."_qs.arg(quotedPath),
-          u"укажите в -o другое имя."_qs};
+TMessage OutputIsSymbolicLink(const std::string& quotedPath) {
+  return {Arg("Файл %1 — символьная ссылка: ни она, ни файл, на который она указывает, не заменяются.", {quotedPath}),
+          "укажите в -o другое имя или сам файл, на который она указывает."};
+}
+
+TMessage OutputExists() { return {Utf8(core::ExistsMessage()), "чтобы заменить файл, добавьте --force."}; }
+
+TMessage OutputIsInputOrCode(const std::string& quotedPath) {
+  return {Arg("Файл %1 — это входной файл или файл кода, он не заменяется.", {quotedPath}), "укажите в -o другое имя."};
 }
 
 TMessage LoneSurrogate() {
-  return {u"В расшифрованном тексте есть одиночный суррогат, а в UTF-8 его не записать."_qs,
-          u"--utf16 сохраняет каждую единицу UTF-16."_qs};
+  return {"В расшифрованном тексте есть одиночный суррогат, а в UTF-8 его не записать.",
+          "--utf16 сохраняет каждую единицу UTF-16."};
 }
 
-TMessage FileError(const QString& message) { return {message, {}}; }
+TMessage CannotWriteTo(const std::string& name, const std::string& reason) {
+  return {Arg("Не удаётся записать в %1: %2.", {name, reason}), {}};
+}
+
+TMessage CannotOpen(const std::string& quotedPath, const std::string& reason) {
+  return {Arg("Не удаётся открыть %1: %2.", {quotedPath, reason}), {}};
+}
+
+TMessage FileError(const std::string& message) { return {message, {}}; }
 
 TMessage CipherRefusal(std::string_view message) {
   // The window keeps the previous code after a too long one; here there is none.
-  if (message == MsgCodeTooLong) return {u"Код слишком длинный: для него не хватает памяти."_qs, {}};
-  return {FromUtf8(message), {}};
+  if (message == MsgCodeTooLong) return {"Код слишком длинный: для него не хватает памяти.", {}};
+  return {std::string(message), {}};
 }
 
 TMessage DamagedDigitsRefusal(std::string_view message, const TCheckReport& check) {
@@ -152,17 +205,17 @@ TMessage DamagedDigitsRefusal(std::string_view message, const TCheckReport& chec
 }
 
 TMessage DigitCountWarning(std::size_t digitCount, const TCheckReport& check) {
-  return {
-      u"Цифр %1, а зашифрованный текст всегда содержит число цифр, кратное 8: "
-      u"расшифрованный текст, вероятно, неполон или неверен."_qs.arg(digitCount),
-      DamageHint(check)};
+  return {Arg("Цифр %1, а зашифрованный текст всегда содержит число цифр, кратное 8: "
+              "расшифрованный текст, вероятно, неполон или неверен.",
+              {std::to_string(digitCount)}),
+          DamageHint(check)};
 }
 
-TMessage DamagedLines(const TCheckReport& check) { return {FromUtf8(NamedLinesMessage(check)), {}}; }
+TMessage DamagedLines(const TCheckReport& check) { return {NamedLinesMessage(check), {}}; }
 
-TMessage OutOfMemory() { return {FromUtf8(OutOfMemoryMessage), {}}; }
+TMessage OutOfMemory() { return {std::string(OutOfMemoryMessage), {}}; }
 
-QString ProgressLabel(bool encrypting) { return encrypting ? u"шифрование"_qs : u"дешифрование"_qs; }
+std::string ProgressLabel(bool encrypting) { return encrypting ? "шифрование" : "дешифрование"; }
 
 }  // namespace msg
 }  // namespace lumetra::cli

@@ -13,12 +13,17 @@
 //
 // Every message text is made by a function below, and Fail() is the one way
 // out to the user. The one exception is the out-of-memory line written from
-// the terminate handler (cli/signals.cpp), where no string can be built; it
-// writes the same text.
+// the terminate handler (cli/unix/platform.cpp), where no string can be
+// built; it writes the same text.
+//
+// Texts are UTF-8. Names the user gave are shown as given: their bytes on
+// Linux, with U+FFFD where they are not UTF-8.
 #pragma once
 
-#include <QString>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,10 +33,20 @@ namespace lumetra::cli {
 
 enum TExit { ExitDone = 0, ExitRefused = 1, ExitUsage = 2 };
 
+inline constexpr std::string_view OutOfMemoryMessage = "Не хватает памяти, ничего не записано.";
+
 struct TMessage {
-  QString text;
-  QString hint;  // empty: none
+  std::string text;
+  std::string hint;  // empty: none
 };
+
+// `pattern` with %1…%9 replaced by `values`, in one pass: a value that
+// holds "%2" itself stays as it is.
+std::string Arg(std::string_view pattern, std::initializer_list<std::string_view> values);
+// «name», a file name the user gave, as messages show it.
+std::string Quoted(const std::string& name);
+// A core sentence (UTF-16) as a message text.
+std::string Utf8(const std::u16string& text);
 
 // Writes the message to standard error and returns `status`, for `return Fail(...)`.
 int Fail(TExit status, const TMessage& message);
@@ -40,37 +55,43 @@ namespace msg {
 
 // The command line.
 TMessage NoCommand();
-TMessage UnknownCommand(const QString& command);
-TMessage UnknownOption(const QString& option, const QString& helpCommand);
-TMessage OptionNotForCommand(const QString& option, const QString& command, const QString& owner);
-TMessage MissingValue(const QString& option, const QString& valueName);
-TMessage UnexpectedValue(const QString& option);
+TMessage UnknownCommand(const std::string& command);
+TMessage UnknownOption(const std::string& option, const std::string& helpCommand);
+TMessage OptionNotForCommand(const std::string& option, const std::string& command, const std::string& owner);
+TMessage MissingValue(const std::string& option, const std::string& valueName);
+TMessage UnexpectedValue(const std::string& option);
 TMessage CodeOnCommandLine();
-TMessage TooManyInputs(const QString& extra);
+TMessage TooManyInputs(const std::string& extra);
 TMessage TwoCodeSources();
-TMessage NotADescriptor(const QString& value);
+TMessage NotADescriptor(const std::string& value);
 TMessage EmptyOutputName();
+// --code-fd where the system passes no descriptors to a program.
+TMessage NoDescriptorsHere();
 
 // Reading the code and the input.
 TMessage CodeAndTextBothOnStandardInput();
 TMessage DescriptorUnreadable(int fd);
-QString DescriptorName(int fd);
+std::string DescriptorName(int fd);
 TMessage NoCodeWithoutTerminal();
 TMessage CodeNotTyped();
 TMessage CodesDiffer();
-TMessage NotText(const QString& name, qint64 zeroAt);
-TMessage TextTooLong(const QString& name, qsizetype units, qsizetype limit);
+TMessage NotText(const std::string& name, std::int64_t zeroAt);
+TMessage TextTooLong(const std::string& name, std::int64_t units, std::int64_t limit);
 TMessage NothingToEncrypt();
 
 // Writing the result.
 TMessage OutputExists();
 // An existing name that is a symbolic link, which not even --force replaces.
-TMessage OutputIsSymbolicLink(const QString& quotedPath);
-TMessage OutputIsInputOrCode(const QString& quotedPath);
+TMessage OutputIsSymbolicLink(const std::string& quotedPath);
+TMessage OutputIsInputOrCode(const std::string& quotedPath);
 TMessage LoneSurrogate();
+// Standard output, or a FIFO or device given with -o, failed; `name` as the
+// sentence has it ("стандартный вывод" or «a name»), `reason` from the core's table.
+TMessage CannotWriteTo(const std::string& name, const std::string& reason);
+TMessage CannotOpen(const std::string& quotedPath, const std::string& reason);
 
 // Messages made elsewhere, passed on as they are.
-TMessage FileError(const QString& message);
+TMessage FileError(const std::string& message);
 TMessage CipherRefusal(std::string_view message);
 // Decryption refused a text whose digits look damaged: their count cannot
 // come from encryption, or they do not decrypt. `check`: what its check
@@ -83,7 +104,7 @@ TMessage DamagedLines(const TCheckReport& check);
 TMessage OutOfMemory();
 
 // The label of the progress line.
-QString ProgressLabel(bool encrypting);
+std::string ProgressLabel(bool encrypting);
 
 }  // namespace msg
 }  // namespace lumetra::cli

@@ -2,8 +2,13 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <variant>
 #include <vector>
+
+#include "core/utf8.h"
 
 namespace lumetra::cli {
 
@@ -11,7 +16,7 @@ namespace {
 
 using TRefusal = std::optional<TMessage>;
 // A switch sets a flag, a value fills a text; anything that must check its value has a function.
-using TSetter = std::variant<bool TOptions::*, QString TOptions::*, TRefusal (*)(TOptions&, const QString&)>;
+using TSetter = std::variant<bool TOptions::*, std::string TOptions::*, TRefusal (*)(TOptions&, const std::string&)>;
 
 // The commands that take an option; help and version stand above the commands.
 enum TTakenBy : unsigned { ByEncrypt = 1, ByDecrypt = 2, ByBoth = ByEncrypt | ByDecrypt, ByAll = ~0u };
@@ -25,18 +30,25 @@ struct TOptionSpec {
   TSetter set;
 };
 
-TRefusal SetCodeFd(TOptions& options, const QString& value) {
-  bool ok = false;
-  const int fd = value.toInt(&ok);
-  if (!ok || fd < 0) return msg::NotADescriptor(value);
+// A decimal number, with spaces around it allowed: "3", " 3", "+3", not "3x".
+TRefusal SetCodeFd(TOptions& options, const std::string& value) {
+  constexpr std::string_view spaces = " \t\n\v\f\r";
+  std::string_view number = value;
+  number.remove_prefix(std::min(number.size(), number.find_first_not_of(spaces)));
+  number.remove_suffix(number.size() - (number.find_last_not_of(spaces) + 1));
+  if (number.starts_with('+')) number.remove_prefix(1);
+  int fd = -1;
+  const char* const end = number.data() + number.size();
+  const auto [stop, error] = std::from_chars(number.data(), end, fd);
+  if (number.empty() || error != std::errc{} || stop != end || fd < 0) return msg::NotADescriptor(value);
   options.codeFd = fd;
   return {};
 }
 
 // An empty name is a slip (an unset variable in `-o "$out"`), not a way to
 // say standard output: that is "-" or no -o at all.
-TRefusal SetOutput(TOptions& options, const QString& value) {
-  if (value.isEmpty()) return msg::EmptyOutputName();
+TRefusal SetOutput(TOptions& options, const std::string& value) {
+  if (value.empty()) return msg::EmptyOutputName();
   options.output = value;
   return {};
 }
@@ -73,22 +85,22 @@ const TOptionSpec* SpecOf(int code) {
   return nullptr;
 }
 
-QString LongName(const TOptionSpec& spec) { return u"--"_qs + QString::fromUtf8(spec.name); }
+std::string LongName(const TOptionSpec& spec) { return std::string("--") + spec.name; }
 
-QString CommandName(TCommand command) { return command == TCommand::Encrypt ? u"encrypt"_qs : u"decrypt"_qs; }
+std::string CommandName(TCommand command) { return command == TCommand::Encrypt ? "encrypt" : "decrypt"; }
 
 unsigned TakenByBit(TCommand command) {
   return command == TCommand::Encrypt ? ByEncrypt : command == TCommand::Decrypt ? ByDecrypt : ByAll;
 }
 
 TRefusal Apply(const TOptionSpec& spec, TOptions& options, const char* value) {
-  const QString text = value ? QString::fromLocal8Bit(value) : QString();
+  const std::string text = value ? value : "";
   if (const auto* flag = std::get_if<bool TOptions::*>(&spec.set)) {
     options.*(*flag) = true;
-  } else if (const auto* field = std::get_if<QString TOptions::*>(&spec.set)) {
+  } else if (const auto* field = std::get_if<std::string TOptions::*>(&spec.set)) {
     options.*(*field) = text;
   } else {
-    return std::get<TRefusal (*)(TOptions&, const QString&)>(spec.set)(options, text);
+    return std::get<TRefusal (*)(TOptions&, const std::string&)>(spec.set)(options, text);
   }
   return {};
 }
@@ -96,10 +108,10 @@ TRefusal Apply(const TOptionSpec& spec, TOptions& options, const char* value) {
 // A code given on the command line is refused before anything else is looked
 // at, wherever it stands: no other message may come first and be read as the
 // run's only problem.
-bool HoldsCode(const QStringList& arguments) {
-  for (const QString& arg : arguments) {
-    if (arg == u"--") return false;
-    if (arg == u"--code" || arg.startsWith(u"--code=")) return true;
+bool HoldsCode(const std::vector<std::string>& arguments) {
+  for (const std::string& arg : arguments) {
+    if (arg == "--") return false;
+    if (arg == "--code" || arg.starts_with("--code=")) return true;
   }
   return false;
 }
@@ -107,47 +119,48 @@ bool HoldsCode(const QStringList& arguments) {
 // The arguments as getopt wants them: C strings behind a program name, kept alive here.
 class TArgv {
  public:
-  explicit TArgv(const QStringList& arguments) {
+  explicit TArgv(const std::vector<std::string>& arguments) {
     storage_.push_back("lumetra-cli");
-    for (const QString& arg : arguments) storage_.push_back(arg.toLocal8Bit());
-    for (QByteArray& arg : storage_) pointers_.push_back(arg.data());
+    storage_.insert(storage_.end(), arguments.begin(), arguments.end());
+    for (std::string& arg : storage_) pointers_.push_back(arg.data());
     pointers_.push_back(nullptr);
   }
   int Count() const { return static_cast<int>(storage_.size()); }
   char** Data() { return pointers_.data(); }
 
  private:
-  std::vector<QByteArray> storage_;
+  std::vector<std::string> storage_;
   std::vector<char*> pointers_;
 };
 
 // The words that are not options: the command, then the input.
-TRefusal TakeWord(const QString& word, TOptions& options, bool& helpWord) {
+TRefusal TakeWord(const std::string& word, TOptions& options, bool& helpWord) {
   if (options.command == TCommand::None) {
-    if (word == u"encrypt")
+    if (word == "encrypt")
       options.command = TCommand::Encrypt;
-    else if (word == u"decrypt")
+    else if (word == "decrypt")
       options.command = TCommand::Decrypt;
-    else if (word == u"help" && !helpWord)
+    else if (word == "help" && !helpWord)
       helpWord = options.help = true;
     else
       return msg::UnknownCommand(word);
     return {};
   }
   if (helpWord) return msg::UnknownCommand(word);  // "help" takes one command at most
-  if (!options.input.isEmpty()) return msg::TooManyInputs(word);
+  if (!options.input.empty()) return msg::TooManyInputs(word);
   options.input = word;
   return {};
 }
 
 TMessage GetoptError(int result, const char* typed, TCommand command) {
   const TOptionSpec* spec = SpecOf(optopt);
-  if (result == ':' && spec) return msg::MissingValue(LongName(*spec), QString::fromUtf8(spec->value));
+  if (result == ':' && spec) return msg::MissingValue(LongName(*spec), spec->value);
   if (spec) return msg::UnexpectedValue(LongName(*spec));
   // Only the name: whatever follows '=' may be something the user would not want in a log.
-  const QString option = optopt ? u"-"_qs + QChar(optopt) : QString::fromLocal8Bit(typed).section(u'=', 0, 0);
-  const QString help =
-      command == TCommand::None ? u"lumetra-cli --help"_qs : u"lumetra-cli %1 --help"_qs.arg(CommandName(command));
+  const std::string option =
+      optopt ? std::string{'-', static_cast<char>(optopt)} : std::string(std::string_view(typed).substr(0, std::string_view(typed).find('=')));
+  const std::string help =
+      command == TCommand::None ? "lumetra-cli --help" : "lumetra-cli " + CommandName(command) + " --help";
   return msg::UnknownOption(option, help);
 }
 
@@ -158,13 +171,13 @@ TRefusal CheckTakenBy(const std::vector<const TOptionSpec*>& given, const TOptio
     if (!(spec->takenBy & TakenByBit(options.command)))
       return msg::OptionNotForCommand(LongName(*spec), CommandName(options.command),
                                       CommandName(spec->takenBy == ByEncrypt ? TCommand::Encrypt : TCommand::Decrypt));
-  if (!options.codeFile.isEmpty() && options.codeFd >= 0) return msg::TwoCodeSources();
+  if (!options.codeFile.empty() && options.codeFd >= 0) return msg::TwoCodeSources();
   return {};
 }
 
 }  // namespace
 
-TParsed ParseOptions(const QStringList& arguments) {
+TParsed ParseOptions(const std::vector<std::string>& arguments) {
   auto fail = [](TMessage message) { return TParsed{std::nullopt, std::move(message)}; };
   if (HoldsCode(arguments)) return fail(msg::CodeOnCommandLine());
 
@@ -190,7 +203,7 @@ TParsed ParseOptions(const QStringList& arguments) {
        (result = getopt_long(argv.Count(), argv.Data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1;) {
     TRefusal refusal;
     if (result == 1)
-      refusal = TakeWord(QString::fromLocal8Bit(optarg), options, helpWord);
+      refusal = TakeWord(optarg, options, helpWord);
     else if (result == '?' || result == ':')
       refusal = GetoptError(result, argv.Data()[optind - 1], options.command);
     else if (const TOptionSpec* spec = SpecOf(result)) {
@@ -200,74 +213,89 @@ TParsed ParseOptions(const QStringList& arguments) {
     if (refusal) return fail(*refusal);
   }
   for (int i = optind; i < argv.Count(); ++i)  // after "--"
-    if (auto refusal = TakeWord(QString::fromLocal8Bit(argv.Data()[i]), options, helpWord)) return fail(*refusal);
+    if (auto refusal = TakeWord(argv.Data()[i], options, helpWord)) return fail(*refusal);
   if (auto refusal = CheckTakenBy(given, options)) return fail(*refusal);
   return {options, {}};
 }
 
 namespace {
 
-constexpr qsizetype HelpColumn = 24;
+constexpr std::size_t HelpColumn = 24;
 
-QString Described(QString left, const QString& help) {
-  QStringList lines = help.split(u'\n');
-  QString out =
-      left.size() < HelpColumn - 1 ? left.leftJustified(HelpColumn) + lines.takeFirst() + u'\n' : left + u'\n';
-  for (const QString& line : lines) out += QString(HelpColumn, u' ') + line + u'\n';
+std::vector<std::string> LinesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find('\n', start);
+    lines.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return lines;
+    start = end + 1;
+  }
+}
+
+// `left` in the first column, `help` beside it from HelpColumn on, in characters.
+std::string Described(const std::string& left, const std::string& help) {
+  const std::vector<std::string> lines = LinesOf(help);
+  const std::size_t width = core::CharactersIn(left);
+  std::string out = left;
+  std::size_t first = 0;
+  if (width < HelpColumn - 1) {
+    out += std::string(HelpColumn - width, ' ') + lines[0];
+    first = 1;
+  }
+  out += '\n';
+  for (std::size_t i = first; i < lines.size(); ++i) out += std::string(HelpColumn, ' ') + lines[i] + '\n';
   return out;
 }
 
-QString OptionLines(const TOptionSpec& spec, TCommand command) {
-  QString left = spec.letter ? u"  -%1, "_qs.arg(QChar(spec.letter)) : u"      "_qs;
+std::string OptionLines(const TOptionSpec& spec, TCommand command) {
+  std::string left = spec.letter ? std::string("  -") + spec.letter + ", " : std::string("      ");
   left += LongName(spec);
-  if (spec.value) left += u'=' + QString::fromUtf8(spec.value);
-  QString help = QString::fromUtf8(spec.help);
+  if (spec.value) left += std::string("=") + spec.value;
+  std::string help = spec.help;
   // In the whole usage, an option of one command says which.
   if (command == TCommand::None && spec.takenBy != ByBoth && spec.takenBy != ByAll)
-    help.prepend(CommandName(spec.takenBy == ByEncrypt ? TCommand::Encrypt : TCommand::Decrypt) + u": "_qs);
+    help = CommandName(spec.takenBy == ByEncrypt ? TCommand::Encrypt : TCommand::Decrypt) + ": " + help;
   return Described(left, help);
 }
 
-QString CommandSummary(TCommand command) {
-  return command == TCommand::Encrypt ? u"encrypt шифрует текст в цифровой текст: цифры от 1 до 9, по восемь\n"
-                                        u"на каждую единицу UTF-16.\n"_qs
-                                      : u"decrypt превращает цифровой текст обратно в текст; всё, кроме цифр\n"
-                                        u"от 1 до 9, при этом пропускается, а в тексте с контрольными буквами\n"
-                                        u"пропускаются и строки со словами вместе с их цифрами.\n"_qs;
+std::string CommandSummary(TCommand command) {
+  return command == TCommand::Encrypt ? "encrypt шифрует текст в цифровой текст: цифры от 1 до 9, по восемь\n"
+                                        "на каждую единицу UTF-16.\n"
+                                      : "decrypt превращает цифровой текст обратно в текст; всё, кроме цифр\n"
+                                        "от 1 до 9, при этом пропускается, а в тексте с контрольными буквами\n"
+                                        "пропускаются и строки со словами вместе с их цифрами.\n";
 }
 
 }  // namespace
 
-QString UsageText(TCommand command) {
-  QString text;
+std::string UsageText(TCommand command) {
+  std::string text;
   if (command == TCommand::None) {
-    text =
-        u"Использование:\n"
-        u"  lumetra-cli encrypt [ПАРАМЕТРЫ] [ВХОД]\n"
-        u"  lumetra-cli decrypt [ПАРАМЕТРЫ] [ВХОД]\n"
-        u"  lumetra-cli help [encrypt | decrypt]\n\n"_qs +
-        CommandSummary(TCommand::Encrypt) + CommandSummary(TCommand::Decrypt);
+    text = "Использование:\n"
+           "  lumetra-cli encrypt [ПАРАМЕТРЫ] [ВХОД]\n"
+           "  lumetra-cli decrypt [ПАРАМЕТРЫ] [ВХОД]\n"
+           "  lumetra-cli help [encrypt | decrypt]\n\n" +
+           CommandSummary(TCommand::Encrypt) + CommandSummary(TCommand::Decrypt);
   } else {
-    text =
-        u"Использование: lumetra-cli %1 [ПАРАМЕТРЫ] [ВХОД]\n\n"_qs.arg(CommandName(command)) + CommandSummary(command);
+    text = "Использование: lumetra-cli " + CommandName(command) + " [ПАРАМЕТРЫ] [ВХОД]\n\n" + CommandSummary(command);
   }
-  text += u"\nПараметры можно ставить и до команды, и после неё:\n"_qs;
-  text += Described(u"  ВХОД"_qs, u"файл с текстом или цифровым текстом;\n«-» или ничего — стандартный ввод"_qs);
+  text += "\nПараметры можно ставить и до команды, и после неё:\n";
+  text += Described("  ВХОД", "файл с текстом или цифровым текстом;\n«-» или ничего — стандартный ввод");
   for (const auto& spec : OptionTable)
     if (spec.takenBy & TakenByBit(command)) text += OptionLines(spec, command);
-  text += u"\n"
-          u"Код берётся из --code-file или --code-fd, а без них спрашивается на терминале\n"
-          u"без эха; из командной строки он не берётся никогда. Существующий файл -o\n"
-          u"заменяет только с --force, и никогда — входной файл, файл кода, файл только\n"
-          u"для чтения или символьную ссылку. В FIFO, терминал, /dev/null и /dev/stdout\n"
-          u"пишется напрямую. Файл появляется под своим именем только целиком.\n"
-          u"\n"
-          u"Файлы читаются по метке порядка байтов (UTF-16LE, UTF-16BE, UTF-8), а без неё —\n"
-          u"как UTF-8, если байты для него верны, иначе как windows-1251.\n"
-          u"\n"
-          u"Код возврата: 0 — готово, 1 — шифр отказал или контрольные буквы строки\n"
-          u"не сошлись с её цифрами, 2 — ошибка вызова, файла или памяти, 130 — прервано\n"
-          u"Ctrl-C.\n"_qs;
+  text += "\n"
+          "Код берётся из --code-file или --code-fd, а без них спрашивается на терминале\n"
+          "без эха; из командной строки он не берётся никогда. Существующий файл -o\n"
+          "заменяет только с --force, и никогда — входной файл, файл кода, файл только\n"
+          "для чтения или символьную ссылку. В FIFO, терминал, /dev/null и /dev/stdout\n"
+          "пишется напрямую. Файл появляется под своим именем только целиком.\n"
+          "\n"
+          "Файлы читаются по метке порядка байтов (UTF-16LE, UTF-16BE, UTF-8), а без неё —\n"
+          "как UTF-8, если байты для него верны, иначе как windows-1251.\n"
+          "\n"
+          "Код возврата: 0 — готово, 1 — шифр отказал или контрольные буквы строки\n"
+          "не сошлись с её цифрами, 2 — ошибка вызова, файла или памяти, 130 — прервано\n"
+          "Ctrl-C.\n";
   return text;
 }
 

@@ -3,9 +3,9 @@
 // table, so the two cannot drift apart.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/messages.h"
 
@@ -23,10 +23,10 @@ struct TOptions {
   bool utf16 = false;
   bool lf = false;
   bool force = false;
-  QString codeFile;  // neither this nor codeFd: ask on the terminal
+  std::string codeFile;  // neither this nor codeFd: ask on the terminal
   int codeFd = -1;
-  QString output;  // empty or "-": standard output
-  QString input;   // empty or "-": standard input
+  std::string output;  // empty or "-": standard output
+  std::string input;   // empty or "-": standard input
 };
 
 struct TParsed {
@@ -34,9 +34,9 @@ struct TParsed {
   TMessage error;  // when options is empty
 };
 
-// `arguments` without the program name.
-TParsed ParseOptions(const QStringList& arguments);
+// `arguments` without the program name, as cli/platform.h has them.
+TParsed ParseOptions(const std::vector<std::string>& arguments);
 // The whole usage, or one command's when `command` is given.
-QString UsageText(TCommand command = TCommand::None);
+std::string UsageText(TCommand command = TCommand::None);
 
 }  // namespace lumetra::cli

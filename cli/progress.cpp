@@ -1,10 +1,12 @@
 #include "cli/progress.h"
 
-#include <unistd.h>
-
-#include <QtGlobal>
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+#include "cli/platform.h"
+#include "core/utf8.h"
 
 namespace lumetra::cli {
 
@@ -13,21 +15,25 @@ namespace {
 // LUMETRA_PROGRESS_DELAY_MS moves the second of silence, so that a test (or a
 // user who wants it sooner) need not wait for a long run.
 std::chrono::milliseconds Delay() {
-  bool set = false;
-  const int value = qEnvironmentVariableIntValue("LUMETRA_PROGRESS_DELAY_MS", &set);
-  return std::chrono::milliseconds(set && value >= 0 ? value : 1000);
+  if (const char* set = std::getenv("LUMETRA_PROGRESS_DELAY_MS")) {
+    const std::string_view text(set);
+    int value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc{} && end == text.data() + text.size() && value >= 0) return std::chrono::milliseconds(value);
+  }
+  return std::chrono::milliseconds(1000);
 }
 
 }  // namespace
 
-TProgressLine::TProgressLine(QString label)
+TProgressLine::TProgressLine(std::string label)
     : label_(std::move(label)),
-      terminal_(::isatty(STDERR_FILENO) == 1),
+      terminal_(os::StandardErrorIsTerminal()),
       start_(std::chrono::steady_clock::now()),
       delay_(Delay()) {}
 
 TProgressLine::~TProgressLine() {
-  if (shownPercent_ >= 0) Write(u'\r' + QString(width_, u' ') + u'\r');
+  if (shownPercent_ >= 0) os::WriteStandardError('\r' + std::string(width_, ' ') + '\r');
 }
 
 void TProgressLine::Show(double done) {
@@ -35,15 +41,9 @@ void TProgressLine::Show(double done) {
   const int percent = static_cast<int>(done * 100);
   if (percent == shownPercent_) return;
   shownPercent_ = percent;
-  const QString line = u"%1: %2%"_qs.arg(label_).arg(percent);
-  width_ = std::max(width_, line.size());
-  Write(u'\r' + line);
-}
-
-void TProgressLine::Write(const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-  std::fflush(stderr);
+  const std::string line = label_ + ": " + std::to_string(percent) + "%";
+  width_ = std::max(width_, core::CharactersIn(line));
+  os::WriteStandardError('\r' + line);
 }
 
 }  // namespace lumetra::cli

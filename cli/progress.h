@@ -2,14 +2,15 @@
 // itself. Only a person at a terminal gets it: a log file or a pipe never does.
 #pragma once
 
-#include <QString>
 #include <chrono>
+#include <cstddef>
+#include <string>
 
 namespace lumetra::cli {
 
 class TProgressLine {
  public:
-  explicit TProgressLine(QString label);
+  explicit TProgressLine(std::string label);
   // Takes the line away again, so that what follows starts on a clean line.
   ~TProgressLine();
   TProgressLine(const TProgressLine&) = delete;
@@ -20,14 +21,12 @@ class TProgressLine {
   void Show(double done);
 
  private:
-  void Write(const QString& text);
-
-  QString label_;
+  std::string label_;
   bool terminal_ = false;
   std::chrono::steady_clock::time_point start_;
   std::chrono::milliseconds delay_;
   int shownPercent_ = -1;
-  qsizetype width_ = 0;
+  std::size_t width_ = 0;  // characters
 };
 
 }  // namespace lumetra::cli

@@ -1,8 +1,7 @@
 #include "cli/terminal.h"
 
-#include <string>
-
 #include "core/system.h"
+#include "core/utf8.h"
 
 namespace lumetra::cli {
 
@@ -12,7 +11,7 @@ TTypedCode AskCodeOnTerminal(bool confirm) {
   switch (typed.status) {
     case sys::TAskStatus::Typed:
       result.status = TAskStatus::Typed;
-      result.code = QString::fromUtf8(typed.utf8.data(), static_cast<qsizetype>(typed.utf8.size()));
+      result.code = core::Utf8ToUtf16(typed.utf8);
       break;
     case sys::TAskStatus::NoTerminal:
       result.status = TAskStatus::NoTerminal;
@@ -27,7 +26,5 @@ TTypedCode AskCodeOnTerminal(bool confirm) {
   sys::WipeMemory(typed.utf8.data(), typed.utf8.capacity());
   return result;
 }
-
-void RestoreTerminal() noexcept { sys::RestoreTerminal(); }
 
 }  // namespace lumetra::cli

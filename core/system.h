@@ -34,11 +34,47 @@ enum class TFileError {
   Other,  // see TFileOutcome::system_code
 };
 
+// What went wrong, finer than TFileError, for the sentence a surface shows
+// (core/file_messages.h). Each system maps its own codes onto it.
+enum class TFileReason {
+  Unknown,  // a code no entry fits: the sentence gives the number
+  NotFound,
+  NoPermission,
+  NoSpace,
+  QuotaExceeded,
+  FileTooBig,  // above the size the system allows this process
+  IsFolder,
+  NotFolder,  // a part of the path
+  LinkLoop,
+  NameTooLong,
+  BadName,  // characters the file system does not allow in a name
+  ReadOnlyFileSystem,
+  Exists,
+  InputOutput,
+  OutOfMemory,
+  TooManyOpen,
+  Busy,
+  BrokenPipe,
+  NoDevice,
+  NotSupported,
+  BadDescriptor,
+  WouldBlock,
+  NotThisWay,  // a file that cannot be read or written like this
+  TooManyLinks,
+  Overflow,
+  Stale,
+  TimedOut,
+  ConnectionLost,
+};
+
 struct TFileOutcome {
   TFileError error = TFileError::None;
   int system_code = 0;  // errno or GetLastError(), for the message when nothing above fits
   explicit operator bool() const { return error == TFileError::None; }
 };
+
+// The reason behind an errno (Linux) or GetLastError() (Windows) value.
+[[nodiscard]] TFileReason ReasonOf(int system_code) noexcept;
 
 struct TReadOutcome {
   TFileOutcome outcome;

@@ -1,8 +1,9 @@
+#include <QDir>
 #include <QFile>
-#include <cerrno>
 #include <filesystem>
 #include <utility>
 
+#include "core/file_messages.h"
 #include "textfile/secrets.h"
 #include "textfile/textfile.h"
 #include "unix/posix.h"
@@ -10,48 +11,20 @@
 namespace lumetra::textfile {
 namespace {
 
-TBytesResult Failure(const QString& message) { return {TStatus::Failed, {}, message}; }
+TBytesResult Failure(const std::u16string& message) { return {TStatus::Failed, {}, FromCore(message)}; }
 
-// What is read, as messages name it: a file by its quoted path; standard
-// input or a descriptor by what it is ("стандартный ввод"), never as a file.
+// What is read, as messages name it: a file by its path; standard input or a
+// descriptor by what it is ("стандартный ввод"), never as a file.
 struct TSource {
   const QString& name;
   bool isFile;
 };
 
-QString TooBig(const TSource& source) {
-  if (source.isFile) return u"Файл %1 слишком большой: больше %2 МБ."_qs.arg(Quoted(source.name)).arg(MaxFileBytes >> 20);
-  return u"Слишком много данных: %1 даёт больше %2 МБ."_qs.arg(source.name).arg(MaxFileBytes >> 20);
-}
-
-QString ReadFailure(const TSource& source, int error) {
-  if (source.isFile) return u"Не удаётся прочитать файл %1: %2."_qs.arg(Quoted(source.name), ReasonOf(error));
-  return u"Не удаётся прочитать %1: %2."_qs.arg(source.name, ReasonOf(error));
-}
-
-QString IsFolder(const TSource& source) {
-  QString name = source.isFile ? Quoted(source.name) : source.name;
-  if (!name.isEmpty()) name[0] = name[0].toUpper();
-  return u"%1 — это папка, а не файл."_qs.arg(name);
-}
-
-QString OpenFailure(const QString& path, int error) {
-  if (error == ENOENT) return u"Файл %1 не найден."_qs.arg(Quoted(path));
-  return u"Не удаётся открыть файл %1: %2."_qs.arg(Quoted(path), ReasonOf(error));
-}
-
-// The system's outcome in the words of the messages above.
+// The system's outcome in the core's words.
 TBytesResult Said(sys::TReadOutcome read, const TSource& source) {
-  switch (read.outcome.error) {
-    case sys::TFileError::None:
-      return {TStatus::Ok, std::move(read.bytes), {}};
-    case sys::TFileError::IsFolder:
-      return Failure(IsFolder(source));
-    case sys::TFileError::TooLarge:
-      return Failure(TooBig(source));
-    default:
-      return Failure(ReadFailure(source, read.outcome.system_code));
-  }
+  if (read.outcome) return {TStatus::Ok, std::move(read.bytes), {}};
+  const QString name = source.isFile ? QDir::toNativeSeparators(source.name) : source.name;
+  return Failure(core::ReadFailure({AsView(name), source.isFile}, read.outcome));
 }
 
 std::filesystem::path SystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -64,16 +37,15 @@ TBytesResult ReadDescriptorBytes(int fd, const QString& name) {
 
 TBytesResult ReadFileBytes(const QString& path) {
   const sys::posix::TOpened opened = sys::posix::OpenToRead(SystemPath(path), sys::posix::TOpenFor::Anything);
-  if (!opened.outcome) return Failure(OpenFailure(path, opened.outcome.system_code));
+  if (!opened.outcome) return Failure(core::OpenFailure(AsView(QDir::toNativeSeparators(path)), opened.outcome));
   return Said(sys::posix::ReadDescriptor(opened.file.get(), MaxFileBytes), {path, true});
 }
 
 TBytesResult ReadRegularFileBytes(const QString& path) {
   const sys::posix::TOpened opened = sys::posix::OpenToRead(SystemPath(path), sys::posix::TOpenFor::RegularOnly);
   if (opened.outcome.error == sys::TFileError::NotRegular)
-    return Failure(u"Не удаётся открыть файл %1: это не обычный файл, а канал, устройство или сокет."_qs.arg(
-        Quoted(path)));
-  if (!opened.outcome) return Failure(OpenFailure(path, opened.outcome.system_code));
+    return Failure(core::NotRegularToRead(AsView(QDir::toNativeSeparators(path))));
+  if (!opened.outcome) return Failure(core::OpenFailure(AsView(QDir::toNativeSeparators(path)), opened.outcome));
   return Said(sys::posix::ReadDescriptor(opened.file.get(), MaxFileBytes), {path, true});
 }
 

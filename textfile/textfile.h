@@ -110,6 +110,9 @@ inline std::u16string_view AsView(const QString& text) {
 [[nodiscard]] QString ExistsMessage();
 // «path», as every message names a file.
 [[nodiscard]] QString Quoted(const QString& path);
+// The core's sentences (core/file_messages.h) in Qt's type, and names the other way.
+[[nodiscard]] QString FromCore(const std::u16string& text);
+[[nodiscard]] std::u16string ToCore(const QString& text);
 // What went wrong, in a few Russian words, for an errno value.
 [[nodiscard]] QString ReasonOf(int error);
 // Writes all of `bytes` to a descriptor, through short writes and interruptions;

@@ -1,9 +1,11 @@
 // Writing files the program's way: the steps (unnamed or hidden until whole,
 // never replacing unless asked, one rename for a replacement) are the
 // system's (core/system.h); here are the messages that go with them.
+#include <QDir>
 #include <QFile>
 #include <filesystem>
 
+#include "core/file_messages.h"
 #include "textfile/textfile.h"
 #include "textfile/write_switch.h"
 #include "unix/posix.h"
@@ -13,30 +15,11 @@ namespace {
 
 TWriteResult Failed(const QString& message) { return {TStatus::Failed, message}; }
 
-QString CannotWrite(const QString& path, int error) {
-  return u"Не удаётся записать файл %1: %2."_qs.arg(Quoted(path), ReasonOf(error));
-}
-
-// The system's outcome in words. A refusal found by looking first carries no
-// errno and has a sentence of its own; a failure is said by its errno.
+// The system's outcome in words (core/file_messages.h).
 TWriteResult Said(const QString& path, const sys::TFileOutcome& outcome) {
   if (outcome) return {TStatus::Ok, {}};
   if (outcome.error == sys::TFileError::Exists) return {TStatus::Exists, {}};
-  if (outcome.system_code == 0) {
-    switch (outcome.error) {
-      case sys::TFileError::SymbolicLink:
-        return Failed(
-            u"Файл %1 — символьная ссылка: ни она, ни файл, на который она указывает, не заменяются."_qs.arg(
-                Quoted(path)));
-      case sys::TFileError::NotRegular:
-        return Failed(u"%1 — не обычный файл, он не заменяется."_qs.arg(Quoted(path)));
-      case sys::TFileError::ReadOnly:
-        return Failed(u"Файл %1 только для чтения, он не изменяется."_qs.arg(Quoted(path)));
-      default:
-        break;
-    }
-  }
-  return Failed(CannotWrite(path, outcome.system_code));
+  return Failed(FromCore(core::WriteFailure(AsView(QDir::toNativeSeparators(path)), outcome)));
 }
 
 std::filesystem::path SystemPath(const QString& path) { return QFile::encodeName(path).toStdString(); }

@@ -453,6 +453,71 @@ TFileOutcome ReplaceFileThrough(const std::filesystem::path& path, const TDescri
 
 }  // namespace posix
 
+TFileReason ReasonOf(int system_code) noexcept {
+  switch (system_code) {
+    case ENOENT:
+      return TFileReason::NotFound;
+    case EACCES:
+    case EPERM:
+      return TFileReason::NoPermission;
+    case ENOSPC:
+      return TFileReason::NoSpace;
+    case EDQUOT:
+      return TFileReason::QuotaExceeded;
+    case EFBIG:
+      return TFileReason::FileTooBig;
+    case EISDIR:
+      return TFileReason::IsFolder;
+    case ENOTDIR:
+      return TFileReason::NotFolder;
+    case ELOOP:
+      return TFileReason::LinkLoop;
+    case ENAMETOOLONG:
+      return TFileReason::NameTooLong;
+    case EROFS:
+      return TFileReason::ReadOnlyFileSystem;
+    case EEXIST:
+      return TFileReason::Exists;
+    case EIO:
+      return TFileReason::InputOutput;
+    case ENOMEM:
+      return TFileReason::OutOfMemory;
+    case EMFILE:
+    case ENFILE:
+      return TFileReason::TooManyOpen;
+    case EBUSY:
+    case ETXTBSY:
+      return TFileReason::Busy;
+    case EPIPE:
+      return TFileReason::BrokenPipe;
+    case ENXIO:
+    case ENODEV:
+      return TFileReason::NoDevice;
+    case EOPNOTSUPP:
+    case EXDEV:
+      return TFileReason::NotSupported;
+    case EBADF:
+      return TFileReason::BadDescriptor;
+    case EAGAIN:
+      return TFileReason::WouldBlock;
+    case EINVAL:
+      return TFileReason::NotThisWay;
+    case EMLINK:
+      return TFileReason::TooManyLinks;
+    case EOVERFLOW:
+      return TFileReason::Overflow;
+    case ESTALE:
+      return TFileReason::Stale;
+    case ETIMEDOUT:
+      return TFileReason::TimedOut;
+    case ECONNRESET:
+    case ENOTCONN:
+      return TFileReason::ConnectionLost;
+    default:
+      return TFileReason::Unknown;
+  }
+}
+
 TReadOutcome ReadFileBytes(const std::filesystem::path& path, std::uint64_t limit) {
   posix::TOpened opened = posix::OpenToRead(path, posix::TOpenFor::RegularOnly);
   if (!opened.outcome) return {opened.outcome, {}};

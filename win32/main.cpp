@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/file_messages.h"
 #include "core/settings_ini.h"
 #include "core/system.h"
 #include "core/text_codec.h"
@@ -63,29 +64,6 @@ enum Command : WORD {
 std::wstring Wide(std::u16string_view s) { return {s.begin(), s.end()}; }
 std::u16string U16(std::wstring_view s) { return {s.begin(), s.end()}; }
 
-// The system's own sentence for an error code, without its line break.
-std::u16string SystemSentence(DWORD code) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = n ? std::wstring(buffer, n) : L"Ошибка " + std::to_wstring(code);
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
-  return U16(text);
-}
-
-std::u16string FileSentence(const sys::TFileOutcome& outcome, const std::wstring& path) {
-  std::u16string reason;
-  switch (outcome.error) {
-    case sys::TFileError::TooLarge: reason = u"Файл слишком велик."; break;
-    case sys::TFileError::IsFolder: reason = u"Это папка, а не файл."; break;
-    case sys::TFileError::NotRegular: reason = u"Это не обычный файл."; break;
-    case sys::TFileError::OutOfMemory: reason = u"Недостаточно памяти."; break;
-    default: reason = SystemSentence(static_cast<DWORD>(outcome.system_code)); break;
-  }
-  return u"\"" + U16(path) + u"\": " + reason;
-}
-
 // Bytes without a mark that are not UTF-8 are read in the system's ANSI code
 // page when it is an 8-bit one; a multi-byte one cannot be read a byte at a
 // time, and then windows-1251 stands in.
@@ -111,7 +89,7 @@ class TFiles final : public core::TTextFiles {
     sys::TReadOutcome read = sys::ReadFileBytes(std::filesystem::path(name), core::MaxFileBytes);
     core::TFileText result;
     if (!read.outcome) {
-      result.Error = FileSentence(read.outcome, name);
+      result.Error = core::FileReadFailure(U16(name), read.outcome);
       return result;
     }
     result.Text = core::DecodeText(read.bytes, SystemCodePage());
@@ -128,7 +106,7 @@ class TFiles final : public core::TTextFiles {
     });
     if (written) return {};
     if (written.error == sys::TFileError::Exists) return {core::TSaveStatus::Exists, {}};
-    return {core::TSaveStatus::Failed, FileSentence(written, name)};
+    return {core::TSaveStatus::Failed, core::WriteFailure(U16(name), written)};
   }
 };
 
@@ -152,7 +130,7 @@ class TSettings final : public core::TSettingsStore {
     const sys::TFileOutcome written = sys::ReplaceFile(std::filesystem::path(path_), [&](const sys::TSink& sink) {
       return sink(bytes.data(), bytes.size());
     });
-    if (!written) return FileSentence(written, path_);
+    if (!written) return core::WriteFailure(U16(path_), written);
     ini_ = std::move(updated);
     exists_ = true;
     return std::nullopt;

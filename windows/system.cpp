@@ -367,6 +367,74 @@ std::string Utf8(const TSecretWide& text) {
 
 }  // namespace
 
+TFileReason ReasonOf(int system_code) noexcept {
+  switch (static_cast<DWORD>(system_code)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return TFileReason::NotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return TFileReason::NoPermission;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return TFileReason::Busy;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return TFileReason::NoSpace;
+    case 1295:  // ERROR_DISK_QUOTA_EXCEEDED, which mingw's headers lack
+      return TFileReason::QuotaExceeded;
+    case ERROR_FILE_TOO_LARGE:
+      return TFileReason::FileTooBig;
+    case ERROR_DIRECTORY:
+      return TFileReason::NotFolder;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return TFileReason::LinkLoop;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return TFileReason::NameTooLong;
+    case ERROR_INVALID_NAME:
+      return TFileReason::BadName;
+    case ERROR_WRITE_PROTECT:
+      return TFileReason::ReadOnlyFileSystem;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return TFileReason::Exists;
+    case ERROR_CRC:
+    case ERROR_IO_DEVICE:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+      return TFileReason::InputOutput;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return TFileReason::OutOfMemory;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return TFileReason::TooManyOpen;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return TFileReason::BrokenPipe;
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+      return TFileReason::NoDevice;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_NOT_SAME_DEVICE:
+      return TFileReason::NotSupported;
+    case ERROR_INVALID_HANDLE:
+      return TFileReason::BadDescriptor;
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_INVALID_PARAMETER:
+      return TFileReason::NotThisWay;
+    case ERROR_SEM_TIMEOUT:
+      return TFileReason::TimedOut;
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+      return TFileReason::ConnectionLost;
+    default:
+      return TFileReason::Unknown;
+  }
+}
+
 TReadOutcome ReadFileBytes(const std::filesystem::path& path, std::uint64_t limit) {
   TReadOutcome read;
   // FILE_FLAG_BACKUP_SEMANTICS opens a folder too, so that it can be named as

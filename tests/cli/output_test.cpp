@@ -337,7 +337,8 @@ TEST_F(Output, FileSizeLimitLeavesNothing) {
 
 TEST_F(Output, RunningOutOfMemoryEndsWithAMessage) {
   if (UnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
-  // Large enough that its digit string alone, 64 MB, leaves too little of the 100 MB below.
+  // Large enough that its digit string alone, 64 MB, leaves too little of the 48 MB below
+  // (the program needs about 30 MB for a small text, so the margin is wide either way).
   const QString big = Put(u"big.txt"_qs, Text(8'000'000));
   const QString small = Put(u"small.txt"_qs, "text");
   const TCliRun digits = Run({u"encrypt"_qs, u"--code-file"_qs, Code(), big});
@@ -358,7 +359,7 @@ TEST_F(Output, RunningOutOfMemoryEndsWithAMessage) {
   };
   for (const auto& c : cases) {
     const TCliRun run = Run(c.args + QStringList{u"-o"_qs, Path(u"out.txt"_qs)}, {}, [] {
-      const rlimit limit{100 << 20, 100 << 20};
+      const rlimit limit{48 << 20, 48 << 20};
       ::setrlimit(RLIMIT_AS, &limit);
     });
     EXPECT_FALSE(run.crashed) << c.name;

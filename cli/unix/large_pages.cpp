@@ -9,7 +9,7 @@
 // memory stays with the process for the next buffer. Small allocations are
 // plain malloc. Without this file lumetra-cli takes about twice the time on a
 // 10 MB text (README, "Benchmarks": bench/cli_vs_peers.sh compares the two).
-#include "cli/large_pages.h"
+#include "cli/platform.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -43,7 +43,7 @@ const bool KeepFreedMemory = [] {
 
 }  // namespace
 
-void lumetra::cli::GiveBackFreedMemory() { malloc_trim(0); }
+void lumetra::cli::os::GiveBackFreedMemory() { malloc_trim(0); }
 
 void* operator new(std::size_t size) {
   if (void* p = Allocate(size)) return p;

@@ -1,0 +1,15 @@
+#!/bin/sh
+# lumetra-cli runs on the C++ runtime alone: no toolkit library may be
+# loaded (a server has none installed, and each one costs start-up time and
+# address space). Lists what the program needs and refuses anything else.
+set -eu
+needed=$(readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[ -n "$needed" ] || { echo "no NEEDED entries read from $1" >&2; exit 1; }
+status=0
+for library in $needed; do
+  case $library in
+    libstdc++.so.* | libgcc_s.so.* | libc.so.* | libm.so.* | ld-linux*) ;;
+    *) echo "$1 needs $library" >&2; status=1 ;;
+  esac
+done
+exit $status
