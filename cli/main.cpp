@@ -96,7 +96,7 @@ std::optional<std::u16string> DecodeCode(TInput read, const std::string& name, c
     error = std::move(*zero);
     return std::nullopt;
   }
-  std::u16string code = core::DecodeText(read.bytes);
+  std::u16string code = core::DecodeText(read.bytes, sys::LegacyCodePage());
   Wipe(read.bytes);
   return code;
 }
@@ -173,7 +173,7 @@ class TPlainText {
     size_ = core::DecodeTextInto(bytes, [this](std::size_t units) {
       units_ = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(units));
       return units_.get();
-    });
+    }, sys::LegacyCodePage());
   }
   ~TPlainText() { Release(); }
   TPlainText(const TPlainText&) = delete;
@@ -259,7 +259,7 @@ int WritePlainText(const cli::TOptions& options, std::u16string_view plain, char
 // and keeps the fast path that never decodes it.
 TCheckReport CheckLines(const std::string& input) {
   if (!core::MayHoldLetters(input.data(), input.size())) return {};
-  std::u16string text = core::DecodeText(input);
+  std::u16string text = core::DecodeText(input, sys::LegacyCodePage());
   TCheckReport report = CheckDigitLines(text);
   Wipe(text);
   return report;

@@ -562,6 +562,23 @@ std::optional<TFileIdentity> IdentityOf(const std::filesystem::path& path) {
   return identity;
 }
 
+// A multi-byte code page cannot be read a byte at a time (the digit and line
+// break scans on raw bytes rely on one unit a byte).
+const core::TCodePage& LegacyCodePage() {
+  static const core::TCodePage page = [] {
+    CPINFO info{};
+    if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 1) return core::Windows1251();
+    core::TCodePage made{};
+    for (int byte = 0; byte < 256; ++byte) {
+      const char in = static_cast<char>(byte);
+      wchar_t out = 0;
+      made[byte] = MultiByteToWideChar(CP_ACP, 0, &in, 1, &out, 1) == 1 ? out : u'\uFFFD';
+    }
+    return made;
+  }();
+  return page;
+}
+
 void WipeMemory(void* data, std::size_t size) noexcept {
   if (data != nullptr && size > 0) SecureZeroMemory(data, size);
 }

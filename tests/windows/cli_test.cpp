@@ -247,5 +247,20 @@ TEST_F(CliExe, NamesInAnyAlphabetOpenAndShowAsTyped) {
   EXPECT_EQ(missing.err, "lumetra-cli: Файл «нет такого.txt» не найден.\n");
 }
 
+// The usage offers only what works here and still fits a console 80 wide.
+TEST_F(CliExe, HelpOffersWhatWindowsHasAndFitsAConsole) {
+  for (const std::wstring& command : {L"", L"encrypt", L"decrypt"}) {
+    std::vector<std::wstring> arguments{L"--help"};
+    if (!command.empty()) arguments.insert(arguments.begin(), command);
+    const TRun run = Run(arguments);
+    EXPECT_EQ(run.exit, 0u) << run.err;
+    EXPECT_NE(run.out.find("--code-file"), std::string::npos);
+    EXPECT_EQ(run.out.find("--code-fd"), std::string::npos) << "offered, but refused on Windows";
+    const std::u16string text = core::DecodeText(run.out);
+    for (std::size_t start = 0, end; (end = text.find(u"\r\n", start)) != std::u16string::npos; start = end + 2)
+      EXPECT_LT(end - start, 80u) << "a line wider than a console";
+  }
+}
+
 }  // namespace
 }  // namespace lumetra
