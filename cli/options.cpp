@@ -153,7 +153,22 @@ TRefusal TakeWord(const std::string& word, TOptions& options, bool& helpWord) {
   return {};
 }
 
-TMessage GetoptError(int result, const char* typed, TCommand command) {
+// The word that starts with '-' and `byte`: a short option is one ASCII
+// letter, so a word such as "-текст.txt" is a name, and its first byte
+// alone is not even a character.
+std::string DashedWord(const std::vector<std::string>& arguments, int byte) {
+  for (const std::string& word : arguments) {
+    if (word == "--") break;
+    if (word.size() > 1 && word[0] == '-' && static_cast<unsigned char>(word[1]) == byte) return word;
+  }
+  return {};
+}
+
+TMessage GetoptError(int result, const char* typed, TCommand command, const std::vector<std::string>& arguments) {
+  // getopt hands the byte over as a char, which may be signed.
+  if (const int byte = static_cast<unsigned char>(optopt); optopt != 0 && byte >= 0x80)
+    if (std::string word = DashedWord(arguments, byte); !word.empty())
+      return msg::DashedName(word, command == TCommand::None ? "encrypt" : CommandName(command));
   const TOptionSpec* spec = SpecOf(optopt);
   if (result == ':' && spec) return msg::MissingValue(LongName(*spec), spec->value);
   if (spec) return msg::UnexpectedValue(LongName(*spec));
@@ -206,7 +221,7 @@ TParsed ParseOptions(const std::vector<std::string>& arguments) {
     if (result == 1)
       refusal = TakeWord(optarg, options, helpWord);
     else if (result == '?' || result == ':')
-      refusal = GetoptError(result, argv.Data()[optind - 1], options.command);
+      refusal = GetoptError(result, argv.Data()[optind - 1], options.command, arguments);
     else if (const TOptionSpec* spec = SpecOf(result)) {
       given.push_back(spec);
       refusal = Apply(*spec, options, optarg);
