@@ -4,8 +4,6 @@
 // cli/unix/large_pages.cpp replaces operator new for the whole program, so
 // that the big buffers come in huge pages (why, and the measured gain: there).
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -52,15 +50,15 @@ void Wipe(std::u16string& text) noexcept {
   text.clear();
 }
 
-// The bytes read, or the core's sentence for what went wrong. `opened`
-// false: opening the file failed (or, on Windows, opening and reading, which
-// are one step there), which has sentences of its own.
+// The bytes read, or the core's sentence for what went wrong.
 struct TInput {
   bool ok = false;
   std::string bytes;
   cli::TMessage error;
 };
 
+// `opened` false: opening the file failed (or, on Windows, opening and
+// reading, which are one step there), which has sentences of its own.
 TInput Said(sys::TReadOutcome read, std::u16string_view name, bool isFile, bool opened) {
   if (read.outcome) return {true, std::move(read.bytes), {}};
   if (!opened) return {false, {}, {Utf8(core::FileReadFailure(name, read.outcome)), {}}};
