@@ -247,6 +247,57 @@ TEST_F(CliExe, NamesInAnyAlphabetOpenAndShowAsTyped) {
   EXPECT_EQ(missing.err, "lumetra-cli: Файл «нет такого.txt» не найден.\n");
 }
 
+// Ctrl+C in the console lumetra-cli.exe runs in, while it waits for its
+// text on a pipe and while it waits at the code's prompt: status 130 as on
+// Linux, and no output file, whole or half.
+TEST_F(CliExe, CtrlCEndsWithStatus130AndLeavesNoFile) {
+  PutFile(In(L"code.txt"), "код");
+  const std::vector<std::wstring> waiting[] = {
+      {L"encrypt", L"--code-file", L"code.txt", L"-o", L"out.txt"},  // for the rest of standard input
+      {L"encrypt", L"-o", L"out.txt"},                               // at the prompt
+  };
+  for (const auto& arguments : waiting) {
+    const std::wstring program = Native(LUMETRA_CLI_EXE);
+    std::wstring command = QuotedArgument(program);
+    for (const std::wstring& argument : arguments) command += L" " + QuotedArgument(argument);
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE inRead, inWrite;
+    ASSERT_TRUE(CreatePipe(&inRead, &inWrite, &inherited, 0));
+    SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr,
+                               folder_.c_str(), &startup, &process))
+        << GetLastError();
+    CloseHandle(inRead);
+    DWORD written = 0;
+    WriteFile(inWrite, "text", 4, &written, nullptr);  // and the pipe stays open
+    Sleep(1500);
+    // Into the child's console, deaf to the event ourselves, and out again.
+    FreeConsole();
+    EXPECT_TRUE(AttachConsole(process.dwProcessId)) << GetLastError();
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << GetLastError();
+    const DWORD waited = WaitForSingleObject(process.hProcess, 10000);
+    FreeConsole();
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    DWORD exit = 0;
+    GetExitCodeProcess(process.hProcess, &exit);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 9);
+    EXPECT_EQ(waited, WAIT_OBJECT_0);
+    EXPECT_EQ(exit, 130u) << arguments.size() << " arguments";
+    for (HANDLE handle : {inWrite, process.hThread, process.hProcess}) CloseHandle(handle);
+    std::vector<std::wstring> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().wstring());
+    EXPECT_EQ(names, std::vector<std::wstring>{L"code.txt"});
+  }
+}
+
 // The usage offers only what works here and still fits a console 80 wide.
 TEST_F(CliExe, HelpOffersWhatWindowsHasAndFitsAConsole) {
   for (const std::wstring& command : {L"", L"encrypt", L"decrypt"}) {
