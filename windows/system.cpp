@@ -509,7 +509,8 @@ TFileOutcome ReplaceFile(const std::filesystem::path& path, const TContentWriter
   if (!target.disk) return {TFileError::NotRegular, 0};
   if (target.attributes & FILE_ATTRIBUTE_REPARSE_POINT) return {TFileError::SymbolicLink, 0};
   if (target.attributes & FILE_ATTRIBUTE_DIRECTORY) return {TFileError::IsFolder, 0};
-  if (target.attributes & FILE_ATTRIBUTE_READONLY) return {TFileError::ReadOnly, ERROR_ACCESS_DENIED};
+  // Found by looking first, so with no system code, as on Linux: its own sentence.
+  if (target.attributes & FILE_ATTRIBUTE_READONLY) return {TFileError::ReadOnly, 0};
 
   TConsoleControlGuard control;
   TTemporaryFile temporary(path);

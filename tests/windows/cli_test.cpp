@@ -181,6 +181,8 @@ TEST_F(CliExe, RefusalsSayWhatLinuxSays) {
   ASSERT_EQ(digits.exit, 0u) << digits.err;
   PutFile(In(L"digits.txt"), digits.out);
   PutFile(In(L"taken.txt"), "keep me");
+  PutFile(In(L"locked.txt"), "keep me too");
+  ASSERT_TRUE(SetFileAttributesW(In(L"locked.txt").c_str(), FILE_ATTRIBUTE_READONLY));
   fs::create_directory(In(L"folder"));
 
   const std::string hintForce = "lumetra-cli: подсказка: чтобы заменить файл, добавьте --force.\n";
@@ -203,6 +205,11 @@ TEST_F(CliExe, RefusalsSayWhatLinuxSays) {
        "к строкам добавятся контрольные буквы, и программа назовёт строку с ошибкой.\n"},
       {"existingOutput", {L"encrypt", L"--code-file", L"code.txt", L"text.txt", L"-o", L"taken.txt"}, 2,
        "lumetra-cli: Файл с таким именем  уже существует. Замените имя файла\n" + hintForce},
+      // Names --force does not replace either.
+      {"forcedOverAFolder", {L"encrypt", L"--code-file", L"code.txt", L"text.txt", L"-o", L"folder", L"--force"}, 2,
+       "lumetra-cli: Не удаётся записать файл «folder»: это папка.\n"},
+      {"forcedOverReadOnly", {L"encrypt", L"--code-file", L"code.txt", L"text.txt", L"-o", L"locked.txt", L"--force"},
+       2, "lumetra-cli: Файл «locked.txt» только для чтения, он не изменяется.\n"},
       {"emptyText", {L"encrypt", L"--code-file", L"code.txt", L"empty.txt"}, 1,
        "lumetra-cli: Нечего шифровать: текст пуст.\n"},
       {"unknownOption", {L"encrypt", L"--bogus"}, 2,
@@ -226,6 +233,8 @@ TEST_F(CliExe, RefusalsSayWhatLinuxSays) {
     EXPECT_TRUE(run.out.empty()) << c.name;
   }
   EXPECT_EQ(FileBytes(In(L"taken.txt")), "keep me");
+  EXPECT_EQ(FileBytes(In(L"locked.txt")), "keep me too");
+  SetFileAttributesW(In(L"locked.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
   const TRun forced = Run({L"encrypt", L"--code-file", L"code.txt", L"text.txt", L"-o", L"taken.txt", L"--force"});
   EXPECT_EQ(forced.exit, 0u) << forced.err;
   EXPECT_EQ(FileBytes(In(L"taken.txt")), digits.out);
