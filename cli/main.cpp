@@ -4,8 +4,6 @@
 // cli/unix/large_pages.cpp replaces operator new for the whole program, so
 // that the big buffers come in huge pages (why, and the measured gain: there).
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -52,15 +50,15 @@ void Wipe(std::u16string& text) noexcept {
   text.clear();
 }
 
-// The bytes read, or the core's sentence for what went wrong. `opened`
-// false: opening the file failed (or, on Windows, opening and reading, which
-// are one step there), which has sentences of its own.
+// The bytes read, or the core's sentence for what went wrong.
 struct TInput {
   bool ok = false;
   std::string bytes;
   cli::TMessage error;
 };
 
+// `opened` false: opening the file failed (or, on Windows, opening and
+// reading, which are one step there), which has sentences of its own.
 TInput Said(sys::TReadOutcome read, std::u16string_view name, bool isFile, bool opened) {
   if (read.outcome) return {true, std::move(read.bytes), {}};
   if (!opened) return {false, {}, {Utf8(core::FileReadFailure(name, read.outcome)), {}}};
@@ -96,7 +94,7 @@ std::optional<std::u16string> DecodeCode(TInput read, const std::string& name, c
     error = std::move(*zero);
     return std::nullopt;
   }
-  std::u16string code = core::DecodeText(read.bytes);
+  std::u16string code = core::DecodeText(read.bytes, sys::LegacyCodePage());
   Wipe(read.bytes);
   return code;
 }
@@ -173,7 +171,7 @@ class TPlainText {
     size_ = core::DecodeTextInto(bytes, [this](std::size_t units) {
       units_ = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(units));
       return units_.get();
-    });
+    }, sys::LegacyCodePage());
   }
   ~TPlainText() { Release(); }
   TPlainText(const TPlainText&) = delete;
@@ -259,7 +257,7 @@ int WritePlainText(const cli::TOptions& options, std::u16string_view plain, char
 // and keeps the fast path that never decodes it.
 TCheckReport CheckLines(const std::string& input) {
   if (!core::MayHoldLetters(input.data(), input.size())) return {};
-  std::u16string text = core::DecodeText(input);
+  std::u16string text = core::DecodeText(input, sys::LegacyCodePage());
   TCheckReport report = CheckDigitLines(text);
   Wipe(text);
   return report;

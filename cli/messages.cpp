@@ -96,6 +96,12 @@ TMessage UnknownOption(const std::string& option, const std::string& helpCommand
   return {Arg("Неизвестный параметр «%1».", {option}), Arg("список параметров покажет %1.", {helpCommand})};
 }
 
+TMessage DashedName(const std::string& word, const std::string& command) {
+  return {Arg("Неизвестный параметр «%1».", {word}),
+          Arg("имя файла, которое начинается с «-», ставьте после «--», например lumetra-cli %1 -- -файл.txt.",
+              {command})};
+}
+
 TMessage OptionNotForCommand(const std::string& option, const std::string& command, const std::string& owner) {
   return {Arg("Параметр %1 не относится к команде %2.", {option, command}),
           Arg("%1 бывает только у команды %2.", {option, owner})};

@@ -57,6 +57,8 @@ namespace msg {
 TMessage NoCommand();
 TMessage UnknownCommand(const std::string& command);
 TMessage UnknownOption(const std::string& option, const std::string& helpCommand);
+// A word that starts with '-' and a non-ASCII letter: a file name, not an option.
+TMessage DashedName(const std::string& word, const std::string& command);
 TMessage OptionNotForCommand(const std::string& option, const std::string& command, const std::string& owner);
 TMessage MissingValue(const std::string& option, const std::string& valueName);
 TMessage UnexpectedValue(const std::string& option);

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/platform.h"
 #include "core/utf8.h"
 
 namespace lumetra::cli {
@@ -152,7 +153,22 @@ TRefusal TakeWord(const std::string& word, TOptions& options, bool& helpWord) {
   return {};
 }
 
-TMessage GetoptError(int result, const char* typed, TCommand command) {
+// The word that starts with '-' and `byte`: a short option is one ASCII
+// letter, so a word such as "-текст.txt" is a name, and its first byte
+// alone is not even a character.
+std::string DashedWord(const std::vector<std::string>& arguments, int byte) {
+  for (const std::string& word : arguments) {
+    if (word == "--") break;
+    if (word.size() > 1 && word[0] == '-' && static_cast<unsigned char>(word[1]) == byte) return word;
+  }
+  return {};
+}
+
+TMessage GetoptError(int result, const char* typed, TCommand command, const std::vector<std::string>& arguments) {
+  // getopt hands the byte over as a char, which may be signed.
+  if (const int byte = static_cast<unsigned char>(optopt); optopt != 0 && byte >= 0x80)
+    if (std::string word = DashedWord(arguments, byte); !word.empty())
+      return msg::DashedName(word, command == TCommand::None ? "encrypt" : CommandName(command));
   const TOptionSpec* spec = SpecOf(optopt);
   if (result == ':' && spec) return msg::MissingValue(LongName(*spec), spec->value);
   if (spec) return msg::UnexpectedValue(LongName(*spec));
@@ -205,7 +221,7 @@ TParsed ParseOptions(const std::vector<std::string>& arguments) {
     if (result == 1)
       refusal = TakeWord(optarg, options, helpWord);
     else if (result == '?' || result == ':')
-      refusal = GetoptError(result, argv.Data()[optind - 1], options.command);
+      refusal = GetoptError(result, argv.Data()[optind - 1], options.command, arguments);
     else if (const TOptionSpec* spec = SpecOf(result)) {
       given.push_back(spec);
       refusal = Apply(*spec, options, optarg);
@@ -282,18 +298,33 @@ std::string UsageText(TCommand command) {
   text += "\nПараметры можно ставить и до команды, и после неё:\n";
   text += Described("  ВХОД", "файл с текстом или цифровым текстом;\n«-» или ничего — стандартный ввод");
   for (const auto& spec : OptionTable)
-    if (spec.takenBy & TakenByBit(command)) text += OptionLines(spec, command);
-  text += "\n"
-          "Код берётся из --code-file или --code-fd, а без них спрашивается на терминале\n"
-          "без эха; из командной строки он не берётся никогда. Существующий файл -o\n"
-          "заменяет только с --force, и никогда — входной файл, файл кода, файл только\n"
-          "для чтения или символьную ссылку. В FIFO, терминал, /dev/null и /dev/stdout\n"
-          "пишется напрямую. Файл появляется под своим именем только целиком.\n"
-          "\n"
-          "Файлы читаются по метке порядка байтов (UTF-16LE, UTF-16BE, UTF-8), а без неё —\n"
-          "как UTF-8, если байты для него верны, иначе как windows-1251.\n"
-          "\n"
-          "Код возврата: 0 — готово, 1 — шифр отказал или контрольные буквы строки\n"
+    // Where no descriptors are handed over, --code-fd is only refused: not offered.
+    if ((spec.takenBy & TakenByBit(command)) && (os::HasDescriptors || std::string_view(spec.name) != "code-fd"))
+      text += OptionLines(spec, command);
+  if (os::HasDescriptors)
+    text += "\n"
+            "Код берётся из --code-file или --code-fd, а без них спрашивается на терминале\n"
+            "без эха; из командной строки он не берётся никогда. Существующий файл -o\n"
+            "заменяет только с --force, и никогда — входной файл, файл кода, файл только\n"
+            "для чтения или символьную ссылку. В FIFO, терминал, /dev/null и /dev/stdout\n"
+            "пишется напрямую. Файл появляется под своим именем только целиком.\n"
+            "\n"
+            "Файлы читаются по метке порядка байтов (UTF-16LE, UTF-16BE, UTF-8), а без неё —\n"
+            "как UTF-8, если байты для него верны, иначе как windows-1251.\n"
+            "\n";
+  else
+    text += "\n"
+            "Код берётся из --code-file, а без него спрашивается в консоли без эха;\n"
+            "из командной строки он не берётся никогда. Существующий файл -o заменяет\n"
+            "только с --force, и никогда — входной файл, файл кода, файл только для\n"
+            "чтения или символьную ссылку. В NUL и CON пишется напрямую. Файл появляется\n"
+            "под своим именем только целиком.\n"
+            "\n"
+            "Файлы читаются по метке порядка байтов (UTF-16LE, UTF-16BE, UTF-8), а без неё —\n"
+            "как UTF-8, если байты для него верны, иначе в кодовой странице ANSI системы\n"
+            "(в русской Windows это windows-1251).\n"
+            "\n";
+  text += "Код возврата: 0 — готово, 1 — шифр отказал или контрольные буквы строки\n"
           "не сошлись с её цифрами, 2 — ошибка вызова, файла или памяти, 130 — прервано\n"
           "Ctrl-C.\n";
   return text;

@@ -154,6 +154,8 @@ std::u16string WriteFailure(std::u16string_view path, const sys::TFileOutcome& o
         return Quoted(path) + u" — не обычный файл, он не заменяется.";
       case sys::TFileError::ReadOnly:
         return u"Файл " + Quoted(path) + u" только для чтения, он не изменяется.";
+      case sys::TFileError::IsFolder:
+        return u"Не удаётся записать файл " + Quoted(path) + u": " + ReasonSentence(sys::TFileReason::IsFolder) + u".";
       default:
         break;
     }

@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "core/text_codec.h"
+
 namespace lumetra::sys {
 
 enum class TFileError {
@@ -116,6 +118,11 @@ struct TFileIdentity {
   friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
 };
 [[nodiscard]] std::optional<TFileIdentity> IdentityOf(const std::filesystem::path& path);
+
+// The 8-bit code page that text files without a mark are read in when they
+// are not UTF-8: windows-1251 on Linux; on Windows the system's ANSI code
+// page when it is an 8-bit one, and windows-1251 in place of a multi-byte one.
+[[nodiscard]] const core::TCodePage& LegacyCodePage();
 
 // Overwrites memory in a way the optimiser may not drop.
 void WipeMemory(void* data, std::size_t size) noexcept;

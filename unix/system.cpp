@@ -544,6 +544,8 @@ std::optional<TFileIdentity> IdentityOf(const std::filesystem::path& path) {
   return TFileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
+const core::TCodePage& LegacyCodePage() { return core::Windows1251(); }
+
 void WipeMemory(void* data, std::size_t size) noexcept {
   if (data != nullptr && size > 0) explicit_bzero(data, size);
 }

@@ -509,7 +509,8 @@ TFileOutcome ReplaceFile(const std::filesystem::path& path, const TContentWriter
   if (!target.disk) return {TFileError::NotRegular, 0};
   if (target.attributes & FILE_ATTRIBUTE_REPARSE_POINT) return {TFileError::SymbolicLink, 0};
   if (target.attributes & FILE_ATTRIBUTE_DIRECTORY) return {TFileError::IsFolder, 0};
-  if (target.attributes & FILE_ATTRIBUTE_READONLY) return {TFileError::ReadOnly, ERROR_ACCESS_DENIED};
+  // Found by looking first, so with no system code, as on Linux: its own sentence.
+  if (target.attributes & FILE_ATTRIBUTE_READONLY) return {TFileError::ReadOnly, 0};
 
   TConsoleControlGuard control;
   TTemporaryFile temporary(path);
@@ -560,6 +561,23 @@ std::optional<TFileIdentity> IdentityOf(const std::filesystem::path& path) {
   identity.device = info.dwVolumeSerialNumber;
   identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return identity;
+}
+
+// A multi-byte code page cannot be read a byte at a time (the digit and line
+// break scans on raw bytes rely on one unit a byte).
+const core::TCodePage& LegacyCodePage() {
+  static const core::TCodePage page = [] {
+    CPINFO info{};
+    if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 1) return core::Windows1251();
+    core::TCodePage made{};
+    for (int byte = 0; byte < 256; ++byte) {
+      const char in = static_cast<char>(byte);
+      wchar_t out = 0;
+      made[byte] = MultiByteToWideChar(CP_ACP, 0, &in, 1, &out, 1) == 1 ? out : u'\uFFFD';
+    }
+    return made;
+  }();
+  return page;
 }
 
 void WipeMemory(void* data, std::size_t size) noexcept {

@@ -140,6 +140,24 @@ TEST_F(Cli, MessagesNameStreamsAndFilesAsTheyAre) {
   }
 }
 
+// A name is bytes on Linux: one written in windows-1251 (or any encoding)
+// opens as it is, input, code and output alike, and a message shows it with
+// a mark where a byte is not UTF-8.
+TEST_F(Cli, NamesThatAreNotUtf8OpenAsTheyAre) {
+  const QString dir = u"'"_qs + folder.FolderPath() + u"'"_qs;
+  const auto run = RunShell(
+      u"cd %1 && printf 'код' > \"$(printf 'код\\352.txt')\" && printf 'Привет' > \"$(printf 'текст\\362.txt')\" && "
+      u"\"$0\" encrypt --code-file \"$(printf 'код\\352.txt')\" -o \"$(printf 'цифры\\366.txt')\" "
+      u"\"$(printf 'текст\\362.txt')\" && "
+      u"\"$0\" decrypt --code-file \"$(printf 'код\\352.txt')\" \"$(printf 'цифры\\366.txt')\""_qs.arg(dir));
+  EXPECT_EQ(run.exit, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "Привет");
+  const auto missing = RunShell(u"cd %1 && \"$0\" encrypt --code-file \"$(printf 'нет\\352.txt')\" -"_qs.arg(dir),
+                                "text");
+  EXPECT_EQ(missing.exit, 2);
+  EXPECT_EQ(missing.err, "lumetra-cli: Файл «нет\xEF\xBF\xBD.txt» не найден.\n");
+}
+
 // Groups and check letters with every way in and out: the digits are those of
 // the plain layout, and the text comes back from a pipe and from a file.
 TEST_F(Cli, GroupedCheckedDigitTextsRoundTrip) {

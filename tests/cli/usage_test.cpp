@@ -59,6 +59,11 @@ TEST_F(Cli, UsageFormsRefusedWithStatusTwoAndOneVoice) {
       {"helpOnUnknown", {u"help"_qs, u"frob"_qs}, "lumetra-cli: Неизвестная команда «frob»"},
       {"unknownOption", {u"encrypt"_qs, u"--frobnicate"_qs}, "lumetra-cli: Неизвестный параметр «--frobnicate»"},
       {"unknownShort", {u"-x"_qs, u"encrypt"_qs}, "lumetra-cli: Неизвестный параметр «-x»"},
+      // A name in another alphabet is named whole, never by its first byte.
+      {"dashedName",
+       {u"encrypt"_qs, u"-текст с пробелом.txt"_qs},
+       "lumetra-cli: Неизвестный параметр «-текст с пробелом.txt».\nlumetra-cli: подсказка: имя файла, которое "
+       "начинается с «-», ставьте после «--», например lumetra-cli encrypt -- -файл.txt.\n"},
       {"linesOnDecrypt",
        {u"decrypt"_qs, u"--lines"_qs},
        "lumetra-cli: Параметр --lines не относится к команде decrypt"},
