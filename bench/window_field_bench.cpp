@@ -2,9 +2,10 @@
 // to take one key typed at its end, for the system's EDIT control and for the
 // window's own long-text field. Run under wine by bench/window_field_wine.sh.
 //
-// Usage: window_field_bench edit|long line|lines DIGITS KEYS
+// Usage: window_field_bench edit|long line|lines|line-wrap|lines-wrap DIGITS KEYS
 //   line:  the digits as one unbroken line;
-//   lines: in lines of 70 digits ending in CR LF, as "Строки" lays them out.
+//   lines: in lines of 70 digits ending in CR LF, as "Строки" lays them out;
+//   -wrap: in a field that wraps, as the code field does.
 // Prints: show_ms and the median, fastest and slowest key in ms.
 #include "win32/long_field.h"
 
@@ -40,11 +41,13 @@ void Settle(HWND field) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: window_field_bench edit|long line|lines DIGITS KEYS\n");
+    std::fprintf(stderr, "usage: window_field_bench edit|long line|lines|line-wrap|lines-wrap DIGITS KEYS\n");
     return 2;
   }
   const bool useLong = std::strcmp(argv[1], "long") == 0;
-  const bool lines = std::strcmp(argv[2], "lines") == 0;
+  const std::string shape = argv[2];
+  const bool lines = shape.rfind("lines", 0) == 0;
+  const bool wrap = shape.ends_with("-wrap");
   const long digits = std::atol(argv[3]);
   const int keys = std::atoi(argv[4]);
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -52,9 +55,9 @@ int main(int argc, char** argv) {
 
   HWND frame = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 660, 470, nullptr, nullptr,
                                instance, nullptr);
-  // The text field as the window makes it: no wrapping, both scroll bars, Tahoma.
-  const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
-                      ES_WANTRETURN | ES_NOHIDESEL;
+  // The text field as the window makes it: no wrapping, both scroll bars, Tahoma; or wrapping, as the code field.
+  const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL |
+                      (wrap ? 0 : WS_HSCROLL | ES_AUTOHSCROLL);
   HWND field = CreateWindowExW(WS_EX_CLIENTEDGE, useLong ? lumetra::win32::LongFieldClass : L"EDIT", L"", style, 8, 20, 520,
                                195, frame, nullptr, instance, nullptr);
   SendMessageW(field, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);

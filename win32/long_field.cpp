@@ -33,6 +33,15 @@ struct TRow {
 
 enum class TRowEnd { Wrap, Break, TextEnd };
 
+// Offsets of one long row with their distance from the row's start, every
+// MarkStep units: finding a place in a row of millions of units then scans
+// at most MarkStep of them.
+constexpr std::size_t MarkStep = 2048;
+struct TMarks {
+  std::size_t RowStart = std::u16string::npos;
+  std::vector<std::pair<std::size_t, int>> At;  // offset, x; the first is the row's start
+};
+
 class TLongField {
  public:
   explicit TLongField(HWND window) : window_(window) {
@@ -160,6 +169,7 @@ class TLongField {
   }
 
   void LayoutAll() {
+    marks_.RowStart = std::u16string::npos;
     const std::size_t topStart = top_ < rows_.size() ? rows_[top_].Start : 0;
     rows_.clear();
     LayoutFrom(0, rows_, [](std::size_t) { return false; });
@@ -187,6 +197,8 @@ class TLongField {
     to = std::clamp(to, from, text_.size());
     if (from == to && insert.empty()) return;
     RecordUndo(from, to, insert.size(), typing);
+    if (!wrapped_ && ReplaceInLine(from, to, insert)) return;
+    marks_.RowStart = std::u16string::npos;
     text_.replace(from, to - from, insert.data(), insert.size());
 
     std::size_t first = RowOf(from);
@@ -205,19 +217,75 @@ class TLongField {
       keep = static_cast<std::size_t>(at - rows_.begin());
       return true;
     });
-    std::vector<TRow> rows;
-    rows.reserve(first + fresh.size() + (rows_.size() - keep));
-    rows.insert(rows.end(), rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(first));
-    rows.insert(rows.end(), fresh.begin(), fresh.end());
-    for (std::size_t i = keep; i < rows_.size(); ++i) {
-      TRow row = rows_[i];
-      row.Start = static_cast<std::size_t>(static_cast<std::int64_t>(row.Start) + delta);
-      row.End = static_cast<std::size_t>(static_cast<std::int64_t>(row.End) + delta);
-      rows.push_back(row);
+    // In place: the old rows from `first` to `keep` give way to the fresh ones,
+    // and those after them move by delta.
+    const std::size_t shiftedFrom = first + fresh.size();
+    if (fresh.size() <= keep - first) {
+      std::copy(fresh.begin(), fresh.end(), rows_.begin() + static_cast<std::ptrdiff_t>(first));
+      rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(shiftedFrom), rows_.begin() + static_cast<std::ptrdiff_t>(keep));
+    } else {
+      std::copy(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(keep - first),
+                rows_.begin() + static_cast<std::ptrdiff_t>(first));
+      rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(keep), fresh.begin() + static_cast<std::ptrdiff_t>(keep - first),
+                   fresh.end());
     }
-    rows_ = std::move(rows);
+    if (delta != 0)
+      for (std::size_t i = shiftedFrom; i < rows_.size(); ++i) {
+        rows_[i].Start = static_cast<std::size_t>(static_cast<std::int64_t>(rows_[i].Start) + delta);
+        rows_[i].End = static_cast<std::size_t>(static_cast<std::int64_t>(rows_[i].End) + delta);
+      }
     MeasureWidest();
     top_ = std::min(top_, rows_.size() - 1);
+    Changed();
+  }
+
+  // An edit without wrapping that neither makes nor takes a line break
+  // changes one row's end and width, and moves the rows after it: no row is
+  // laid out again, which on a line of millions of units would cost a scan.
+  bool ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view insert) {
+    const auto breaks = [](std::u16string_view s) { return s.find_first_of(u"\r\n") != std::u16string_view::npos; };
+    // An edit beside a line break could join a CR to an LF or part them.
+    if (breaks(insert) || breaks(std::u16string_view(text_).substr(from, to - from))) return false;
+    if ((from > 0 && text_[from - 1] == u'\r') || (to < text_.size() && text_[to] == u'\n')) return false;
+    const std::size_t r = RowOf(from);
+    TRow& row = rows_[r];
+    const int removedWidth = WidthOf(from, to);
+    text_.replace(from, to - from, insert.data(), insert.size());
+    const std::int64_t delta = static_cast<std::int64_t>(insert.size()) - static_cast<std::int64_t>(to - from);
+    const int widthDelta = WidthOf(from, from + insert.size()) - removedWidth;
+    const auto shift = [delta](std::size_t& at) { at = static_cast<std::size_t>(static_cast<std::int64_t>(at) + delta); };
+    shift(row.End);
+    row.Width += widthDelta;
+    for (std::size_t i = r + 1; i < rows_.size(); ++i) {
+      shift(rows_[i].Start);
+      shift(rows_[i].End);
+    }
+    // The row's marks after the edit move with it; those inside it go, and a
+    // long insertion leaves a gap too wide to scan: then they are made again.
+    if (marks_.RowStart == row.Start && insert.size() <= MarkStep) {
+      auto& at = marks_.At;
+      at.erase(std::remove_if(at.begin() + 1, at.end(), [&](const auto& mark) { return mark.first > from && mark.first <= to; }),
+               at.end());
+      for (auto& mark : at)
+        if (mark.first > from) {
+          shift(mark.first);
+          mark.second += widthDelta;
+        }
+    } else if (marks_.RowStart != std::u16string::npos && marks_.RowStart > from) {
+      shift(marks_.RowStart);
+      for (auto& mark : marks_.At) shift(mark.first);
+    } else if (marks_.RowStart == row.Start) {
+      marks_.RowStart = std::u16string::npos;
+    }
+    if (widthDelta >= 0)
+      widest_ = std::max(widest_, row.Width);
+    else
+      MeasureWidest();
+    Changed();
+    return true;
+  }
+
+  void Changed() {
     SendMessageW(GetParent(window_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window_), EN_CHANGE),
                  reinterpret_cast<LPARAM>(window_));
   }
@@ -255,24 +323,60 @@ class TLongField {
     top_ = 0;
     scrollX_ = 0;
     rows_.clear();
+    marks_.RowStart = std::u16string::npos;
     LayoutFrom(0, rows_, [](std::size_t) { return false; });
     MeasureWidest();
-    SendMessageW(GetParent(window_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window_), EN_CHANGE),
-                 reinterpret_cast<LPARAM>(window_));
+    Changed();
     Refresh();
   }
 
+  // The marks of a row; a short row needs none.
+  const TMarks* MarksOf(const TRow& row) {
+    if (row.End - row.Start < 2 * MarkStep) return nullptr;
+    if (marks_.RowStart != row.Start) {
+      marks_.RowStart = row.Start;
+      marks_.At.clear();
+      int x = 0;
+      for (std::size_t i = row.Start; i < row.End; ++i) {
+        if ((i - row.Start) % MarkStep == 0) marks_.At.emplace_back(i, x);
+        x += Width(text_[i]);
+      }
+    }
+    return &marks_;
+  }
+  // The last mark at or before an offset, or before the first unit reaching past x.
+  std::pair<std::size_t, int> MarkBefore(const TRow& row, std::size_t offset) {
+    const TMarks* marks = MarksOf(row);
+    if (!marks) return {row.Start, 0};
+    const auto after = std::upper_bound(marks->At.begin(), marks->At.end(), offset,
+                                        [](std::size_t at, const auto& mark) { return at < mark.first; });
+    return after == marks->At.begin() ? std::pair<std::size_t, int>{row.Start, 0} : *(after - 1);
+  }
+  std::pair<std::size_t, int> MarkBeforeX(const TRow& row, int x) {
+    const TMarks* marks = MarksOf(row);
+    if (!marks) return {row.Start, 0};
+    const auto after = std::upper_bound(marks->At.begin(), marks->At.end(), x,
+                                        [](int at, const auto& mark) { return at < mark.second; });
+    return after == marks->At.begin() ? std::pair<std::size_t, int>{row.Start, 0} : *(after - 1);
+  }
+
   int XOf(const TRow& row, std::size_t offset) {
-    int x = 0;
     const std::size_t end = std::min(offset, row.End);
-    for (std::size_t i = row.Start; i < end; ++i) x += Width(text_[i]);
+    auto [i, x] = MarkBefore(row, end);
+    for (; i < end; ++i) x += Width(text_[i]);
     return x;
+  }
+
+  int WidthOf(std::size_t from, std::size_t to) {
+    int w = 0;
+    for (std::size_t i = from; i < to; ++i) w += Width(text_[i]);
+    return w;
   }
 
   // The offset nearest to x in a row.
   std::size_t OffsetAt(const TRow& row, int x) {
-    int at = 0;
-    std::size_t i = row.Start;
+    auto [i, at] = MarkBeforeX(row, x);
+    if (i > row.Start && IsLow(text_[i]) && IsHigh(text_[i - 1])) at -= Width(text_[--i]);  // a mark inside a pair
     while (i < row.End) {
       const int w = Width(text_[i]) + (IsHigh(text_[i]) && i + 1 < row.End ? Width(text_[i + 1]) : 0);
       if (at + w / 2 >= x) break;
@@ -530,8 +634,7 @@ class TLongField {
       if (y >= client.bottom) break;
       const TRow& row = rows_[r];
       // The first character that reaches into view, then those up to the right edge.
-      int x = 0;
-      std::size_t i = row.Start;
+      auto [i, x] = MarkBeforeX(row, scrollX_);
       while (i < row.End && x + Width(text_[i]) <= scrollX_) x += Width(text_[i++]);
       const int firstX = x;
       std::size_t j = i;
@@ -570,6 +673,7 @@ class TLongField {
   bool wrapped_ = false;
   std::u16string text_;
   std::vector<TRow> rows_{TRow{}};
+  TMarks marks_;
   int widest_ = 0;
   std::size_t caret_ = 0, anchor_ = 0;
   std::size_t top_ = 0;

@@ -737,7 +737,8 @@ void TMainWindow::Remake(TField field, bool isLong, bool keepText) {
   DWORD start = 0, end = 0;
   SendMessageW(state.Window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   const bool focused = GetFocus() == state.Window;
-  const bool visible = IsWindowVisible(state.Window);
+  // Its own style, not IsWindowVisible: at start the main window is not shown yet.
+  const bool visible = (GetWindowLongPtrW(state.Window, GWL_STYLE) & WS_VISIBLE) != 0;
   HWND old = state.Window;
   state.Long = isLong;
   state.Window = MakeEdit(field);
