@@ -574,8 +574,11 @@ void TMainWindow::Layout() {
     } else if (!(p.Anchors & Top)) {
       top = MulDiv(top + h / 2, height, Scale(DesignedHeight)) - h / 2;
     }
-    MoveWindow(p.Window, left, top, std::max(w, 0), std::max(h, 0), TRUE);
+    // Without the old pixels: a control moved over another's place would
+    // otherwise keep showing that one's text behind its own transparent caption.
+    SetWindowPos(p.Window, nullptr, left, top, std::max(w, 0), std::max(h, 0), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
   }
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TMainWindow::SetFieldShown(TField field, bool shown) {

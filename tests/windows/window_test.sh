@@ -115,6 +115,20 @@ paste_into $TEXT_FIELD sample.txt
 expect_field text $TEXT_FIELD sample.txt
 eventually shows_red || fail "after a restart the text field does not show the red from the settings file"
 
+# ---- a larger window ------------------------------------------------------------------
+# Every control moves by its anchors and is drawn afresh: no pixels stay from
+# the control that was there before (the code field's white behind the check
+# boxes' transparent captions). Their row holds the boxes' white alone.
+paste_into $CODE_FIELD code.txt
+xdotool windowsize "$WINDOW" 900 600
+place_controls
+boxes_clean() {
+  local white
+  white=$(import -window root -depth 8 -crop "271x17+$((X + 32))+$((BOTTOM - 412 + 390))" txt:- 2>/dev/null | grep -c '#FFFFFF')
+  [ "$white" -lt 1000 ]
+}
+eventually boxes_clean || fail "after a resize the check boxes' row shows what was there before"
+
 # "закрыть" ends the program.
 close_window
 

@@ -47,6 +47,11 @@ start_window() {
   STARTED+=($PROGRAM)
   WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Lumetra$' | head -n 1) || true
   [ -n "$WINDOW" ] || fail "the window did not appear: $(cat lumetra.log)"
+  place_controls
+}
+
+# The controls' places on the screen, found again after the window changed its size.
+place_controls() {
   # Where the client area is depends on the frame (wine without a window manager
   # draws no caption): it is found by its aqua, below the menu bar, at the
   # window's left edge and two pixels in.
