@@ -5,11 +5,14 @@
 # digits decrypted and saved; then the digits pasted into an emptied field
 # and decrypted again. Every step must keep every unit: the digits equal the
 # Linux lumetra-cli's, and the saved text equals the opened one, CR LF and all.
-# Usage: window_long_test.sh LUMETRA_EXE LINUX_LUMETRA_CLI
+# First the long-text field's own tests, which need a display too.
+# Usage: window_long_test.sh LUMETRA_EXE LINUX_LUMETRA_CLI FIELD_TESTS_EXE
 set -euo pipefail
-LUMETRA=$(realpath "$1") CLI=$2
+LUMETRA=$(realpath "$1") CLI=$2 FIELD_TESTS=$(realpath "$3")
 LIMIT=60 # a copy of 8,000,000 digits through wine's clipboard takes seconds
 source "$(dirname "$0")/wine_window.sh"
+
+wine "$FIELD_TESTS" || fail "the long-text field's own tests failed"
 
 # 19,608 lines of 51 units with CR LF: 1,000,008 units, Cyrillic and all.
 head -n 19608 <(yes $'Встреча в пятницу в 18:00 у входа — «библиотека».\r') >text.txt
