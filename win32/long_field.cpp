@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 #include <cstdint>
 #include <cwchar>
 #include <vector>
@@ -298,6 +299,15 @@ class TLongField {
   void Paint() {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window_, &paint);
+    try {
+      PaintRows(dc);
+    } catch (const std::bad_alloc&) {
+      // Drawn in part; the next paint tries again.
+    }
+    EndPaint(window_, &paint);
+  }
+
+  void PaintRows(HDC dc) {
     RECT client;
     GetClientRect(window_, &client);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -344,7 +354,6 @@ class TLongField {
       }
     }
     SelectObject(dc, oldFont);
-    EndPaint(window_, &paint);
   }
 
   HWND window_;
@@ -510,7 +519,14 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     return DefWindowProcW(window, message, w, l);
   }
   if (message == WM_NCCREATE) return DefWindowProcW(window, message, w, l);
-  return field->Handle(message, w, l);
+  try {
+    return field->Handle(message, w, l);
+  } catch (const std::bad_alloc&) {
+    // The edit changed nothing; the window tells the user, as EDIT asks it to.
+    SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), EN_ERRSPACE),
+                 reinterpret_cast<LPARAM>(window));
+    return message == WM_SETTEXT ? FALSE : 0;
+  }
 }
 
 }  // namespace

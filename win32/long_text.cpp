@@ -106,9 +106,10 @@ void TLongText::LayoutFrom(std::size_t pos, std::vector<TRow>& out, Resync&& res
 }
 
 void TLongText::LayoutAll() {
+  std::vector<TRow> rows;  // out of memory, the old rows stay
+  LayoutFrom(0, rows, [](std::size_t) { return false; });
+  rows_.swap(rows);
   marks_.RowStart = std::u16string::npos;
-  rows_.clear();
-  LayoutFrom(0, rows_, [](std::size_t) { return false; });
   MeasureWidest();
 }
 
@@ -123,29 +124,58 @@ std::size_t TLongText::RowOf(std::size_t offset) const {
   return after == rows_.begin() ? 0 : static_cast<std::size_t>(after - rows_.begin() - 1);
 }
 
+// Out of memory, the text and its rows stay as they were.
 void TLongText::SetText(std::u16string_view text) {
-  Wipe(text_);
-  text_.assign(text);
+  std::u16string other(text);
+  text_.swap(other);
+  std::vector<TRow> rows;
+  try {
+    LayoutFrom(0, rows, [](std::size_t) { return false; });
+  } catch (...) {
+    text_.swap(other);
+    Wipe(other);
+    throw;
+  }
+  Wipe(other);
+  rows_.swap(rows);
+  marks_.RowStart = std::u16string::npos;
+  MeasureWidest();
   Wipe(undo_.Removed);
   undo_.Valid = false;
-  LayoutAll();
 }
 
 void TLongText::Replace(std::size_t from, std::size_t to, std::u16string_view insert, bool typing) {
   from = std::min(from, text_.size());
   to = std::clamp(to, from, text_.size());
   if (from == to && insert.empty()) return;
-  RecordUndo(from, to, insert.size(), typing);
-  if (!wrapped_ && ReplaceInLine(from, to, insert)) return;
-  marks_.RowStart = std::u16string::npos;
+  // Out of memory, nothing changes: what may fail comes before the text
+  // changes, or the text is changed back.
+  std::u16string removed(text_, from, to - from);
+  if (!wrapped_ && ReplaceInLine(from, to, insert)) {
+    RecordUndo(from, to, insert.size(), std::move(removed), typing);
+    return;
+  }
   text_.replace(from, to - from, insert.data(), insert.size());
+  try {
+    ReplaceRows(from, to, insert.size());
+  } catch (...) {
+    // Back to its old length, which its capacity still holds: this allocates nothing.
+    text_.replace(from, insert.size(), removed);
+    Wipe(removed);
+    throw;
+  }
+  marks_.RowStart = std::u16string::npos;
+  MeasureWidest();
+  RecordUndo(from, to, insert.size(), std::move(removed), typing);
+}
 
+void TLongText::ReplaceRows(std::size_t from, std::size_t to, std::size_t inserted) {
   // From the first row whose layout looked at the edit's place: a wrapped row
   // before it may take a word back, and a CR before it may join an LF.
   std::size_t first = RowOf(from > 0 && text_[from - 1] == u'\r' ? from - 1 : from);
   while (first > 0 && rows_[first - 1].Wrapped && rows_[first - 1].Reach >= from) --first;
-  const std::int64_t delta = static_cast<std::int64_t>(insert.size()) - static_cast<std::int64_t>(to - from);
-  const std::size_t changedEnd = from + insert.size();
+  const std::int64_t delta = static_cast<std::int64_t>(inserted) - static_cast<std::int64_t>(to - from);
+  const std::size_t changedEnd = from + inserted;
   std::vector<TRow> fresh;
   std::size_t keep = rows_.size();  // the first old row kept, moved by delta
   LayoutFrom(rows_[first].Start, fresh, [&](std::size_t pos) {
@@ -166,9 +196,10 @@ void TLongText::Replace(std::size_t from, std::size_t to, std::u16string_view in
     std::copy(fresh.begin(), fresh.end(), rows_.begin() + static_cast<std::ptrdiff_t>(first));
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(moved), rows_.begin() + static_cast<std::ptrdiff_t>(keep));
   } else {
+    // The insertion first: should it run out of memory, the rows are untouched.
     const auto split = fresh.begin() + static_cast<std::ptrdiff_t>(keep - first);
-    std::copy(fresh.begin(), split, rows_.begin() + static_cast<std::ptrdiff_t>(first));
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(keep), split, fresh.end());
+    std::copy(fresh.begin(), split, rows_.begin() + static_cast<std::ptrdiff_t>(first));
   }
   if (delta != 0)
     for (std::size_t i = moved; i < rows_.size(); ++i) {
@@ -176,7 +207,6 @@ void TLongText::Replace(std::size_t from, std::size_t to, std::u16string_view in
       Move(rows_[i].End, delta);
       Move(rows_[i].Reach, delta);
     }
-  MeasureWidest();
 }
 
 bool TLongText::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view insert) {
@@ -186,10 +216,10 @@ bool TLongText::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_v
   if ((from > 0 && text_[from - 1] == u'\r') || (to < text_.size() && text_[to] == u'\n')) return false;
   const std::size_t r = RowOf(from);
   TRow& row = rows_[r];
-  const int removedWidth = WidthOf(from, to);
+  int widthDelta = -WidthOf(from, to);
+  for (const char16_t unit : insert) widthDelta += Width(unit);  // measured before the text changes
   text_.replace(from, to - from, insert.data(), insert.size());
   const std::int64_t delta = static_cast<std::int64_t>(insert.size()) - static_cast<std::int64_t>(to - from);
-  const int widthDelta = WidthOf(from, from + insert.size()) - removedWidth;
   Move(row.End, delta);
   Move(row.Reach, delta);
   row.Width += widthDelta;
@@ -223,13 +253,13 @@ bool TLongText::ReplaceInLine(std::size_t from, std::size_t to, std::u16string_v
 }
 
 // One step of undo, as EDIT keeps it: typing in a row is one step.
-void TLongText::RecordUndo(std::size_t from, std::size_t to, std::size_t inserted, bool typing) {
+void TLongText::RecordUndo(std::size_t from, std::size_t to, std::size_t inserted, std::u16string removed, bool typing) {
   if (typing && to == from && undo_.Valid && undo_.Typing && undo_.From + undo_.Inserted == from) {
     undo_.Inserted += inserted;
     return;
   }
   Wipe(undo_.Removed);
-  undo_.Removed.assign(text_, from, to - from);
+  undo_.Removed = std::move(removed);
   undo_.From = from;
   undo_.Inserted = inserted;
   undo_.Valid = true;
@@ -241,7 +271,12 @@ std::optional<std::pair<std::size_t, std::size_t>> TLongText::Undo() {
   std::u16string removed = std::move(undo_.Removed);
   undo_.Removed.clear();
   const std::size_t from = undo_.From, inserted = undo_.Inserted;
-  Replace(from, from + inserted, removed);
+  try {
+    Replace(from, from + inserted, removed);
+  } catch (...) {
+    undo_.Removed = std::move(removed);
+    throw;
+  }
   const std::pair<std::size_t, std::size_t> restored{from, from + removed.size()};
   Wipe(removed);
   return restored;

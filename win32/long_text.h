@@ -53,7 +53,9 @@ class TLongText {
   // Another font: every unit is measured again and the rows laid out again.
   void ForgetWidths();
   void SetText(std::u16string_view text);
-  // Replaces [from, to) with `insert`. Typing joins the typing just before it in one undo step.
+  // Replaces [from, to) with `insert`. Typing joins the typing just before it
+  // in one undo step. Out of memory it throws std::bad_alloc and changes nothing;
+  // so does SetText.
   void Replace(std::size_t from, std::size_t to, std::u16string_view insert, bool typing = false);
   // Takes back the last step (and an undo is itself the next step, as in
   // EDIT): where the restored text lies now, or nothing when there is no step.
@@ -98,7 +100,8 @@ class TLongText {
   void LayoutAll();
   void MeasureWidest();
   bool ReplaceInLine(std::size_t from, std::size_t to, std::u16string_view insert);
-  void RecordUndo(std::size_t from, std::size_t to, std::size_t inserted, bool typing);
+  void ReplaceRows(std::size_t from, std::size_t to, std::size_t inserted);
+  void RecordUndo(std::size_t from, std::size_t to, std::size_t inserted, std::u16string removed, bool typing);
   const TMarks* MarksOf(const TRow& row);
   int WidthOf(std::size_t from, std::size_t to);
 

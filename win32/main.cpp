@@ -922,8 +922,11 @@ void TMainWindow::OnCommand(WORD id, WORD code, HWND control) {
       if (focus == fields_[0].Window || focus == fields_[1].Window) SendMessageW(focus, EM_SETSEL, 0, -1);
       return;
     }
+    case IdTextField:
     case IdCodeField:
-      if (code == EN_CHANGE && !settingText_) model_.CodeEdited();
+      // A field that could not take an edit for want of memory kept its text.
+      if (code == EN_ERRSPACE) ShowError(Wide(core::WindowSentence({core::TOutcome::OutOfMemory})));
+      if (id == IdCodeField && code == EN_CHANGE && !settingText_) model_.CodeEdited();
       return;
     case IdLines:
     case IdGroups:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <random>
 #include <string>
 
@@ -110,6 +111,34 @@ TEST(LongText, UndoTakesBackOneStepAndTypingIsOneStep) {
   TLongText text(&Measure, nullptr);
   text.SetText(u"opened");
   EXPECT_FALSE(text.Undo()) << "an opened text has no step to take back";
+}
+
+// Measures as Measure does, and runs out of memory on a unit not measured before once told to.
+int Failing(void* fail, char16_t unit) {
+  if (*static_cast<bool*>(fail)) throw std::bad_alloc();
+  return Measure(nullptr, unit);
+}
+
+TEST(LongText, RunningOutOfMemoryChangesNothing) {
+  for (const bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped ? "wrapped" : "one row a line");
+    bool fail = false;
+    TLongText text(&Failing, &fail);
+    text.SetWrapping(wrapped, 30);
+    text.SetText(u"abc def ghi\r\njkl");
+    text.Replace(3, 3, u"x", true);
+    const std::u16string before = text.Text();
+    const std::vector<TRow> rows = text.Rows();
+    fail = true;
+    EXPECT_THROW(text.Replace(2, 5, u"Ж"), std::bad_alloc);
+    EXPECT_THROW(text.Replace(0, 0, u"Ж\r\n"), std::bad_alloc);
+    EXPECT_THROW(text.SetText(u"Жзи"), std::bad_alloc);
+    EXPECT_EQ(text.Text(), before);
+    EXPECT_EQ(text.Rows(), rows);
+    fail = false;
+    ASSERT_TRUE(text.Undo()) << "the last step that happened is still there to take back";
+    EXPECT_EQ(text.Text(), u"abc def ghi\r\njkl");
+  }
 }
 
 TEST(LongText, ACarriageReturnAndALineFeedTypedApartMakeOneLineBreak) {
