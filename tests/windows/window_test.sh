@@ -3,7 +3,7 @@
 # a Cyrillic text and code pasted into the fields, Ctrl+A and Tab, "шифровать" clicked, Ctrl+D
 # pressed, the text saved through the save dialog, files dropped from another
 # program with and without Ctrl, a font colour chosen in the font dialog and
-# found again after a restart, "закрыть" clicked. What the fields hold is
+# found again after a restart, the window enlarged, "закрыть" clicked. What the fields hold is
 # copied through the clipboard and compared with the Linux lumetra-cli's results.
 # Usage: window_test.sh LUMETRA_EXE LINUX_LUMETRA_CLI DRAG_SOURCE
 set -euo pipefail
