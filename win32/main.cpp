@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cwchar>
 #include <optional>
 #include <utility>
 #include <atomic>
@@ -28,6 +29,7 @@
 #include "core/system.h"
 #include "core/text_codec.h"
 #include "core/window_model.h"
+#include "win32/long_field.h"
 #include "win32/resource.h"
 
 namespace lumetra::win32 {
@@ -45,7 +47,7 @@ constexpr int CommandPanelLeft = 528, CommandPanelWidth = 116;
 // wine brings its own, so capitals sit on the line under wine too.
 constexpr wchar_t DesignFace[] = L"Tahoma";
 
-enum : UINT { WM_RUN_ENDED = WM_APP + 1 };
+enum : UINT { WM_RUN_ENDED = WM_APP + 1, WM_PASTE_LONG };
 enum : UINT_PTR { ProgressTimer = 1 };
 
 enum Command : WORD {
@@ -62,6 +64,21 @@ enum Command : WORD {
 };
 
 std::wstring Wide(std::u16string_view s) { return {s.begin(), s.end()}; }
+
+// Wine's EDIT lays out its whole text and measures a line whole on every key:
+// beyond these a field is the long-text field instead, which draws only what
+// is visible (bench/window_field_wine.sh has the figures).
+constexpr std::size_t LongFieldUnits = 100'000, LongFieldLine = 1'000;
+
+bool NeedsLongField(std::u16string_view text) {
+  if (text.size() > LongFieldUnits) return true;
+  std::size_t line = 0;
+  for (const char16_t c : text) {
+    line = c == u'\r' || c == u'\n' ? 0 : line + 1;
+    if (line > LongFieldLine) return true;
+  }
+  return false;
+}
 std::u16string U16(std::wstring_view s) { return {s.begin(), s.end()}; }
 
 // Bytes without a mark that are not UTF-8 are read in the system's ANSI code
@@ -175,6 +192,7 @@ struct TFieldState {
   COLORREF Background = RGB(255, 255, 255);
   HBRUSH Brush = nullptr;
   bool Wrapped = false;
+  bool Long = false;  // the field is the long-text field rather than EDIT
   std::wstring LastOpened;
 };
 
@@ -189,6 +207,7 @@ class TMainWindow final : public core::TWindowView {
   // TWindowView.
   std::u16string FieldText(TField field) const override {
     HWND edit = Field(field).Window;
+    if (Field(field).Long) return LongFieldText(edit);
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
     std::u16string result = U16(text);
@@ -196,6 +215,7 @@ class TMainWindow final : public core::TWindowView {
     return result;
   }
   void SetFieldText(TField field, std::u16string_view text) override {
+    if (Field(field).Long != NeedsLongField(text)) Remake(field, !Field(field).Long);
     std::wstring wide = Wide(text);
     settingText_ = true;
     SetWindowTextW(Field(field).Window, wide.c_str());
@@ -276,6 +296,9 @@ class TMainWindow final : public core::TWindowView {
   void MakeFonts();
   int Scale(int designed) const { return MulDiv(designed, static_cast<int>(dpi_), 96); }
   HWND MakeEdit(TField field);
+  void Remake(TField field, bool isLong, bool keepText = false);
+  static LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR self);
+  bool PasteLong(TField field);
   HWND MakeLabel(const wchar_t* caption, RECT designed, unsigned anchors, void (*click)(TMainWindow&), COLORREF color = GetSysColor(COLOR_WINDOWTEXT));
   void FitLabel(TLabel& label, int designedWidth);
   HWND MakeStatic(const wchar_t* caption, RECT designed, unsigned anchors);
@@ -308,6 +331,13 @@ class TMainWindow final : public core::TWindowView {
   std::atomic<double> progress_share_{0.0};
   DWORD runStarted_ = 0;
   std::vector<std::u16string> dropped_;
+  // A paste that makes an EDIT field long: its whole text and caret, until
+  // the field is made again outside the EDIT's own message.
+  struct TPendingPaste {
+    std::u16string Text;
+    std::size_t Caret = 0;
+  };
+  std::array<std::optional<TPendingPaste>, 2> pendingPaste_;
   std::wstring startFile_;
 };
 
@@ -375,8 +405,9 @@ HWND TMainWindow::MakeEdit(TField field) {
   const bool text = field == TField::Text;
   DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL;
   if (!state.Wrapped) style |= WS_HSCROLL | ES_AUTOHSCROLL;
-  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", style, 0, 0, 0, 0, window_,
+  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, state.Long ? LongFieldClass : L"EDIT", L"", style, 0, 0, 0, 0, window_,
                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(text ? IdTextField : IdCodeField)), instance_, nullptr);
+  if (!state.Long) SetWindowSubclass(edit, EditProcedure, 1, reinterpret_cast<DWORD_PTR>(this));
   // Every text the engine can give back fits: no limit of the control's own.
   SendMessageW(edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
   SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(state.Font ? state.Font : font13_), FALSE);
@@ -384,6 +415,7 @@ HWND TMainWindow::MakeEdit(TField field) {
 }
 
 bool TMainWindow::Create(int show) {
+  if (!RegisterLongField(instance_)) return false;
   WNDCLASSEXW type{};
   type.cbSize = sizeof type;
   type.lpfnWndProc = Procedure;
@@ -520,8 +552,11 @@ void TMainWindow::Layout() {
     } else if (!(p.Anchors & Top)) {
       top = MulDiv(top + h / 2, height, Scale(DesignedHeight)) - h / 2;
     }
-    MoveWindow(p.Window, left, top, std::max(w, 0), std::max(h, 0), TRUE);
+    // Without the old pixels: a control moved over another's place would
+    // otherwise keep showing that one's text behind its own transparent caption.
+    SetWindowPos(p.Window, nullptr, left, top, std::max(w, 0), std::max(h, 0), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
   }
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TMainWindow::SetFieldShown(TField field, bool shown) {
@@ -671,23 +706,85 @@ void TMainWindow::SetWrapped(TField field, bool wrapped) {
   TFieldState& state = Field(field);
   if (state.Wrapped == wrapped) return;
   state.Wrapped = wrapped;
-  std::u16string text = FieldText(field);
+  Remake(field, state.Long, true);
+}
+
+// Makes the field's control again, EDIT or the long-text field, in the same
+// place, shown or hidden and focused as it was; with `keepText` its text and
+// selection go over to the new control.
+void TMainWindow::Remake(TField field, bool isLong, bool keepText) {
+  TFieldState& state = Field(field);
+  std::u16string text = keepText ? FieldText(field) : std::u16string();
   DWORD start = 0, end = 0;
   SendMessageW(state.Window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   const bool focused = GetFocus() == state.Window;
-  const bool visible = IsWindowVisible(state.Window);
+  // Its own style, not IsWindowVisible: at start the main window is not shown yet.
+  const bool visible = (GetWindowLongPtrW(state.Window, GWL_STYLE) & WS_VISIBLE) != 0;
   HWND old = state.Window;
+  state.Long = isLong;
   state.Window = MakeEdit(field);
   SetWindowPos(state.Window, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   for (TPlaced& p : placed_)
     if (p.Window == old) p.Window = state.Window;
-  DestroyWindow(old);
-  SetFieldText(field, text);
-  sys::WipeMemory(text.data(), text.size() * sizeof(char16_t));
-  SendMessageW(state.Window, EM_SETSEL, start, end);
   if (!visible) ShowWindow(state.Window, SW_HIDE);
+  DestroyWindow(old);
   Layout();
+  if (keepText) {
+    std::wstring wide = Wide(text);
+    settingText_ = true;
+    SetWindowTextW(state.Window, wide.c_str());
+    settingText_ = false;
+    sys::WipeMemory(wide.data(), wide.size() * sizeof(wchar_t));
+    sys::WipeMemory(text.data(), text.size() * sizeof(char16_t));
+    SendMessageW(state.Window, EM_SETSEL, start, end);
+  }
   if (focused) SetFocus(state.Window);
+}
+
+// A paste into an EDIT field that would make its text long: the field becomes
+// the long-text field with the pasted text in place, instead of EDIT taking it.
+LRESULT CALLBACK TMainWindow::EditProcedure(HWND edit, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) {
+  auto* self = reinterpret_cast<TMainWindow*>(data);
+  const bool paste = message == WM_PASTE || (message == WM_CHAR && w == 0x16) ||
+                     (message == WM_KEYDOWN && w == VK_INSERT && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0);
+  if (paste && (edit == self->fields_[0].Window || edit == self->fields_[1].Window)) {
+    const TField field = edit == self->fields_[0].Window ? TField::Text : TField::Code;
+    try {
+      if (self->PasteLong(field)) return 0;
+    } catch (const std::bad_alloc&) {
+      self->ShowError(Wide(core::WindowSentence({core::TOutcome::OutOfMemory})));
+      return 0;
+    }
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, EditProcedure, 1);
+  return DefSubclassProc(edit, message, w, l);
+}
+
+bool TMainWindow::PasteLong(TField field) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(window_)) return false;
+  std::u16string pasted;
+  if (HANDLE memory = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* in = static_cast<const wchar_t*>(GlobalLock(memory))) {
+      pasted.assign(in, in + wcsnlen(in, GlobalSize(memory) / sizeof(wchar_t)));
+      GlobalUnlock(memory);
+    }
+  }
+  CloseClipboard();
+  DWORD start = 0, end = 0;
+  SendMessageW(Field(field).Window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  TPendingPaste pending{FieldText(field), 0};
+  const std::size_t from = std::min<std::size_t>(std::min(start, end), pending.Text.size());
+  const std::size_t to = std::min<std::size_t>(std::max(start, end), pending.Text.size());
+  pending.Text.replace(from, to - from, pasted);
+  pending.Caret = from + pasted.size();
+  sys::WipeMemory(pasted.data(), pasted.size() * sizeof(char16_t));
+  if (!NeedsLongField(pending.Text)) {
+    sys::WipeMemory(pending.Text.data(), pending.Text.size() * sizeof(char16_t));
+    return false;
+  }
+  pendingPaste_[field == TField::Text ? 0 : 1] = std::move(pending);
+  PostMessageW(window_, WM_PASTE_LONG, field == TField::Text ? 0 : 1, 0);
+  return true;
 }
 
 // ---- the help window --------------------------------------------------------------
@@ -803,8 +900,11 @@ void TMainWindow::OnCommand(WORD id, WORD code, HWND control) {
       if (focus == fields_[0].Window || focus == fields_[1].Window) SendMessageW(focus, EM_SETSEL, 0, -1);
       return;
     }
+    case IdTextField:
     case IdCodeField:
-      if (code == EN_CHANGE && !settingText_) model_.CodeEdited();
+      // A field that could not take an edit for want of memory kept its text.
+      if (code == EN_ERRSPACE) ShowError(Wide(core::WindowSentence({core::TOutcome::OutOfMemory})));
+      if (id == IdCodeField && code == EN_CHANGE && !settingText_) model_.CodeEdited();
       return;
     case IdLines:
     case IdGroups:
@@ -920,6 +1020,18 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_RUN_ENDED:
       RunEnded();
       return 0;
+    case WM_PASTE_LONG: {
+      std::optional<TPendingPaste> pending = std::exchange(pendingPaste_[w ? 1 : 0], std::nullopt);
+      if (!pending) return 0;
+      const TField field = w ? TField::Code : TField::Text;
+      SetFieldText(field, pending->Text);
+      sys::WipeMemory(pending->Text.data(), pending->Text.size() * sizeof(char16_t));
+      SendMessageW(Field(field).Window, EM_SETSEL, pending->Caret, pending->Caret);
+      SendMessageW(Field(field).Window, EM_SCROLLCARET, 0, 0);
+      // A paste is the user's edit, though the program set the field's text.
+      if (field == TField::Code) Guarded([](TMainWindow& w) { w.model_.CodeEdited(); });
+      return 0;
+    }
     case WM_DROPFILES: {
       HDROP drop = reinterpret_cast<HDROP>(w);
       std::vector<std::u16string> paths;

@@ -1,105 +1,25 @@
 #!/usr/bin/env bash
 # Lumetra.exe under wine on a virtual X display, driven as a person drives it:
 # a Cyrillic text and code pasted into the fields, Ctrl+A and Tab, "шифровать" clicked, Ctrl+D
-# pressed, the text saved through the save dialog, "закрыть" clicked. What the text field holds is copied through the
-# clipboard and compared with the Linux lumetra-cli's results.
-# Usage: window_test.sh LUMETRA_EXE LINUX_LUMETRA_CLI
+# pressed, the text saved through the save dialog, files dropped from another
+# program with and without Ctrl, a font colour chosen in the font dialog and
+# found again after a restart, the window enlarged, "закрыть" clicked. What the fields hold is
+# copied through the clipboard and compared with the Linux lumetra-cli's results.
+# Usage: window_test.sh LUMETRA_EXE LINUX_LUMETRA_CLI DRAG_SOURCE
 set -euo pipefail
-LUMETRA=$(realpath "$1") CLI=$2
-
-for tool in wine wineserver Xvfb xdotool xclip import iconv; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/test-windows installs it)"; exit 77; }
-done
-[ -x "$CLI" ] || { echo "SKIP: no Linux lumetra-cli at $CLI to compare with (scripts/test builds it)"; exit 77; }
-CLI=$(realpath "$CLI")
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-WORK=$(mktemp -d)
-LIMIT=20
-source "$(dirname "$0")/../support/x_display.sh"
-# The test's own wine session, which would outlive its display.
-cleanup_more() { [ -z "${OWN_PREFIX:-}" ] || WINEPREFIX=$OWN_PREFIX wineserver -k 2>/dev/null || true; }
-
-fail() {
-  echo "FAIL: $*" >&2
-  # What the screen showed, for the one who reads the failure.
-  [ -z "${DISPLAY:-}" ] || import -window root "${TMPDIR:-/tmp}/lumetra-window-test-failure.png" 2>/dev/null &&
-    echo "screen: ${TMPDIR:-/tmp}/lumetra-window-test-failure.png" >&2
-  exit 1
-}
-
-# ---- a display of our own ------------------------------------------------------
-start_display
-
-# A wine prefix of its own: wine's desktop process, which holds the
-# clipboard, belongs to the display its session started with, and the other
-# tests run wine at the same time without one.
-OWN_PREFIX="$WORK/wineprefix"
-export WINEPREFIX=$OWN_PREFIX WINEARCH=win64
-wineboot --init >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-wineserver -w
+LUMETRA=$(realpath "$1") CLI=$2 DRAG_SOURCE=$3
+[ -x "$DRAG_SOURCE" ] || { echo "SKIP: no drag source at $DRAG_SOURCE to drop files with (scripts/test builds it)"; exit 77; }
+DRAG_SOURCE=$(realpath "$DRAG_SOURCE")
+source "$(dirname "$0")/wine_window.sh"
 
 # ---- files and expected results -----------------------------------------------------
-cd "$WORK"
 # Cyrillic, which typing on a US layout could not give: the fields get it pasted.
 printf 'Встреча в пятницу в 18:00\r\nу входа — «библиотека».' >text.txt
 printf 'секретный код 42' >code.txt
 "$CLI" encrypt --code-file code.txt -o once.digits text.txt
 
 # ---- the window ----------------------------------------------------------------------
-wine "$LUMETRA" >lumetra.log 2>&1 &
-PROGRAM=$!
-STARTED+=($PROGRAM)
-WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Lumetra$' | head -n 1) || true
-[ -n "$WINDOW" ] || fail "the window did not appear: $(cat lumetra.log)"
-# Where the client area is depends on the frame (wine without a window manager
-# draws no caption): it is found by its aqua, below the menu bar, at the
-# window's left edge and two pixels in.
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
-aqua_rows() { import -window root -depth 8 -crop "1x120+$((X + 2))+$Y" txt:- 2>/dev/null | grep -n '#00FFFF' | head -n 1 | cut -d: -f1; }
-find_top() { ROW=$(aqua_rows) && [ -n "$ROW" ]; }
-eventually find_top || fail "no aqua client area below the window's top at $X,$Y"
-TOP=$((Y + ROW - 2)) # txt: has a header line, and rows count from 1
-RIGHT=$((X + WIDTH)) BOTTOM=$((Y + HEIGHT))
-# The controls by their anchors: the text field and the upper labels to the
-# top, the code field and the lower labels to the bottom, the labels to the right.
-TEXT_FIELD="$((X + 268)) $((TOP + 117))"
-CODE_FIELD="$((X + 268)) $((BOTTOM - 412 + 310))"
-ENCRYPT_LABEL="$((RIGHT - 116 + 40)) $((TOP + 84))"
-SAVE_LABEL="$((RIGHT - 116 + 40)) $((TOP + 58))"
-CLOSE_LABEL="$((RIGHT - 116 + 35)) $((BOTTOM - 412 + 383))"
-
-# Puts a file's text on the clipboard as UTF-8, the way a Linux program offers it.
-offer() {
-  xclip -i -selection clipboard -t UTF8_STRING <"$1"
-  xclip -i -selection clipboard -t UTF8_STRING <"$1" # wine takes the owner's second offer reliably
-}
-# Selects the whole field as a person does (wine's EDIT takes no Ctrl+A of its own).
-select_field() { xdotool mousemove $1 $2 click 1 sleep 0.2 key ctrl+Home shift+ctrl+End; }
-paste_into() {
-  offer "$3"
-  select_field $1 $2
-  xdotool key ctrl+v
-}
-# The clipboard equals the file, line breaks aside (wine gives LF for CR LF).
-clipboard_is() {
-  xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null | tr -d '\r' >clip.out || return 1
-  tr -d '\r' <"$1" | cmp -s - clip.out
-}
-copy_field_is() {
-  # The clipboard is emptied first: a copy that did not happen leaves it so,
-  # rather than with the text that was pasted.
-  : | xclip -i -selection clipboard -t UTF8_STRING
-  select_field $1 $2
-  xdotool key ctrl+c sleep 0.3
-  clipboard_is "$3"
-}
-expect_field() {
-  local name=$1 x=$2 y=$3 file=$4
-  eventually copy_field_is "$x" "$y" "$file" ||
-    fail "$name field: expected [$(tr -d '\r' <"$file" | head -c 300)], got [$(head -c 300 clip.out 2>/dev/null)]"
-}
+start_window
 
 paste_into $TEXT_FIELD text.txt
 expect_field text $TEXT_FIELD text.txt
@@ -108,13 +28,6 @@ expect_field code $CODE_FIELD code.txt
 
 # Ctrl+A selects a whole field, and Tab goes from the text field to the code
 # field with its text selected, typing no tab.
-keys_copy_is() {
-  local file=$1
-  shift
-  : | xclip -i -selection clipboard -t UTF8_STRING
-  xdotool "$@" sleep 0.3
-  clipboard_is "$file"
-}
 eventually keys_copy_is text.txt mousemove $TEXT_FIELD click 1 key ctrl+End ctrl+a ctrl+c ||
   fail "Ctrl+A in the text field: the clipboard got [$(cat clip.out)]"
 eventually keys_copy_is code.txt mousemove $TEXT_FIELD click 1 key Tab ctrl+c ||
@@ -130,18 +43,93 @@ expect_field text $TEXT_FIELD text.txt
 
 # "сохранить" writes the field to a new file named in the save dialog: a
 # byte-order mark and the text as UTF-16LE, its line breaks CR LF.
-xdotool mousemove $SAVE_LABEL click 1
-DIALOG=$(timeout 30 xdotool search --sync --onlyvisible --name '^(Save As|Сохранить как)$' | head -n 1) || true
-[ -n "$DIALOG" ] || fail "\"сохранить\" showed no save dialog"
-xdotool sleep 0.5 type --delay 20 saved
-xdotool key Return
+save_text_as saved
 eventually test -s saved.txt || fail "the save dialog wrote no saved.txt (the default extension added)"
 { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE text.txt; } >expected-saved.txt
 eventually cmp -s expected-saved.txt saved.txt || fail "saved.txt is not the text in UTF-16LE with its mark: $(od -An -tx1 saved.txt | head -n 3)"
 
+# ---- drops -------------------------------------------------------------------------------
+# Files dragged in from an X program, as from a file manager: wine hands them
+# to the window as WM_DROPFILES. Ctrl held at the drop, not the place of the
+# drop, chooses the field: each file is dropped onto the other field.
+printf 'Dropped text\r\nline two' >dropped.txt
+printf 'dropped code' >dropped-code.txt
+drag_onto() {
+  local modifier=$1 x=$2 y=$3
+  shift 3
+  "$DRAG_SOURCE" "$@" >drag.out 2>drag.log &
+  local source=$!
+  STARTED+=($source)
+  timeout 20 xdotool search --sync --onlyvisible --name '^drag-source$' >/dev/null ||
+    fail "the drag source did not appear: $(cat drag.log)"
+  xdotool windowfocus --sync "$WINDOW"
+  [ "$modifier" = none ] || xdotool keydown "$modifier"
+  xdotool mousemove 80 40 mousedown 1
+  for step in 1 2 3 4 5; do xdotool mousemove $((80 + (x - 80) * step / 5)) $((40 + (y - 40) * step / 5)); done
+  xdotool mousemove $((x + 2)) $((y + 2)) sleep 0.2 mouseup 1
+  # The key is let go once the window has handled the drop, as a hand lets go of it after the button.
+  eventually grep -q finished drag.out || fail "the drop was not finished: $(cat drag.log)"
+  [ "$modifier" = none ] || xdotool keyup "$modifier"
+  kill "$source"
+}
+# Without Ctrl, onto the code field: the file opens in the text field.
+drag_onto none $CODE_FIELD "$WORK/dropped.txt"
+expect_field text $TEXT_FIELD dropped.txt
+expect_field code $CODE_FIELD code.txt
+# With Ctrl, onto the text field: the file's text becomes the code.
+drag_onto ctrl $TEXT_FIELD "$WORK/dropped-code.txt"
+expect_field code $CODE_FIELD dropped-code.txt
+expect_field text $TEXT_FIELD dropped.txt
+
+# ---- a font colour, kept in the settings file ---------------------------------------------
+# Text menu, "Шрифт": Tahoma 20 in red, chosen in the font dialog itself.
+red_pixels() {
+  local x y
+  read -r x y <<<"$TEXT_FIELD"
+  # Unselected, in the field's own colours.
+  xdotool mousemove $x $y click 1 key ctrl+End sleep 0.3
+  import -window root -depth 8 -crop "400x150+$((x - 250))+$((y - 90))" txt:- 2>/dev/null | grep -c '#FF0000' || true
+}
+printf 'WWW ||| 888' >sample.txt
+paste_into $TEXT_FIELD sample.txt
+expect_field text $TEXT_FIELD sample.txt
+[ "$(red_pixels)" -eq 0 ] || fail "the text field shows red before a colour was chosen"
+xdotool mousemove $MENU_TEXT click 1 sleep 0.5
+xdotool mousemove $((X + 35)) $((Y + 63)) click 1 # "Шрифт", the third item
+DIALOG=$(timeout 30 xdotool search --sync --onlyvisible --name '^Font$' | head -n 1) || true
+[ -n "$DIALOG" ] || fail "\"Шрифт\" in the text menu showed no font dialog"
+xdotool windowfocus --sync "$DIALOG" key alt+f type --delay 20 Tahoma
+xdotool key alt+s ctrl+a type --delay 20 20
+# The colour box lists black first and red tenth.
+xdotool key alt+c Down Down Down Down Down Down Down Down Down sleep 0.3 key Return
+SETTINGS="$WORK/Lumetra шрифт.ini"
+settings_say_red() { grep -q '^ab2=255' "$SETTINGS" 2>/dev/null && grep -q '^ab1=20' "$SETTINGS" && grep -q '^ab3=Tahoma' "$SETTINGS"; }
+eventually settings_say_red || fail "the settings file does not hold the red Tahoma 20: [$(cat "$SETTINGS" 2>/dev/null)]"
+shows_red() { [ "$(red_pixels)" -gt 50 ]; }
+eventually shows_red || fail "the text field does not show its text in red after the font dialog"
+
+# After a restart the settings file gives the text field its red again.
+close_window
+start_window
+paste_into $TEXT_FIELD sample.txt
+expect_field text $TEXT_FIELD sample.txt
+eventually shows_red || fail "after a restart the text field does not show the red from the settings file"
+
+# ---- a larger window ------------------------------------------------------------------
+# Every control moves by its anchors and is drawn afresh: no pixels stay from
+# the control that was there before (the code field's white behind the check
+# boxes' transparent captions). Their row holds the boxes' white alone.
+paste_into $CODE_FIELD code.txt
+xdotool windowsize "$WINDOW" 900 600
+place_controls
+boxes_clean() {
+  local white
+  white=$(import -window root -depth 8 -crop "271x17+$((X + 32))+$((BOTTOM - 412 + 390))" txt:- 2>/dev/null | grep -c '#FFFFFF')
+  [ "$white" -lt 1000 ]
+}
+eventually boxes_clean || fail "after a resize the check boxes' row shows what was there before"
+
 # "закрыть" ends the program.
-xdotool mousemove $CLOSE_LABEL click 1
-ended() { ! kill -0 "$PROGRAM" 2>/dev/null; }
-eventually ended || fail "\"закрыть\" did not end the program"
+close_window
 
 echo "window test under wine passed in ${SECONDS}s"
