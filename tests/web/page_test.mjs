@@ -1007,6 +1007,32 @@ test('without WebAssembly the page says so and changes nothing', async () => {
   }
 });
 
+test('a browser without WebAssembly SIMD gets the plain engine, which gives the same digits', async () => {
+  const page = await browser.newPage();
+  try {
+    // As an older phone's browser answers the page's question about SIMD.
+    await page.evaluateOnNewDocument(() => {
+      WebAssembly.validate = () => false;
+    });
+    await page.goto(pageUrl);
+    await page.waitForSelector('body[data-ready]');
+    assert.equal(await page.$eval('body', (body) => body.dataset.engine), 'plain');
+    const random = seededRandom(31);
+    const text = randomText(random, 20000);
+    const code = randomText(random, 40);
+    const codePath = utf16File(code);
+    const expected = cliEncrypt(utf16File(text), codePath, true);
+    assert.equal(await encrypt(page, text, code, true), expected);
+    await click(page, '#decrypt');
+    assert.equal(await fieldText(page, 'text'), text);
+  } finally {
+    await page.close();
+  }
+  const page2 = await openPage();
+  assert.equal(await page2.$eval('body', (body) => body.dataset.engine), 'simd', 'a current browser runs the fast engine');
+  await page2.close();
+});
+
 // --- Speed, reported only.
 
 describe('speed (reported, not asserted)', () => {
