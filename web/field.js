@@ -227,11 +227,12 @@ class TextField extends HTMLElement {
     const s = this.pieces[index];
     let rows = 0;
     let start = 0;
+    const end = this.hidesBreak(index) ? s.length - 1 : s.length;
     for (;;) {
       const lf = s.indexOf('\n', start);
-      const length = (lf < 0 ? s.length : lf) - start;
+      const length = (lf < 0 || lf >= end ? end : lf) - start;
       rows += Math.max(1, Math.ceil(length / columns));
-      if (lf < 0) break;
+      if (lf < 0 || lf >= end) break;
       start = lf + 1;
     }
     return rows * lineHeight;
@@ -318,13 +319,25 @@ class TextField extends HTMLElement {
     return from <= this.scrollTop && reached >= this.scrollTop + this.clientHeight;
   }
 
+  // What a piece's textarea shows: CR LF as one line break, a lone CR as
+  // "␍". The boundary between two textareas already starts a new line, so a
+  // piece cut after a line break leaves that break unshown: shown, it would
+  // add an empty line at every boundary.
+  display(index) {
+    const text = shown(this.pieces[index]);
+    return this.hidesBreak(index) ? text.slice(0, -1) : text;
+  }
+  hidesBreak(index) {
+    return index < this.pieces.length - 1 && this.pieces[index].endsWith('\n');
+  }
+
   drawPiece(index) {
     const area = document.createElement('textarea');
     area.spellcheck = false;
     area.autocomplete = 'off';
     area.setAttribute('autocapitalize', 'off');
     area.readOnly = this.readOnlyState;
-    area.value = shown(this.pieces[index]);
+    area.value = this.display(index);
     area.piece = index;
     this.name(area);
     this.drawn.set(index, area);
@@ -471,7 +484,7 @@ class TextField extends HTMLElement {
     }
     let index = 0;
     let at = 0;
-    while (index < this.pieces.length - 1 && at + this.pieces[index].length < start) at += this.pieces[index++].length;
+    while (index < this.pieces.length - 1 && at + this.pieces[index].length <= start) at += this.pieces[index++].length;
     let last = index;
     let lastEnd = at + this.pieces[index].length;
     while (last < this.pieces.length - 1 && lastEnd < end) lastEnd += this.pieces[++last].length;
@@ -507,7 +520,7 @@ class TextField extends HTMLElement {
     let area = keep;
     if (area) {
       area.piece = first;
-      area.value = shown(joined);
+      area.value = this.display(first);
       drawn.set(first, area);
       this.fit(area);
     } else area = this.drawPiece(first);
@@ -584,7 +597,7 @@ class TextField extends HTMLElement {
       return;
     }
     const exact = this.pieces[index];
-    const before = shown(exact);
+    const before = this.display(index);
     const after = area.value;
     let head = 0;
     const most = Math.min(before.length, after.length);
@@ -603,8 +616,8 @@ class TextField extends HTMLElement {
   settle(index, area) {
     const exact = this.pieces[index];
     const caret = exactOffset(exact, area.selectionStart);
-    if (shown(exact) !== area.value) {
-      area.value = shown(exact);
+    if (this.display(index) !== area.value) {
+      area.value = this.display(index);
       area.setSelectionRange(shownOffset(exact, caret), shownOffset(exact, caret));
     }
     if (exact.length > 2 * PieceUnits || (exact.length === 0 && this.pieces.length > 1)) {
@@ -621,12 +634,21 @@ class TextField extends HTMLElement {
       this.pieces.splice(index, 1, ...parts);
       this.heights.splice(index, 1, ...parts.map(() => null));
       this.draw();
-      this.caretTo(at, shownOffset(this.pieces[at], offset));
+      this.caretAtUnit(at, offset);
       for (const drawnArea of this.drawn.values()) this.name(drawnArea);
       return;
     }
     this.fit(area);
     this.draw();
+    // A line break typed at the end of a piece is the boundary: the caret goes on to the next line.
+    if (caret === exact.length && this.hidesBreak(index)) this.caretAtUnit(index, caret);
+  }
+
+  // Puts the caret at unit `offset` of piece `index`; past a piece's hidden
+  // line break is the start of the next piece.
+  caretAtUnit(index, offset) {
+    if (offset >= this.pieces[index].length && this.hidesBreak(index)) this.caretTo(index + 1, 0);
+    else this.caretTo(index, shownOffset(this.pieces[index], offset));
   }
 
   // Keys that cross from one piece to the next, and select-all.
@@ -692,8 +714,16 @@ class TextField extends HTMLElement {
       const exact = this.pieces[index - 1];
       const cut = /(\r\n|[\ud800-\udbff][\udc00-\udfff]|[^])$/.exec(exact);
       if (!cut) return;
+      const hidden = this.hidesBreak(index - 1);
       this.replaceUnits(index - 1, exact.length - cut[0].length, exact.length, '', 'back');
-      this.redraw(index - 1);
+      if (hidden) this.joinAtBreak(index - 1, area);
+      else this.redraw(index - 1);
+      this.dispatchEvent(new Event('input', { bubbles: true }));
+    } else if (!this.readOnlyState && atEnd && this.hidesBreak(index) && event.key === 'Delete') {
+      event.preventDefault();
+      const exact = this.pieces[index];
+      this.replaceUnits(index, exact.length - (exact.endsWith('\r\n') ? 2 : 1), exact.length, '', 'forward');
+      this.joinAtBreak(index, area);
       this.dispatchEvent(new Event('input', { bubbles: true }));
     } else if (!this.readOnlyState && atEnd && index < this.pieces.length - 1 && event.key === 'Delete') {
       event.preventDefault();
@@ -706,10 +736,18 @@ class TextField extends HTMLElement {
     }
   }
 
+  // The line break between pieces `index` and the next is gone: their lines
+  // run on, so they become one piece, with the caret where the break was.
+  joinAtBreak(index, area) {
+    const caret = this.pieces[index].length;
+    this.joinPieces(index, index + 1, area);
+    this.caretAtUnit(index, caret);
+  }
+
   redraw(index) {
     const area = this.drawn.get(index);
     if (area) {
-      area.value = shown(this.pieces[index]);
+      area.value = this.display(index);
       this.fit(area);
     } else this.heights[index] = null;
     this.draw();
@@ -768,7 +806,7 @@ class TextField extends HTMLElement {
       const exact = this.pieces[area.piece];
       const start = exactOffset(exact, area.selectionStart);
       this.replaceUnits(area.piece, start, exactOffset(exact, area.selectionEnd), insert);
-      area.value = shown(this.pieces[area.piece]);
+      area.value = this.display(area.piece);
       const caret = shownOffset(this.pieces[area.piece], start + insert.length);
       area.setSelectionRange(caret, caret);
       this.settle(area.piece, area);

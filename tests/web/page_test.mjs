@@ -839,6 +839,31 @@ describe('selection and undo across pieces', () => {
     assert.equal(await copy(), before.slice(boundary - 3, boundary + 1));
   });
 
+  test('a piece cut after a line break shows no empty line, and Backspace or Delete there joins the lines', async () => {
+    const boundary = await putLines();
+    const before = await value();
+    const [rows, breaks] = await page.$eval('#text', (field) => {
+      const first = [...field.querySelectorAll('textarea')].find((area) => area.piece === 0);
+      const lineHeight = parseFloat(getComputedStyle(field).lineHeight);
+      return [Math.round(first.getBoundingClientRect().height / lineHeight), field.pieces[0].split('\n').length - 1];
+    });
+    assert.equal(rows, breaks, 'the first piece shows as many lines as it ends');
+    const joined = before.slice(0, boundary - 2) + before.slice(boundary);
+    const shownAround = () => page.evaluate(() => {
+      const area = document.activeElement;
+      return area.value.slice(area.selectionStart - 6, area.selectionStart + 6);
+    });
+    await page.$eval('#text', (field, at) => field.selectUnits(at, at), boundary);
+    await page.keyboard.press('Backspace');
+    assert.ok((await value()) === joined, 'Backspace took the line break');
+    assert.equal(await shownAround(), 'текстастрока', 'one line, the caret where the break was');
+    await putLines();
+    await page.$eval('#text', (field, at) => field.selectUnits(at, at), boundary - 2);
+    await page.keyboard.press('Delete');
+    assert.ok((await value()) === joined, 'Delete took the line break');
+    assert.equal(await shownAround(), 'текстастрока');
+  });
+
   // Each edit reaches across a piece boundary; one Ctrl+Z takes it back, Ctrl+Y does it again.
   const edits = [
     {
