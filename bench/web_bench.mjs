@@ -82,7 +82,10 @@ async function measurePage(browserPath) {
               if (document.body.classList.contains('busy')) return;
               watch.disconnect();
               requestAnimationFrame(() =>
-                setTimeout(() => resolve([performance.now() - start, performance.getEntriesByName('cipher').at(-1).duration])),
+                setTimeout(() => {
+                  const cipher = performance.getEntriesByName('cipher').at(-1);
+                  resolve([performance.now() - start, cipher.duration, cipher.detail, performance.getEntriesByName('show').at(-1).duration]);
+                }),
               );
             });
             watch.observe(document.body, { attributes: true, attributeFilter: ['class'] });
@@ -90,17 +93,34 @@ async function measurePage(browserPath) {
           }),
         id,
       );
-    const encryptMs = [];
-    const decryptMs = [];
-    const workerMs = { encrypt: [], decrypt: [] };
+    // Per direction: from the click to the frame shown; the worker's share,
+    // and within it the request's way in, the copy into the engine's memory,
+    // the engine, the copy out, the wiping and the reply's way back; "show"
+    // is the field taking the result.
+    const parts = ['total', 'worker', 'toWorker', 'copyIn', 'engine', 'copyOut', 'wipe', 'fromWorker', 'show'];
+    const times = { encrypt: {}, decrypt: {} };
+    for (const direction of Object.values(times)) for (const part of parts) direction[part] = [];
+    const firstEncrypt = [];
     let digits = 0;
     for (let i = 0; i <= rounds; i++) {
-      const [encrypted, encryptWorker] = await command('encrypt');
-      encryptMs.push(encrypted);
-      digits = await page.$eval('#text', (field) => field.value.length);
-      const [decrypted, decryptWorker] = await command('decrypt');
-      decryptMs.push(decrypted);
-      if (i > 0) workerMs.encrypt.push(encryptWorker), workerMs.decrypt.push(decryptWorker);
+      for (const direction of ['encrypt', 'decrypt']) {
+        const [total, worker, timing, show] = await command(direction);
+        if (direction === 'encrypt') digits = await page.$eval('#text', (field) => field.value.length);
+        if (i === 0) {
+          if (direction === 'encrypt') firstEncrypt.push(total);
+          continue;
+        }
+        const into = times[direction];
+        into.total.push(total);
+        into.worker.push(worker);
+        into.toWorker.push(timing.arrived - timing.sent);
+        into.copyIn.push(timing.engineStart - timing.arrived);
+        into.engine.push(timing.engineEnd - timing.engineStart);
+        into.copyOut.push(timing.taken - timing.engineEnd);
+        into.wipe.push(timing.replied - timing.taken);
+        into.fromWorker.push(timing.received - timing.replied);
+        into.show.push(show);
+      }
       const same = await page.evaluate((t) => document.getElementById('text').value === t, text);
       if (!same) throw new Error('the page did not give the text back');
     }
@@ -128,16 +148,10 @@ async function measurePage(browserPath) {
         keyMs.push(await page.evaluate(() => window.keyTime));
       }
     }
-    return {
-      firstEncrypt: encryptMs[0],
-      encrypt: median(encryptMs.slice(1)),
-      decrypt: median(decryptMs.slice(1)),
-      encryptWorker: median(workerMs.encrypt),
-      decryptWorker: median(workerMs.decrypt),
-      key: median(keyMs),
-      keyWorst: Math.max(...keyMs),
-      digits,
-    };
+    const medians = {};
+    for (const direction of ['encrypt', 'decrypt'])
+      for (const part of parts) medians[`${direction}.${part}`] = median(times[direction][part]);
+    return { firstEncrypt: firstEncrypt[0], ...medians, key: median(keyMs), keyWorst: Math.max(...keyMs), digits };
   } finally {
     await browser.close();
   }
@@ -150,14 +164,24 @@ const ms = (x) => `${Math.round(x)} ms`;
 console.log(`A text of ${units.toLocaleString('en')} code units (${results[0]?.[1].digits.toLocaleString('en')} characters of digit text), median of ${rounds} rounds:`);
 const rows = [
   ['', 'lumetra-cli', ...results.map(([name]) => name)],
-  ['encrypt and show', ms(median(cliEncrypt)), ...results.map(([, r]) => ms(r.encrypt))],
-  ['  of which in the worker', '', ...results.map(([, r]) => ms(r.encryptWorker))],
   ['first encrypt (with the key)', '', ...results.map(([, r]) => ms(r.firstEncrypt))],
-  ['decrypt and show', ms(median(cliDecrypt)), ...results.map(([, r]) => ms(r.decrypt))],
-  ['  of which in the worker', '', ...results.map(([, r]) => ms(r.decryptWorker))],
-  [`key by the digit text (median of ${2 * keys}; worst)`, '', ...results.map(([, r]) => `${ms(r.key)}; ${ms(r.keyWorst)}`)],
 ];
+for (const [direction, cliTimes] of [['encrypt', cliEncrypt], ['decrypt', cliDecrypt]]) {
+  rows.push([`${direction} and show`, ms(median(cliTimes)), ...results.map(([, r]) => ms(r[`${direction}.total`]))]);
+  rows.push(['  of which in the worker', '', ...results.map(([, r]) => ms(r[`${direction}.worker`]))]);
+  for (const [part, name] of [
+    ['toWorker', 'the request posted to the worker'],
+    ['copyIn', 'copied into the engine'],
+    ['engine', 'the engine'],
+    ['copyOut', 'copied out of the engine'],
+    ['wipe', 'the engine\'s memory wiped'],
+    ['fromWorker', 'the reply posted back'],
+  ])
+    rows.push([`    ${name}`, '', ...results.map(([, r]) => ms(r[`${direction}.${part}`]))]);
+  rows.push(['  the field taking the result', '', ...results.map(([, r]) => ms(r[`${direction}.show`]))]);
+}
+rows.push([`key by the digit text (median of ${2 * keys}; worst)`, '', ...results.map(([, r]) => `${ms(r.key)}; ${ms(r.keyWorst)}`)]);
 const widths = rows[0].map((_, column) => Math.max(...rows.map((row) => row[column].length)));
 for (const row of rows) console.log(row.map((cell, column) => cell.padEnd(widths[column])).join('  '));
 console.log('lumetra-cli: whole processes, files in and out; the page: from the click to the frame that shows the result;');
-console.log('"in the worker": the compiled engine with the copies in and out, the rest is the page showing the result.');
+console.log('"in the worker": from the request posted to the reply received, the transfers included; the rest is the page showing the result.');

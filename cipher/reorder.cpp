@@ -31,6 +31,11 @@ const bool HasAvx2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
+#elif defined(LUMETRA_WASM_KERNELS)
+// The web page's engine for browsers with WebAssembly SIMD: the SSSE3 loops
+// compiled to it. The page loads this build only where the browser has SIMD.
+constexpr bool HasSsse3 = true;
+constexpr bool HasAvx2 = false;
 #else
 constexpr bool HasSsse3 = false;
 constexpr bool HasAvx2 = false;
@@ -154,7 +159,7 @@ struct TArrayMover {
       step[c] = stretch.forward[c] ? 1 : -1;
     }
     std::size_t k = 0;
-#ifdef LUMETRA_X86_KERNELS
+#if defined(LUMETRA_X86_KERNELS) || defined(LUMETRA_WASM_KERNELS)
     // Bytes have no AVX2 form: only the key schedule's short arrays take this path.
     if constexpr (sizeof(T) == 1) {
       if (Path != TReorderPath::Plain) {
@@ -204,14 +209,16 @@ struct TNibbleMover {
     // Rows start at a multiple of eight positions: always at a byte's low half.
     const TNibbleAddress rowsAt = At(rowSide, stretch.rowPos);
     std::size_t k = 0;
-#ifdef LUMETRA_X86_KERNELS
+#if defined(LUMETRA_X86_KERNELS) || defined(LUMETRA_WASM_KERNELS)
     auto* rowBytes = reinterpret_cast<char*>(ByteOf(rowsAt));
+    if (Path == TReorderPath::Ssse3)
+      k = Inverse ? ssse3::ScatterPackedRows(rowBytes, at, stretch.forward, stretch.rows)
+                  : ssse3::GatherPackedRows(at, stretch.forward, rowBytes, stretch.rows);
+#endif
+#ifdef LUMETRA_X86_KERNELS
     if (Path == TReorderPath::Avx2)
       k = Inverse ? avx2::ScatterPackedRows(rowBytes, at, stretch.forward, stretch.rows)
                   : avx2::GatherPackedRows(at, stretch.forward, rowBytes, stretch.rows);
-    else if (Path == TReorderPath::Ssse3)
-      k = Inverse ? ssse3::ScatterPackedRows(rowBytes, at, stretch.forward, stretch.rows)
-                  : ssse3::GatherPackedRows(at, stretch.forward, rowBytes, stretch.rows);
 #endif
     for (; k < stretch.rows; ++k) {
       for (int c = 0; c < 8; ++c) {

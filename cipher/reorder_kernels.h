@@ -20,7 +20,7 @@ inline unsigned char* ByteOf(TNibbleAddress at) {
   return reinterpret_cast<unsigned char*>(static_cast<std::uintptr_t>(at >> 1));
 }
 
-#ifdef LUMETRA_X86_KERNELS
+#if defined(LUMETRA_X86_KERNELS) || defined(LUMETRA_WASM_KERNELS)
 // Each moves as many whole blocks of rows as `count` rows hold (16 rows for
 // bytes, 32 or 64 for packed digits) between eight cursors and the rows,
 // returns the rows done and moves the cursors on past them.
@@ -36,6 +36,8 @@ std::size_t GatherPackedRows(std::array<TNibbleAddress, 8>& from, const std::arr
 std::size_t ScatterPackedRows(const char* rows, std::array<TNibbleAddress, 8>& to, const std::array<bool, 8>& forward,
                               std::size_t count);
 }  // namespace ssse3
+#endif
+#ifdef LUMETRA_X86_KERNELS
 namespace avx2 {
 std::size_t GatherPackedRows(std::array<TNibbleAddress, 8>& from, const std::array<bool, 8>& forward, char* rows,
                              std::size_t count);

@@ -66,8 +66,21 @@ let engine = null;
 let codeOfKey = null;
 let engineIsFresh = true;
 
+// The engine built with WebAssembly SIMD runs several times faster; browsers
+// without SIMD (older phones) would refuse to compile it and get the plain one.
+// The probe is the smallest module that uses a SIMD instruction.
+const simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+const hasSimd = (() => {
+  try {
+    return WebAssembly.validate(simdProbe);
+  } catch {
+    return false;
+  }
+})();
+const workerSource = () => $(hasSimd ? 'worker-source-simd' : 'worker-source').textContent;
+
 function startEngine() {
-  const source = $('worker-source').textContent;
+  const source = workerSource();
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   const worker = new Worker(url);
   engineIsFresh = true;
@@ -76,6 +89,7 @@ function startEngine() {
       if (event.data.type !== 'ready') return;
       URL.revokeObjectURL(url);
       document.body.dataset.ready = 'true';
+      document.body.dataset.engine = hasSimd ? 'simd' : 'plain';
       performance.mark('engine-ready');
       resolve();
     };
@@ -98,9 +112,13 @@ function askEngine(request) {
         engine.onmessage = (event) => {
           const reply = event.data;
           if (reply.type === 'progress') progress.value = reply.percent;
-          else resolve(reply);
+          else {
+            if (reply.timing) Object.assign(reply.timing, { sent, received: performance.timeOrigin + performance.now() });
+            resolve(reply);
+          }
         };
         engine.onerror = (event) => resolve({ type: 'failed', error: event.message });
+        const sent = performance.timeOrigin + performance.now();
         engine.postMessage(request);
       }),
     () => ({ type: 'unavailable' }),
@@ -143,7 +161,8 @@ async function runCommand(command) {
   setBusy(true);
   performance.mark('cipher-start');
   const reply = await askEngine(request);
-  performance.measure('cipher', 'cipher-start'); // the worker's share of the command's time
+  // The worker's share of the command's time; `detail` splits it for the benchmark.
+  performance.measure('cipher', { start: 'cipher-start', detail: reply.timing ?? null });
   // "стоп" goes with the run, and a browser may still report it as focused
   // until the next layout: the focus it held goes back too.
   const left = document.activeElement;
@@ -161,7 +180,11 @@ async function runCommand(command) {
     codeOfKey = request.code;
     if (codeEdits === editsAtStart) codeModified = false;
   }
-  if (reply.result !== null) text.value = reply.result;
+  if (reply.result !== null) {
+    performance.mark('show-start');
+    text.value = reply.result;
+    performance.measure('show', 'show-start');
+  }
   if (reply.message) {
     say(reply.message);
     // The engine names the line in units of the text it was given, which is
@@ -208,7 +231,7 @@ let decodings = 0;
 const decoded = new Map();
 
 function startDecoder() {
-  const url = URL.createObjectURL(new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
+  const url = URL.createObjectURL(new Blob([workerSource()], { type: 'text/javascript' }));
   const worker = new Worker(url);
   // A worker that failed (out of memory, or no engine) is spent: every file
   // it was reading fails, and the next file starts another.

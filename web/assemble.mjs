@@ -1,12 +1,12 @@
 // Puts the page together into one file: the HTML with its style, its script
 // and the worker's source (engine included) inline, under a Content-Security-
 // Policy that allows exactly these inline parts and no connection at all.
-//   node assemble.mjs <web folder> <engine.js> <output.html>
+//   node assemble.mjs <web folder> <engine.js> <engine with SIMD.js> <output.html>
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [webDir, enginePath, outputPath] = process.argv.slice(2);
+const [webDir, enginePath, simdEnginePath, outputPath] = process.argv.slice(2);
 const read = (path) => readFileSync(path, 'utf8');
 
 const hash = (s) => `'sha256-${createHash('sha256').update(s, 'utf8').digest('base64')}'`;
@@ -23,7 +23,7 @@ const put = (page, marker, s) => page.replace(marker, () => s);
 const style = read(join(webDir, 'style.css'));
 // The field comes first: the page's script finds it defined.
 const app = inlineSafe('app.js', read(join(webDir, 'field.js')) + read(join(webDir, 'app.js')));
-const worker = inlineSafe('the worker', put(read(join(webDir, 'worker.js')), '/*ENGINE*/', read(enginePath)));
+const workerWith = (path) => inlineSafe('the worker', put(read(join(webDir, 'worker.js')), '/*ENGINE*/', read(path)));
 
 const policy = [
   "default-src 'none'",
@@ -39,6 +39,7 @@ let page = read(join(webDir, 'page.html'));
 page = put(page, '/*CSP*/', policy);
 page = put(page, '/*STYLE*/', style);
 page = put(page, '/*APP*/', app);
-page = put(page, '/*WORKER*/', worker);
+page = put(page, '/*WORKER*/', workerWith(enginePath));
+page = put(page, '/*WORKER-SIMD*/', workerWith(simdEnginePath));
 writeFileSync(outputPath, page);
 console.log(`${outputPath}: ${Math.round(Buffer.byteLength(page) / 1024)} KB`);

@@ -10,6 +10,12 @@
 // shows a copy of it (CR LF as a line break, a lone CR as "␍"); an edit
 // replaces only the units it touched. `value` is the whole exact text, as a
 // textarea's would be, and the input event still comes from the field.
+//
+// A selection that reaches into another piece (a mouse drag, Shift with an
+// arrow) joins the pieces it spans into one, so that the browser selects,
+// copies and types over it as in one textarea. Undo and redo are the field's
+// own: a textarea forgets its history when its text is set, and an edit may
+// touch several pieces.
 'use strict';
 
 const PieceUnits = 8192;
@@ -78,8 +84,12 @@ class TextField extends HTMLElement {
     this.addEventListener('copy', (event) => this.onCopy(event, false));
     this.addEventListener('cut', (event) => this.onCopy(event, true));
     this.addEventListener('paste', (event) => this.onPaste(event));
+    this.addEventListener('beforeinput', (event) => this.onBeforeInput(event), true);
     this.addEventListener('keyup', () => this.checkAllSelected());
     this.addEventListener('mouseup', () => this.checkAllSelected());
+    this.addEventListener('mousedown', (event) => this.startDrag(event));
+    this.undoSteps = [];
+    this.redoSteps = [];
     // A click below the last line puts the caret at the end, as in a textarea.
     this.addEventListener('mousedown', (event) => {
       if (event.target !== this && !event.target.classList.contains('spacer')) return;
@@ -104,8 +114,14 @@ class TextField extends HTMLElement {
     if (this.whole === null) this.whole = this.pieces.join('');
     return this.whole;
   }
+  // Set from outside, as a textarea's value: the edit history starts afresh.
   set value(s) {
-    s = String(s);
+    this.undoSteps = [];
+    this.redoSteps = [];
+    this.setWhole(String(s));
+  }
+
+  setWhole(s) {
     const hadFocus = document.activeElement?.parentNode === this || document.activeElement === this;
     this.savedCaret = null;
     for (const area of this.drawn.values()) area.remove();
@@ -211,11 +227,12 @@ class TextField extends HTMLElement {
     const s = this.pieces[index];
     let rows = 0;
     let start = 0;
+    const end = this.hidesBreak(index) ? s.length - 1 : s.length;
     for (;;) {
       const lf = s.indexOf('\n', start);
-      const length = (lf < 0 ? s.length : lf) - start;
+      const length = (lf < 0 || lf >= end ? end : lf) - start;
       rows += Math.max(1, Math.ceil(length / columns));
-      if (lf < 0) break;
+      if (lf < 0 || lf >= end) break;
       start = lf + 1;
     }
     return rows * lineHeight;
@@ -302,13 +319,25 @@ class TextField extends HTMLElement {
     return from <= this.scrollTop && reached >= this.scrollTop + this.clientHeight;
   }
 
+  // What a piece's textarea shows: CR LF as one line break, a lone CR as
+  // "␍". The boundary between two textareas already starts a new line, so a
+  // piece cut after a line break leaves that break unshown: shown, it would
+  // add an empty line at every boundary.
+  display(index) {
+    const text = shown(this.pieces[index]);
+    return this.hidesBreak(index) ? text.slice(0, -1) : text;
+  }
+  hidesBreak(index) {
+    return index < this.pieces.length - 1 && this.pieces[index].endsWith('\n');
+  }
+
   drawPiece(index) {
     const area = document.createElement('textarea');
     area.spellcheck = false;
     area.autocomplete = 'off';
     area.setAttribute('autocapitalize', 'off');
     area.readOnly = this.readOnlyState;
-    area.value = shown(this.pieces[index]);
+    area.value = this.display(index);
     area.piece = index;
     this.name(area);
     this.drawn.set(index, area);
@@ -361,10 +390,198 @@ class TextField extends HTMLElement {
   }
 
   // Replaces units [start, end) of piece `index` by `insert` (exact units).
-  replaceUnits(index, start, end, insert) {
+  replaceUnits(index, start, end, insert, kind = 'other') {
     const exact = this.pieces[index];
+    this.remember(this.base(index) + start, exact.slice(start, end), insert, kind);
     this.pieces[index] = exact.slice(0, start) + insert + exact.slice(end);
     this.changed();
+  }
+
+  // Replaces the whole text by an edit of the user's, which undo takes back.
+  replaceWhole(s) {
+    this.remember(0, this.value, s, 'other');
+    this.setWhole(s);
+  }
+
+  // Where piece `index` begins in the whole text.
+  base(index) {
+    let at = 0;
+    for (let i = 0; i < index; i++) at += this.pieces[i].length;
+    return at;
+  }
+
+  // --- Undo and redo, in units of the whole text.
+
+  // Typing goes back in one step, as in a textarea, and so do Backspaces or
+  // Deletes in a row.
+  remember(start, removed, inserted, kind) {
+    if (removed === inserted) return;
+    this.redoSteps = [];
+    const last = this.undoSteps.at(-1);
+    if (last && kind === last.kind) {
+      if (kind === 'type' && !removed && start === last.start + last.inserted.length) {
+        last.inserted += inserted;
+        return;
+      }
+      if (kind === 'back' && !inserted && !last.inserted && start + removed.length === last.start) {
+        last.start = start;
+        last.removed = removed + last.removed;
+        return;
+      }
+      if (kind === 'forward' && !inserted && !last.inserted && start === last.start) {
+        last.removed += removed;
+        return;
+      }
+    }
+    this.undoSteps.push({ start, removed, inserted, kind });
+    // Long texts replaced again and again are not kept without end.
+    if (this.undoSteps.length > 1000) this.undoSteps.shift();
+  }
+
+  undo(redo = false) {
+    if (this.readOnlyState) return;
+    const step = (redo ? this.redoSteps : this.undoSteps).pop();
+    if (!step) return;
+    (redo ? this.undoSteps : this.redoSteps).push(step);
+    const [gone, back] = redo ? [step.removed, step.inserted] : [step.inserted, step.removed];
+    this.edit(step.start, step.start + gone.length, back);
+    // As a textarea does: what undo brings back is selected; redo leaves the caret after it.
+    if (redo) this.selectWhole(step.start + back.length, step.start + back.length);
+    else this.selectWhole(step.start, step.start + back.length);
+    this.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+
+  // Replaces units [start, end) of the whole text, whatever pieces they lie in.
+  edit(start, end, insert) {
+    let first = 0;
+    let firstBase = 0;
+    while (first < this.pieces.length - 1 && firstBase + this.pieces[first].length < start)
+      firstBase += this.pieces[first++].length;
+    let last = first;
+    let lastEnd = firstBase + this.pieces[first].length;
+    while (last < this.pieces.length - 1 && lastEnd < end) lastEnd += this.pieces[++last].length;
+    const joined = this.pieces.slice(first, last + 1).join('');
+    const next = joined.slice(0, start - firstBase) + insert + joined.slice(end - firstBase);
+    let parts = next.length > 2 * PieceUnits ? cutIntoPieces(next) : [next];
+    if (!next && this.pieces.length > last - first + 1) parts = [];
+    for (const area of this.drawn.values()) area.remove();
+    this.drawn.clear();
+    this.pieces.splice(first, last - first + 1, ...parts);
+    this.heights.splice(first, last - first + 1, ...parts.map(() => null));
+    this.changed();
+    this.setAllSelected(false);
+    this.draw();
+  }
+
+  // Selects units [start, end) of the whole text; a selection across pieces
+  // joins them, and one of the whole text selects all.
+  selectWhole(start, end) {
+    const total = this.value.length;
+    if (this.pieces.length > 1 && start === 0 && end === total && total > 0) {
+      this.caretTo(0, 0);
+      this.setAllSelected(true);
+      return;
+    }
+    let index = 0;
+    let at = 0;
+    while (index < this.pieces.length - 1 && at + this.pieces[index].length <= start) at += this.pieces[index++].length;
+    let last = index;
+    let lastEnd = at + this.pieces[index].length;
+    while (last < this.pieces.length - 1 && lastEnd < end) lastEnd += this.pieces[++last].length;
+    if (last > index) this.joinPieces(index, last);
+    const exact = this.pieces[index];
+    this.caretTo(index, shownOffset(exact, start - at), shownOffset(exact, end - at));
+  }
+
+  onBeforeInput(event) {
+    if (event.inputType !== 'historyUndo' && event.inputType !== 'historyRedo') return;
+    event.preventDefault();
+    this.undo(event.inputType === 'historyRedo');
+  }
+
+  // --- Selections across pieces.
+
+  // Joins pieces first..last into one, drawn by `keep` when given (the
+  // textarea a mouse drag began in) and by first's textarea otherwise.
+  joinPieces(first, last, keep = this.drawn.get(first)) {
+    const joined = this.pieces.slice(first, last + 1).join('');
+    const gone = last - first;
+    this.pieces.splice(first, gone + 1, joined);
+    this.heights.splice(first, gone + 1, null);
+    const drawn = new Map();
+    for (const [index, area] of this.drawn) {
+      if (index < first) drawn.set(index, area);
+      else if (index > last) {
+        area.piece = index - gone;
+        drawn.set(area.piece, area);
+      } else if (area !== keep) area.remove();
+    }
+    this.drawn = drawn;
+    let area = keep;
+    if (area) {
+      area.piece = first;
+      area.value = this.display(first);
+      drawn.set(first, area);
+      this.fit(area);
+    } else area = this.drawPiece(first);
+    for (const other of drawn.values()) this.name(other);
+    this.draw();
+    return area;
+  }
+
+  // Which piece, and where in its shown text, lies under a point.
+  pieceAt(x, y) {
+    const position = document.caretPositionFromPoint?.(x, y);
+    const area = position?.offsetNode;
+    if (!area || area.parentNode !== this || area.piece === undefined) return null;
+    return { area, index: area.piece, at: position.offset };
+  }
+
+  // Where the selection of a drawn piece has its anchor and its focus, in units of the whole text.
+  wholeSelection(area) {
+    const exact = this.pieces[area.piece];
+    const base = this.base(area.piece);
+    const backward = area.selectionDirection === 'backward';
+    const anchor = backward ? area.selectionEnd : area.selectionStart;
+    const focus = backward ? area.selectionStart : area.selectionEnd;
+    return { anchor: base + exactOffset(exact, anchor), focus: base + exactOffset(exact, focus) };
+  }
+
+  // Shows a selection from anchor to focus (whole-text units) in `area`, which holds both.
+  showSelection(area, anchor, focus) {
+    const exact = this.pieces[area.piece];
+    const base = this.base(area.piece);
+    const a = shownOffset(exact, anchor - base);
+    const f = shownOffset(exact, focus - base);
+    area.setSelectionRange(Math.min(a, f), Math.max(a, f), f < a ? 'backward' : 'forward');
+  }
+
+  // A drag that leaves its piece: the browser selects within one textarea
+  // only, so the pieces between the anchor and the pointer become one.
+  startDrag(event) {
+    const area = event.target;
+    if (event.button !== 0 || area.parentNode !== this || area.piece === undefined) return;
+    // The anchor is where the button went down; the selection's direction,
+    // which would tell it later, is not reported alike by every browser.
+    const down = !event.shiftKey && event.detail <= 1 ? this.pieceAt(event.clientX, event.clientY) : null;
+    let anchor = down?.area === area ? this.base(area.piece) + exactOffset(this.pieces[area.piece], down.at) : null;
+    let joined = false;
+    const move = (moved) => {
+      if (!(moved.buttons & 1) || !area.isConnected) return stop();
+      const hit = this.pieceAt(moved.clientX, moved.clientY);
+      if (!hit || (hit.area === area && !joined)) return;
+      anchor ??= this.wholeSelection(area).anchor;
+      joined = true;
+      const focus = this.base(hit.index) + exactOffset(this.pieces[hit.index], hit.at);
+      if (hit.area !== area) this.joinPieces(Math.min(hit.index, area.piece), Math.max(hit.index, area.piece), area);
+      this.showSelection(area, anchor, focus);
+    };
+    const stop = () => {
+      document.removeEventListener('mousemove', move, true);
+      document.removeEventListener('mouseup', stop, true);
+    };
+    document.addEventListener('mousemove', move, true);
+    document.addEventListener('mouseup', stop, true);
   }
 
   onInput(event) {
@@ -375,12 +592,12 @@ class TextField extends HTMLElement {
       // Everything was selected: what the piece now holds is the whole text.
       this.setAllSelected(false);
       const caret = area.selectionStart;
-      this.value = typed(area.value);
+      this.replaceWhole(typed(area.value));
       this.caretTo(0, caret);
       return;
     }
     const exact = this.pieces[index];
-    const before = shown(exact);
+    const before = this.display(index);
     const after = area.value;
     let head = 0;
     const most = Math.min(before.length, after.length);
@@ -389,7 +606,8 @@ class TextField extends HTMLElement {
     while (tail < most - head && before.charCodeAt(before.length - 1 - tail) === after.charCodeAt(after.length - 1 - tail)) tail++;
     const start = exactOffset(exact, head);
     const end = exactOffset(exact, before.length - tail);
-    this.replaceUnits(index, start, end, typed(after.slice(head, after.length - tail)));
+    const kinds = { insertText: 'type', deleteContentBackward: 'back', deleteContentForward: 'forward' };
+    this.replaceUnits(index, start, end, typed(after.slice(head, after.length - tail)), kinds[event.inputType]);
     this.settle(index, area);
   }
 
@@ -398,8 +616,8 @@ class TextField extends HTMLElement {
   settle(index, area) {
     const exact = this.pieces[index];
     const caret = exactOffset(exact, area.selectionStart);
-    if (shown(exact) !== area.value) {
-      area.value = shown(exact);
+    if (this.display(index) !== area.value) {
+      area.value = this.display(index);
       area.setSelectionRange(shownOffset(exact, caret), shownOffset(exact, caret));
     }
     if (exact.length > 2 * PieceUnits || (exact.length === 0 && this.pieces.length > 1)) {
@@ -416,12 +634,21 @@ class TextField extends HTMLElement {
       this.pieces.splice(index, 1, ...parts);
       this.heights.splice(index, 1, ...parts.map(() => null));
       this.draw();
-      this.caretTo(at, shownOffset(this.pieces[at], offset));
+      this.caretAtUnit(at, offset);
       for (const drawnArea of this.drawn.values()) this.name(drawnArea);
       return;
     }
     this.fit(area);
     this.draw();
+    // A line break typed at the end of a piece is the boundary: the caret goes on to the next line.
+    if (caret === exact.length && this.hidesBreak(index)) this.caretAtUnit(index, caret);
+  }
+
+  // Puts the caret at unit `offset` of piece `index`; past a piece's hidden
+  // line break is the start of the next piece.
+  caretAtUnit(index, offset) {
+    if (offset >= this.pieces[index].length && this.hidesBreak(index)) this.caretTo(index + 1, 0);
+    else this.caretTo(index, shownOffset(this.pieces[index], offset));
   }
 
   // Keys that cross from one piece to the next, and select-all.
@@ -443,6 +670,12 @@ class TextField extends HTMLElement {
     // the focus, as it does after Ctrl+End in a long text: left to the browser,
     // the key would only scroll, and the next key typed would go where the caret was.
     const own = event.target === this || (area.parentNode === this && index !== undefined);
+    // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y, in any keyboard layout.
+    if (own && ctrl && !event.altKey && (event.code === 'KeyZ' || event.code === 'KeyY')) {
+      event.preventDefault();
+      this.undo(event.code === 'KeyY' || event.shiftKey);
+      return;
+    }
     if (own && ctrl && !event.altKey && !event.shiftKey && (event.key === 'Home' || event.key === 'End')) {
       event.preventDefault();
       const to = event.key === 'Home' ? 0 : this.pieces.length - 1;
@@ -455,6 +688,19 @@ class TextField extends HTMLElement {
     const collapsed = area.selectionStart === area.selectionEnd;
     const atStart = collapsed && area.selectionStart === 0;
     const atEnd = collapsed && area.selectionEnd === area.value.length;
+    if (event.shiftKey && !ctrl && !event.altKey) {
+      // Shift with an arrow at the edge of a piece: the next piece joins this
+      // one, and the browser carries the selection on into it.
+      const focus = area.selectionDirection === 'backward' ? area.selectionStart : area.selectionEnd;
+      const onward = event.key === 'ArrowRight' || event.key === 'ArrowDown';
+      const back = event.key === 'ArrowLeft' || event.key === 'ArrowUp';
+      const other = onward && focus === area.value.length ? index + 1 : back && focus === 0 ? index - 1 : -1;
+      if (other < 0 || other >= this.pieces.length) return;
+      const selection = this.wholeSelection(area);
+      this.joinPieces(Math.min(index, other), Math.max(index, other), area);
+      this.showSelection(area, selection.anchor, selection.focus);
+      return;
+    }
     if (event.altKey || event.shiftKey) return;
     if (ctrl) return;
     if (atEnd && index < this.pieces.length - 1 && (event.key === 'ArrowRight' || event.key === 'ArrowDown')) {
@@ -468,24 +714,40 @@ class TextField extends HTMLElement {
       const exact = this.pieces[index - 1];
       const cut = /(\r\n|[\ud800-\udbff][\udc00-\udfff]|[^])$/.exec(exact);
       if (!cut) return;
-      this.replaceUnits(index - 1, exact.length - cut[0].length, exact.length, '');
-      this.redraw(index - 1);
+      const hidden = this.hidesBreak(index - 1);
+      this.replaceUnits(index - 1, exact.length - cut[0].length, exact.length, '', 'back');
+      if (hidden) this.joinAtBreak(index - 1, area);
+      else this.redraw(index - 1);
+      this.dispatchEvent(new Event('input', { bubbles: true }));
+    } else if (!this.readOnlyState && atEnd && this.hidesBreak(index) && event.key === 'Delete') {
+      event.preventDefault();
+      const exact = this.pieces[index];
+      this.replaceUnits(index, exact.length - (exact.endsWith('\r\n') ? 2 : 1), exact.length, '', 'forward');
+      this.joinAtBreak(index, area);
       this.dispatchEvent(new Event('input', { bubbles: true }));
     } else if (!this.readOnlyState && atEnd && index < this.pieces.length - 1 && event.key === 'Delete') {
       event.preventDefault();
       const exact = this.pieces[index + 1];
       const cut = /^(\r\n|[\ud800-\udbff][\udc00-\udfff]|[^])/.exec(exact);
       if (!cut) return;
-      this.replaceUnits(index + 1, 0, cut[0].length, '');
+      this.replaceUnits(index + 1, 0, cut[0].length, '', 'forward');
       this.redraw(index + 1);
       this.dispatchEvent(new Event('input', { bubbles: true }));
     }
   }
 
+  // The line break between pieces `index` and the next is gone: their lines
+  // run on, so they become one piece, with the caret where the break was.
+  joinAtBreak(index, area) {
+    const caret = this.pieces[index].length;
+    this.joinPieces(index, index + 1, area);
+    this.caretAtUnit(index, caret);
+  }
+
   redraw(index) {
     const area = this.drawn.get(index);
     if (area) {
-      area.value = shown(this.pieces[index]);
+      area.value = this.display(index);
       this.fit(area);
     } else this.heights[index] = null;
     this.draw();
@@ -520,7 +782,7 @@ class TextField extends HTMLElement {
     event.preventDefault();
     if (!cut || this.readOnlyState) return;
     if (this.allSelected) {
-      this.value = '';
+      this.replaceWhole('');
       this.caretTo(0, 0);
     } else {
       area.setRangeText('', area.selectionStart, area.selectionEnd, 'end');
@@ -538,13 +800,13 @@ class TextField extends HTMLElement {
     event.preventDefault();
     const insert = typed(pasted.replace(/\r\n?/g, '\n'));
     if (this.allSelected) {
-      this.value = insert;
+      this.replaceWhole(insert);
       this.caretTo(this.pieces.length - 1, Infinity);
     } else {
       const exact = this.pieces[area.piece];
       const start = exactOffset(exact, area.selectionStart);
       this.replaceUnits(area.piece, start, exactOffset(exact, area.selectionEnd), insert);
-      area.value = shown(this.pieces[area.piece]);
+      area.value = this.display(area.piece);
       const caret = shownOffset(this.pieces[area.piece], start + insert.length);
       area.setSelectionRange(caret, caret);
       this.settle(area.piece, area);

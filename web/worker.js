@@ -40,11 +40,17 @@ function unitsAt(at, length) {
   return s;
 }
 
-function bytesAt(at, length, encoding) {
-  return new TextDecoder(encoding).decode(Module.HEAPU8.slice(at, at + length));
+// The digit text (ASCII) and the messages (UTF-8), decoded straight from the
+// module's memory; for ASCII, UTF-8 is every browser's fastest decoder.
+function bytesAt(at, length) {
+  return new TextDecoder('utf-8').decode(Module.HEAPU8.subarray(at, at + length));
 }
 
+// Where a command's time goes, for the benchmark: times on the clock the page shares.
+const now = () => performance.timeOrigin + performance.now();
+
 function runCommand(request) {
+  const timing = { arrived: now() };
   const text = putUnits(request.text);
   const code = putUnits(request.code);
   try {
@@ -52,17 +58,23 @@ function runCommand(request) {
     const layout = (request.lines ? 1 : 0) | (request.groups ? 2 : 0) | (request.check ? 4 : 0);
     let result = null;
     percentShown = 0;
+    timing.engineStart = now();
     if (request.command === 'encrypt') {
-      if (Module._LumetraEncrypt(text, request.text.length, code, request.code.length, modified, layout))
-        result = bytesAt(Module._LumetraDigits(), Module._LumetraDigitsLength(), 'latin1');
-    } else if (Module._LumetraDecrypt(text, request.text.length, code, request.code.length, modified)) {
-      result = unitsAt(Module._LumetraText(), Module._LumetraTextLength());
+      const ok = Module._LumetraEncrypt(text, request.text.length, code, request.code.length, modified, layout);
+      timing.engineEnd = now();
+      if (ok) result = bytesAt(Module._LumetraDigits(), Module._LumetraDigitsLength());
+    } else {
+      const ok = Module._LumetraDecrypt(text, request.text.length, code, request.code.length, modified);
+      timing.engineEnd = now();
+      if (ok) result = unitsAt(Module._LumetraText(), Module._LumetraTextLength());
     }
+    timing.taken = now();
     return {
       type: 'done',
       result,
-      message: bytesAt(Module._LumetraMessage(), Module._LumetraMessageLength(), 'utf-8'),
+      message: bytesAt(Module._LumetraMessage(), Module._LumetraMessageLength()),
       keyDerived: Module._LumetraKeyDerived() === 1,
+      timing,
       namedLine: Module._LumetraNamedLineLength() > 0
         ? { start: Module._LumetraNamedLineStart(), length: Module._LumetraNamedLineLength() }
         : null,
@@ -97,5 +109,6 @@ onmessage = (event) => {
     // The engine stops only when memory runs out; this worker is then spent.
     reply = { type: 'failed', id: event.data.id, error: String(error) };
   }
+  if (reply.timing) reply.timing.replied = now();
   postMessage(reply);
 };

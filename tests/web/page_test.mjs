@@ -758,6 +758,181 @@ describe('a long digit text', () => {
   });
 });
 
+// --- Selections and undo that reach across pieces.
+
+describe('selection and undo across pieces', () => {
+  let page;
+  before(async () => {
+    page = await openPage();
+    // What the field puts on the clipboard, read as the copy goes out.
+    await page.evaluate(() => document.addEventListener('copy', (event) => (window.copied = event.clipboardData.getData('text/plain'))));
+  });
+  after(async () => page.close());
+
+  // Lines with CR LF, cut into pieces at line breaks; the second piece starts at `boundary`.
+  const putLines = () =>
+    page.$eval('#text', (field) => {
+      let s = '';
+      for (let i = 0; i < 3000; i++) s += `строка ${i} текста\r\n`;
+      field.value = s;
+      return field.pieces[0].length;
+    });
+  const value = () => fieldText(page, 'text');
+  const copy = async () => {
+    await pressWithCtrl(page, 'KeyC');
+    return page.evaluate(() => window.copied);
+  };
+  const pressWith = async (modifiers, key) => {
+    for (const m of modifiers) await page.keyboard.down(m);
+    await page.keyboard.press(key);
+    for (const m of [...modifiers].reverse()) await page.keyboard.up(m);
+  };
+
+  for (const direction of ['down', 'up']) {
+    test(`a mouse drag ${direction} from one piece into the next selects across them; copy, typing and undo as in a textarea`, async () => {
+      const boundary = await putLines();
+      const before = await value();
+      // Two lines on either side of the boundary, on screen.
+      const [above, below] = await page.$eval(
+        '#text',
+        async (field, at) => {
+          field.selectUnits(at - 40, at - 40);
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+          const areas = [...field.querySelectorAll('textarea')];
+          const first = areas.find((area) => area.piece === 0).getBoundingClientRect();
+          const second = areas.find((area) => area.piece === 1).getBoundingClientRect();
+          return [[first.left + 50, first.bottom - 30], [second.left + 50, second.top + 30]];
+        },
+        boundary,
+      );
+      const [from, to] = direction === 'down' ? [above, below] : [below, above];
+      await page.mouse.move(...from);
+      await page.mouse.down();
+      await page.mouse.move(...to, { steps: 8 });
+      await page.mouse.up();
+
+      const copied = await copy();
+      await page.keyboard.type('X');
+      const typed = await value();
+      const at = typed.indexOf('X');
+      assert.ok(at >= 0 && at < boundary && at + copied.length > boundary, `the selection ${at}+${copied.length} spans ${boundary}`);
+      assert.equal(before.slice(at, at + copied.length), copied, 'copied: the exact units selected');
+      assert.equal(typed, before.slice(0, at) + 'X' + before.slice(at + copied.length), 'typed over the whole selection');
+
+      // Undo brings the text back and selects it; redo types over it again.
+      await pressWithCtrl(page, 'KeyZ');
+      assert.ok((await value()) === before, 'undone');
+      assert.equal(await copy(), copied, 'what undo brought back is selected');
+      await pressWith(['Control', 'Shift'], 'KeyZ');
+      assert.ok((await value()) === typed, 'redone');
+    });
+  }
+
+  test('Shift with the arrows carries a selection on into the next piece and back', async () => {
+    const boundary = await putLines();
+    const before = await value();
+    await page.$eval('#text', (field, at) => field.selectUnits(at - 2, at - 2), boundary);
+    for (let i = 0; i < 3; i++) await pressWith(['Shift'], 'ArrowRight');
+    assert.equal(await copy(), before.slice(boundary - 2, boundary + 2), 'CR LF is one step');
+    await page.$eval('#text', (field, at) => field.selectUnits(at, at), boundary + 1);
+    for (let i = 0; i < 3; i++) await pressWith(['Shift'], 'ArrowLeft');
+    assert.equal(await copy(), before.slice(boundary - 3, boundary + 1));
+  });
+
+  test('a piece cut after a line break shows no empty line, and Backspace or Delete there joins the lines', async () => {
+    const boundary = await putLines();
+    const before = await value();
+    const [rows, breaks] = await page.$eval('#text', (field) => {
+      const first = [...field.querySelectorAll('textarea')].find((area) => area.piece === 0);
+      const lineHeight = parseFloat(getComputedStyle(field).lineHeight);
+      return [Math.round(first.getBoundingClientRect().height / lineHeight), field.pieces[0].split('\n').length - 1];
+    });
+    assert.equal(rows, breaks, 'the first piece shows as many lines as it ends');
+    const joined = before.slice(0, boundary - 2) + before.slice(boundary);
+    const shownAround = () => page.evaluate(() => {
+      const area = document.activeElement;
+      return area.value.slice(area.selectionStart - 6, area.selectionStart + 6);
+    });
+    await page.$eval('#text', (field, at) => field.selectUnits(at, at), boundary);
+    await page.keyboard.press('Backspace');
+    assert.ok((await value()) === joined, 'Backspace took the line break');
+    assert.equal(await shownAround(), 'текстастрока', 'one line, the caret where the break was');
+    await putLines();
+    await page.$eval('#text', (field, at) => field.selectUnits(at, at), boundary - 2);
+    await page.keyboard.press('Delete');
+    assert.ok((await value()) === joined, 'Delete took the line break');
+    assert.equal(await shownAround(), 'текстастрока');
+  });
+
+  // Each edit reaches across a piece boundary; one Ctrl+Z takes it back, Ctrl+Y does it again.
+  const edits = [
+    {
+      name: 'Backspace twice from the start of a piece',
+      async run(boundary) {
+        await page.$eval('#text', (field, at) => field.selectUnits(at, at), boundary);
+        await page.keyboard.press('Backspace');
+        await page.keyboard.press('Backspace');
+      },
+    },
+    {
+      name: 'a selection across pieces cut',
+      async run(boundary) {
+        await page.$eval('#text', (field, at) => field.selectUnits(at - 5, at - 5), boundary);
+        for (let i = 0; i < 9; i++) await pressWith(['Shift'], 'ArrowRight');
+        await pressWithCtrl(page, 'KeyX');
+      },
+    },
+    {
+      name: 'a paste longer than a piece',
+      async run(boundary) {
+        await setField(page, 'code', '0123456789'.repeat(1000));
+        await pressWithCtrl(page, 'KeyA');
+        await pressWithCtrl(page, 'KeyC');
+        await page.$eval('#text', (field, at) => field.selectUnits(at - 3, at + 3), boundary);
+        await pressWithCtrl(page, 'KeyV');
+      },
+    },
+    {
+      name: 'the whole text selected and typed over',
+      async run() {
+        await page.click('#text');
+        await pressWithCtrl(page, 'KeyA');
+        await page.keyboard.type('z');
+      },
+    },
+  ];
+  for (const edit of edits) {
+    test(`undo and redo: ${edit.name}`, async () => {
+      const boundary = await putLines();
+      const before = await value();
+      await edit.run(boundary);
+      const edited = await value();
+      assert.notEqual(edited.length, before.length, 'the edit changed the text');
+      await pressWithCtrl(page, 'KeyZ');
+      assert.ok((await value()) === before, 'undone in one step');
+      await pressWithCtrl(page, 'KeyY');
+      assert.ok((await value()) === edited, 'redone');
+      await pressWithCtrl(page, 'KeyZ');
+      await page.keyboard.type('q');
+      await pressWithCtrl(page, 'KeyZ');
+      assert.ok((await value()) === before, 'a new edit is undone before the old ones');
+    });
+  }
+
+  test('typing goes back in one step, and a text set by the page has no history', async () => {
+    await putLines();
+    const before = await value();
+    await page.$eval('#text', (field) => field.selectUnits(10, 10));
+    await page.keyboard.type('abc');
+    await pressWithCtrl(page, 'KeyZ');
+    assert.ok((await value()) === before, 'typing undone');
+    await putLines();
+    await page.click('#text');
+    await pressWithCtrl(page, 'KeyZ');
+    assert.ok((await value()) === before, 'nothing to undo after the text was set');
+  });
+});
+
 // --- The keyboard, the status line and double clicks.
 
 describe('keys, status and double clicks', () => {
@@ -1005,6 +1180,32 @@ test('without WebAssembly the page says so and changes nothing', async () => {
   } finally {
     await locked.close();
   }
+});
+
+test('a browser without WebAssembly SIMD gets the plain engine, which gives the same digits', async () => {
+  const page = await browser.newPage();
+  try {
+    // As an older phone's browser answers the page's question about SIMD.
+    await page.evaluateOnNewDocument(() => {
+      WebAssembly.validate = () => false;
+    });
+    await page.goto(pageUrl);
+    await page.waitForSelector('body[data-ready]');
+    assert.equal(await page.$eval('body', (body) => body.dataset.engine), 'plain');
+    const random = seededRandom(31);
+    const text = randomText(random, 20000);
+    const code = randomText(random, 40);
+    const codePath = utf16File(code);
+    const expected = cliEncrypt(utf16File(text), codePath, true);
+    assert.equal(await encrypt(page, text, code, true), expected);
+    await click(page, '#decrypt');
+    assert.equal(await fieldText(page, 'text'), text);
+  } finally {
+    await page.close();
+  }
+  const page2 = await openPage();
+  assert.equal(await page2.$eval('body', (body) => body.dataset.engine), 'simd', 'a current browser runs the fast engine');
+  await page2.close();
 });
 
 // --- Speed, reported only.
