@@ -214,7 +214,7 @@ int Encrypt(const cli::TOptions& options, std::string& input, const std::u16stri
     outcome = EncryptPackedCommand({text.View(), code, true}, key, hooks);
   }
   text.Release();
-  if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Message));
+  if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Refusal));
   return WriteDigitText(options, *outcome.Text);
 }
 
@@ -287,9 +287,9 @@ int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count,
   if (!outcome.Text) {
     // Too few digits, or digits that do not decrypt, may be damaged ones;
     // no digits at all, or no code, is another matter.
-    const bool damaged = outcome.Message == MsgTooFewDigits || outcome.Message == MsgWrongCode;
+    const bool damaged = outcome.Refusal == TRefusal::TooFewDigits || outcome.Refusal == TRefusal::WrongCode;
     return Fail(ExitRefused,
-                damaged ? msg::DamagedDigitsRefusal(outcome.Message, check) : msg::CipherRefusal(outcome.Message));
+                damaged ? msg::DamagedDigitsRefusal(outcome.Refusal, check) : msg::CipherRefusal(outcome.Refusal));
   }
   if (!CountIsWhole(count)) Fail(ExitDone, msg::DigitCountWarning(count, check));  // a warning: the text follows
   std::size_t used = 2 * outcome.Text->size();

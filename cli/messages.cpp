@@ -200,14 +200,14 @@ TMessage CannotOpen(const std::string& quotedPath, const std::string& reason) {
 
 TMessage FileError(const std::string& message) { return {message, {}}; }
 
-TMessage CipherRefusal(std::string_view message) {
+TMessage CipherRefusal(TRefusal refusal) {
   // The window keeps the previous code after a too long one; here there is none.
-  if (message == MsgCodeTooLong) return {"Код слишком длинный: для него не хватает памяти.", {}};
-  return {std::string(message), {}};
+  if (refusal == TRefusal::CodeTooLong) return {"Код слишком длинный: для него не хватает памяти.", {}};
+  return {std::string(RefusalMessage(refusal)), {}};
 }
 
-TMessage DamagedDigitsRefusal(std::string_view message, const TCheckReport& check) {
-  return {CipherRefusal(message).text, DamageHint(check)};
+TMessage DamagedDigitsRefusal(TRefusal refusal, const TCheckReport& check) {
+  return {CipherRefusal(refusal).text, DamageHint(check)};
 }
 
 TMessage DigitCountWarning(std::size_t digitCount, const TCheckReport& check) {

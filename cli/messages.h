@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "cipher/check_letters.h"
+#include "cipher/cipher.h"
 
 namespace lumetra::cli {
 
@@ -92,13 +93,13 @@ TMessage LoneSurrogate();
 TMessage CannotWriteTo(const std::string& name, const std::string& reason);
 TMessage CannotOpen(const std::string& quotedPath, const std::string& reason);
 
-// Messages made elsewhere, passed on as they are.
+// Messages made elsewhere, passed on as they are, and the engine's refusals.
 TMessage FileError(const std::string& message);
-TMessage CipherRefusal(std::string_view message);
+TMessage CipherRefusal(TRefusal refusal);
 // Decryption refused a text whose digits look damaged: their count cannot
 // come from encryption, or they do not decrypt. `check`: what its check
 // letters said (all matched, if it is a checked text).
-TMessage DamagedDigitsRefusal(std::string_view message, const TCheckReport& check);
+TMessage DamagedDigitsRefusal(TRefusal refusal, const TCheckReport& check);
 // The digits decrypted although their count cannot come from encryption.
 TMessage DigitCountWarning(std::size_t digitCount, const TCheckReport& check);
 // Lines whose digits do not match their check letters, or lack them, one line each.
