@@ -566,9 +566,14 @@ class TextField extends HTMLElement {
     const down = !event.shiftKey && event.detail <= 1 ? this.pieceAt(event.clientX, event.clientY) : null;
     let anchor = down?.area === area ? this.base(area.piece) + exactOffset(this.pieces[area.piece], down.at) : null;
     let joined = false;
-    const move = (moved) => {
-      if (!(moved.buttons & 1) || !area.isConnected) return stop();
-      const hit = this.pieceAt(moved.clientX, moved.clientY);
+    let pointer = null;
+    const follow = () => {
+      // Past the field's top or bottom, where the browser scrolls it along, the line at that edge.
+      const box = this.getBoundingClientRect();
+      const pad = parseFloat(getComputedStyle(this).paddingTop) + 2;
+      const x = Math.min(Math.max(pointer.x, box.left + pad), box.right - pad);
+      const y = Math.min(Math.max(pointer.y, box.top + pad), box.bottom - pad);
+      const hit = this.pieceAt(x, y);
       if (!hit || (hit.area === area && !joined)) return;
       anchor ??= this.wholeSelection(area).anchor;
       joined = true;
@@ -576,12 +581,22 @@ class TextField extends HTMLElement {
       if (hit.area !== area) this.joinPieces(Math.min(hit.index, area.piece), Math.max(hit.index, area.piece), area);
       this.showSelection(area, anchor, focus);
     };
+    const move = (moved) => {
+      if (!(moved.buttons & 1) || !area.isConnected) return stop();
+      pointer = { x: moved.clientX, y: moved.clientY };
+      follow();
+    };
+    // Scrolled under a still pointer, the field draws the pieces that came
+    // into view first, and the selection then reaches them.
+    const scrolled = () => requestAnimationFrame(() => pointer && area.isConnected && follow());
     const stop = () => {
       document.removeEventListener('mousemove', move, true);
       document.removeEventListener('mouseup', stop, true);
+      this.removeEventListener('scroll', scrolled);
     };
     document.addEventListener('mousemove', move, true);
     document.addEventListener('mouseup', stop, true);
+    this.addEventListener('scroll', scrolled);
   }
 
   onInput(event) {

@@ -828,6 +828,35 @@ describe('selection and undo across pieces', () => {
     });
   }
 
+  test('a drag held below the field scrolls it, and the selection follows into the next piece', async () => {
+    const boundary = await putLines();
+    const before = await value();
+    const box = await page.$eval('#text', async (field, at) => {
+      field.selectUnits(at - 300, at - 300);
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      return field.getBoundingClientRect().toJSON();
+    }, boundary);
+    await page.mouse.move(box.left + 60, box.top + 100);
+    await page.mouse.down();
+    await page.mouse.move(box.left + 60, box.bottom + 40, { steps: 5 });
+    // Until the second piece has come into view and gone on up.
+    await page.waitForFunction(
+      () => {
+        const field = document.getElementById('text');
+        const second = [...field.querySelectorAll('textarea')].find((area) => area.piece === 1);
+        return second ? second.getBoundingClientRect().top < field.getBoundingClientRect().top : field.pieces[0].length > 9000;
+      },
+      { polling: 50, timeout: 10000 },
+    );
+    await page.mouse.move(box.left + 62, box.bottom + 45);
+    await page.mouse.up();
+    const copied = await copy();
+    await page.keyboard.type('X');
+    const at = (await value()).indexOf('X');
+    assert.ok(at < boundary && at + copied.length > boundary, `the selection ${at}+${copied.length} reaches past ${boundary}`);
+    assert.equal(before.slice(at, at + copied.length), copied);
+  });
+
   test('Shift with the arrows carries a selection on into the next piece and back', async () => {
     const boundary = await putLines();
     const before = await value();
