@@ -9,6 +9,8 @@
 #include "cipher/cipher.h"
 #include "cipher/digit_layout.h"
 #include "core/text_codec.h"
+#include "core/utf8.h"
+#include "core/window_model.h"
 
 namespace {
 
@@ -62,6 +64,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int LumetraEncrypt(const char16_t* text, int textLength, const char16_t* code, int codeLength,
                                         int codeModified, int layout) {
   Last = {};
+  // As in the window: a longer text's digit text could not be opened again.
+  if (textLength > LongestText) {
+    Last.Message = core::Utf16ToUtf8(core::WindowSentence({core::TOutcome::TextTooLong, {}, textLength}));
+    return 0;
+  }
   TCommandHooks hooks = Hooks();
   hooks.LayoutOptions = [layout] { return TLayoutOptions{(layout & 1) != 0, (layout & 2) != 0, (layout & 4) != 0}; };
   auto outcome = EncryptCommand(Request(text, textLength, code, codeLength, codeModified), CurrentKey, hooks);

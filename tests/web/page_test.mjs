@@ -350,6 +350,19 @@ describe('refusals and the key', () => {
     assert.equal(await status(page), 'Текст пуст: шифровать нечего.');
   });
 
+  test('a text longer than the window encrypts is refused as there, the fields unchanged', async () => {
+    await setField(page, 'code', 'код');
+    const length = 12_000_001;
+    await page.evaluate((n) => {
+      document.getElementById('text').value = 'ж'.repeat(n);
+    }, length);
+    await click(page, '#encrypt');
+    assert.equal(await message(page), 'Текст слишком длинный: 12000001 знаков, а шифруется не больше 12000000.');
+    assert.equal(await page.evaluate(() => document.getElementById('text').value.length), length);
+    assert.equal(await fieldText(page, 'code'), 'код');
+    await setField(page, 'text', '');
+  });
+
   test('the key is derived again only after the code was edited', async () => {
     const text = 'Проверка ключа';
     const expected = cliEncrypt(utf16File(text), utf16File('первый код'));
