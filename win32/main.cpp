@@ -298,7 +298,7 @@ class TMainWindow final : public core::TWindowView {
   HWND MakeEdit(TField field);
   void Remake(TField field, bool isLong, bool keepText = false);
   static LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR self);
-  bool PasteLong(TField field);
+  void PasteLong(TField field);
   HWND MakeLabel(const wchar_t* caption, RECT designed, unsigned anchors, void (*click)(TMainWindow&), COLORREF color = GetSysColor(COLOR_WINDOWTEXT));
   void FitLabel(TLabel& label, int designedWidth);
   HWND MakeStatic(const wchar_t* caption, RECT designed, unsigned anchors);
@@ -741,8 +741,9 @@ void TMainWindow::Remake(TField field, bool isLong, bool keepText) {
   if (focused) SetFocus(state.Window);
 }
 
-// A paste into an EDIT field that would make its text long: the field becomes
-// the long-text field with the pasted text in place, instead of EDIT taking it.
+// A paste into an EDIT field: one that would make its text long makes the
+// field the long-text field with the pasted text in place, instead of EDIT
+// taking it.
 LRESULT CALLBACK TMainWindow::EditProcedure(HWND edit, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) {
   auto* self = reinterpret_cast<TMainWindow*>(data);
   const bool paste = message == WM_PASTE || (message == WM_CHAR && w == 0x16) ||
@@ -750,7 +751,8 @@ LRESULT CALLBACK TMainWindow::EditProcedure(HWND edit, UINT message, WPARAM w, L
   if (paste && (edit == self->fields_[0].Window || edit == self->fields_[1].Window)) {
     const TField field = edit == self->fields_[0].Window ? TField::Text : TField::Code;
     try {
-      if (self->PasteLong(field)) return 0;
+      self->PasteLong(field);
+      return 0;
     } catch (const std::bad_alloc&) {
       self->ShowError(Wide(core::WindowSentence({core::TOutcome::OutOfMemory})));
       return 0;
@@ -760,8 +762,11 @@ LRESULT CALLBACK TMainWindow::EditProcedure(HWND edit, UINT message, WPARAM w, L
   return DefSubclassProc(edit, message, w, l);
 }
 
-bool TMainWindow::PasteLong(TField field) {
-  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(window_)) return false;
+// Every paste into an EDIT field comes here, so that the clipboard is read
+// once: what decides the field is what is pasted (wine may hand a large
+// clipboard over only at a second asking, and EDIT must never take that).
+void TMainWindow::PasteLong(TField field) {
+  if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(window_)) return;
   std::u16string pasted;
   if (HANDLE memory = GetClipboardData(CF_UNICODETEXT)) {
     if (const auto* in = static_cast<const wchar_t*>(GlobalLock(memory))) {
@@ -770,6 +775,7 @@ bool TMainWindow::PasteLong(TField field) {
     }
   }
   CloseClipboard();
+  if (pasted.empty()) return;  // nothing to paste changes nothing, as in EDIT
   DWORD start = 0, end = 0;
   SendMessageW(Field(field).Window, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   TPendingPaste pending{FieldText(field), 0};
@@ -777,14 +783,18 @@ bool TMainWindow::PasteLong(TField field) {
   const std::size_t to = std::min<std::size_t>(std::max(start, end), pending.Text.size());
   pending.Text.replace(from, to - from, pasted);
   pending.Caret = from + pasted.size();
-  sys::WipeMemory(pasted.data(), pasted.size() * sizeof(char16_t));
   if (!NeedsLongField(pending.Text)) {
     sys::WipeMemory(pending.Text.data(), pending.Text.size() * sizeof(char16_t));
-    return false;
+    // As EDIT pastes: in place of the selection, a step that can be undone.
+    std::wstring wide = Wide(pasted);
+    SendMessageW(Field(field).Window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+    sys::WipeMemory(wide.data(), wide.size() * sizeof(wchar_t));
+    sys::WipeMemory(pasted.data(), pasted.size() * sizeof(char16_t));
+    return;
   }
+  sys::WipeMemory(pasted.data(), pasted.size() * sizeof(char16_t));
   pendingPaste_[field == TField::Text ? 0 : 1] = std::move(pending);
   PostMessageW(window_, WM_PASTE_LONG, field == TField::Text ? 0 : 1, 0);
-  return true;
 }
 
 // ---- the help window --------------------------------------------------------------

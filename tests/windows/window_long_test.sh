@@ -44,8 +44,12 @@ eventually saved_whole || fail "saved.txt is not the opened text in UTF-16LE: $(
 
 # "очистить", then the digits pasted into the empty field and decrypted.
 xdotool mousemove $CLEAR_LABEL click 1
-paste_into $TEXT_FIELD once.digits
-expect_field text $TEXT_FIELD once.digits
+# Pasted again until it lands: wine may give up fetching 16 MB from xclip on a busy machine.
+paste_digits() {
+  paste_into $TEXT_FIELD once.digits
+  copy_field_is $TEXT_FIELD once.digits
+}
+eventually paste_digits || fail "the digits pasted into the emptied text field did not arrive whole: got [$(head -c 300 clip.out)]"
 xdotool mousemove $DECRYPT_LABEL click 1
 expect_field text $TEXT_FIELD text.txt
 

@@ -46,7 +46,9 @@ start_window() {
   PROGRAM=$!
   STARTED+=($PROGRAM)
   WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name '^Lumetra$' | head -n 1) || true
-  [ -n "$WINDOW" ] || fail "the window did not appear: $(cat lumetra.log)"
+  [ -n "$WINDOW" ] || fail "the window did not appear: $(cat lumetra.log)
+windows shown: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' ' ')
+wine processes: $(ps -o pid=,stat=,args= -C wine64-preloader,wine-preloader,wineserver,wine64,wine 2>/dev/null | tr '\n' ';')"
   place_controls
 }
 
