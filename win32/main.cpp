@@ -81,23 +81,6 @@ bool NeedsLongField(std::u16string_view text) {
 }
 std::u16string U16(std::wstring_view s) { return {s.begin(), s.end()}; }
 
-// Bytes without a mark that are not UTF-8 are read in the system's ANSI code
-// page when it is an 8-bit one; a multi-byte one cannot be read a byte at a
-// time, and then windows-1251 stands in.
-const core::TCodePage& SystemCodePage() {
-  static const core::TCodePage page = [] {
-    CPINFO info{};
-    if (!GetCPInfo(CP_ACP, &info) || info.MaxCharSize != 1) return core::Windows1251();
-    core::TCodePage made{};
-    for (int byte = 0; byte < 256; ++byte) {
-      const char in = static_cast<char>(byte);
-      wchar_t out = 0;
-      made[byte] = MultiByteToWideChar(CP_ACP, 0, &in, 1, &out, 1) == 1 ? out : u'\uFFFD';
-    }
-    return made;
-  }();
-  return page;
-}
 
 class TFiles final : public core::TTextFiles {
  public:
@@ -109,7 +92,7 @@ class TFiles final : public core::TTextFiles {
       result.Error = core::FileReadFailure(U16(name), read.outcome);
       return result;
     }
-    result.Text = core::DecodeText(read.bytes, SystemCodePage());
+    result.Text = core::DecodeText(read.bytes, sys::LegacyCodePage());
     sys::WipeMemory(read.bytes.data(), read.bytes.size());
     return result;
   }
@@ -159,7 +142,7 @@ class TSettings final : public core::TSettingsStore {
   void Load() {
     const sys::TReadOutcome read = sys::ReadFileBytes(std::filesystem::path(path_), core::MaxFileBytes);
     exists_ = static_cast<bool>(read.outcome);
-    ini_ = read.outcome ? core::TIniText::Parse(read.bytes, SystemCodePage()) : core::TIniText{};
+    ini_ = read.outcome ? core::TIniText::Parse(read.bytes, sys::LegacyCodePage()) : core::TIniText{};
   }
   std::wstring path_;
   core::TIniText ini_;
