@@ -5,20 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/texts.h"
+
 namespace lumetra::core {
 namespace {
 
 using namespace std::string_literals;
 
-std::string Hex(std::u16string_view text) {
-  std::string out;
-  char unit[6];
-  for (char16_t c : text) {
-    std::snprintf(unit, sizeof unit, "%04X ", static_cast<unsigned>(c));
-    out += unit;
-  }
-  return out;
-}
+using test::Hex;
 
 struct TDecodeCase {
   const char* name;

@@ -5,18 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/texts.h"
+
 namespace lumetra::core {
 namespace {
 
-std::string Hex(std::u16string_view text) {
-  std::string out;
-  char unit[6];
-  for (char16_t c : text) {
-    std::snprintf(unit, sizeof unit, "%04X ", static_cast<unsigned>(c));
-    out += unit;
-  }
-  return out;
-}
+using test::Hex;
 
 // Names and messages cross between UTF-8 and UTF-16 here; a name that is not
 // UTF-8 must still show, with a mark where a byte cannot.

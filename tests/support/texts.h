@@ -2,10 +2,22 @@
 // timing can be reproduced.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace lumetra::test {
+
+// A text's code units in hex, so that a failed comparison shows which unit differs.
+inline std::string Hex(std::u16string_view text) {
+  std::string out;
+  char unit[6];
+  for (char16_t c : text) {
+    std::snprintf(unit, sizeof unit, "%04X ", static_cast<unsigned>(c));
+    out += unit;
+  }
+  return out;
+}
 
 inline std::u16string Repeat(std::u16string_view unit, std::size_t times) {
   std::u16string out;
