@@ -3,13 +3,19 @@
 #include "cipher/cipher.h"
 #include "cli/platform.h"
 #include "core/file_messages.h"
+#include "core/text_codec.h"
 #include "core/utf8.h"
 
 namespace lumetra::cli {
 
 namespace {
 
-void WriteLine(std::string_view text) {
+void WriteLine(std::string_view message) {
+  // A word the user typed (a command, an option, a name) may be any bytes;
+  // the message stays UTF-8, with a mark where a byte is not, as in «names».
+  const std::string valid =
+      core::IsUtf8(message) ? std::string(message) : core::Utf16ToUtf8(core::Utf8ToUtf16(message));
+  const std::string_view text = valid;
   // A message of several lines (one per damaged line) still speaks line by line.
   std::string out;
   for (std::size_t start = 0;;) {

@@ -1,8 +1,10 @@
 #include "cli/progress.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 #include "cli/platform.h"
@@ -14,12 +16,16 @@ namespace {
 
 // LUMETRA_PROGRESS_DELAY_MS moves the second of silence, so that a test (or a
 // user who wants it sooner) need not wait for a long run.
+// The number is read as C reads one (spaces around it, a sign, 0x for hex),
+// since it is typed by hand into a shell; anything else keeps the second.
 std::chrono::milliseconds Delay() {
   if (const char* set = std::getenv("LUMETRA_PROGRESS_DELAY_MS")) {
-    const std::string_view text(set);
-    int value = -1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc{} && end == text.data() + text.size() && value >= 0) return std::chrono::milliseconds(value);
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(set, &end, 0);
+    while (end != set && *end != '\0' && std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (end != set && *end == '\0' && errno == 0 && value >= 0 && value <= std::numeric_limits<int>::max())
+      return std::chrono::milliseconds(value);
   }
   return std::chrono::milliseconds(1000);
 }

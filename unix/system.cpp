@@ -304,19 +304,14 @@ TFileOutcome StepFailed(int error) {
   return outcome;
 }
 
-// The folder and the name are taken from the absolute, lexically clean path.
-// A trailing slash stays: "name/" names a folder, which is never written as
-// a file.
-std::string AbsoluteClean(const std::filesystem::path& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return (error ? path : absolute).lexically_normal().native();
-}
-
 // Writes and names the file; `replaced` is the file it takes the place of, if any.
+// The folder and the name are split from the path as given, never cleaned up:
+// "link/../x" lies in the parent of the link's target, where lstat found (or
+// did not find) the file looked at before, not beside the link. A trailing
+// slash stays: "name/" names a folder, which is never written as a file.
 TFileOutcome WriteAndName(const std::filesystem::path& path, const TDescriptorWriter& content,
                           const struct stat* replaced) {
-  TPendingFile file(AbsoluteClean(path));
+  TPendingFile file(path.native());
   if (const int error = file.Open(NewFileMode())) return StepFailed(error);
   if (const int error = file.Write(content)) return StepFailed(error);
   if (replaced) {

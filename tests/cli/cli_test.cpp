@@ -158,6 +158,32 @@ TEST_F(Cli, NamesThatAreNotUtf8OpenAsTheyAre) {
   EXPECT_EQ(missing.err, "lumetra-cli: Файл «нет\xEF\xBF\xBD.txt» не найден.\n");
 }
 
+// A word that is not UTF-8, shown in a message, gets the same mark as a name:
+// standard error stays UTF-8 for the terminal and for whatever reads it.
+TEST_F(Cli, WordsThatAreNotUtf8AreShownWithAMark) {
+  const QByteArray prefix = "lumetra-cli: ", mark = "\xEF\xBF\xBD";
+  struct Case {
+    const char* name;
+    QString script;  // "$0" is lumetra-cli
+    QByteArray firstLine;
+  };
+  const Case cases[] = {
+      {"command", u"\"$0\" \"$(printf 'шифр\\377')\""_qs, "Неизвестная команда «шифр" + mark + "»"},
+      {"long option", u"\"$0\" encrypt \"$(printf -- '--x\\377')\""_qs, "Неизвестный параметр «--x" + mark + "»."},
+      {"dashed name", u"\"$0\" encrypt \"$(printf -- '-\\320')\""_qs, "Неизвестный параметр «-" + mark + "»."},
+      {"second input", u"\"$0\" encrypt a \"$(printf 'b\\377')\""_qs,
+       "Можно указать только один входной файл, а «b" + mark + "» — лишний."},
+      {"descriptor", u"\"$0\" encrypt --code-fd \"$(printf '3\\377')\""_qs,
+       "--code-fd ждёт номер открытого файлового дескриптора, а не «3" + mark + "»."},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunShell(c.script);
+    EXPECT_EQ(run.exit, 2) << c.name;
+    EXPECT_TRUE(run.err.startsWith(prefix + c.firstLine)) << c.name << ": " << run.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(run.err).toUtf8() == run.err) << c.name << ": not UTF-8";
+  }
+}
+
 // Groups and check letters with every way in and out: the digits are those of
 // the plain layout, and the text comes back from a pipe and from a file.
 TEST_F(Cli, GroupedCheckedDigitTextsRoundTrip) {

@@ -136,6 +136,43 @@ TEST_F(Output, ForceNeverReplacesTheInputOrTheCodeHoweverTheyCame) {
   }
 }
 
+// "link/.." is the parent of the folder the link points to, as for every other
+// program: the file is written there, and the file beside the link, which
+// was never looked at, is never replaced.
+TEST_F(Output, NameThroughALinkAndTwoDotsIsTheFileTheSystemFinds) {
+  QDir(folder.FolderPath()).mkpath(u"real/sub"_qs);
+  ASSERT_TRUE(QFile::link(Path(u"real/sub"_qs), Path(u"link"_qs)));
+  const QString code = Code();
+  struct Case {
+    const char* name;
+    QString outName;  // the same name beside the link and in real/
+    bool besideIsInput, besideIsReadOnly, inRealExists;
+    QStringList flags;
+  };
+  const Case cases[] = {
+      {"new name", u"new.txt"_qs, false, false, false, {}},
+      {"the input beside the link", u"in.txt"_qs, true, false, true, {u"--force"_qs}},
+      {"a read-only file beside the link", u"ro.txt"_qs, false, true, true, {u"--force"_qs}},
+  };
+  for (const auto& c : cases) {
+    const QString beside = Path(c.outName), inReal = Path(u"real/"_qs + c.outName);
+    const QByteArray besideText = "the file beside the link";
+    if (c.besideIsInput || c.besideIsReadOnly) Put(c.outName, besideText);
+    if (c.besideIsReadOnly) ::chmod(QFile::encodeName(beside).constData(), 0444);
+    if (c.inRealExists) Put(u"real/"_qs + c.outName, "old");
+    const QString input = c.besideIsInput ? beside : Put(u"text.txt"_qs, "text");
+    const TCliRun run =
+        Run(QStringList{u"encrypt"_qs, u"--code-file"_qs, code, u"-o"_qs, Path(u"link/../"_qs + c.outName), input} +
+            c.flags);
+    EXPECT_EQ(run.exit, 0) << c.name << ": " << run.err.toStdString();
+    EXPECT_TRUE(Contents(inReal).startsWith("\r\n")) << c.name;
+    if (c.besideIsInput || c.besideIsReadOnly)
+      EXPECT_EQ(Contents(beside), besideText) << c.name;
+    else
+      EXPECT_FALSE(QFile::exists(beside)) << c.name;
+  }
+}
+
 TEST_F(Output, StreamsAreWrittenThroughNeverReplaced) {
   const QString code = Code();
   const QByteArray digits = Run({u"encrypt"_qs, u"--code-file"_qs, code}, "text").out;

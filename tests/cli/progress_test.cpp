@@ -108,6 +108,9 @@ TEST_F(Cli, ProgressShowsOnATerminalOnly) {
       {"decrypt", {u"decrypt"_qs, Path(u"digits.txt"_qs)}, "0", false, "дешифрование: "},
       {"errorIntoAFile", {u"encrypt"_qs, in}, "0", true, ""},
       {"shortRunDefaultDelay", {u"encrypt"_qs, small}, nullptr, false, ""},
+      // Written by hand in a shell: spaces around the number and a sign.
+      {"delayWithSpacesAndSign", {u"encrypt"_qs, in}, " +0 ", false, "шифрование: "},
+      {"hexadecimalDelay", {u"encrypt"_qs, in}, "0x0", false, "шифрование: "},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -125,7 +128,7 @@ TEST_F(Cli, ProgressShowsOnATerminalOnly) {
     }
     EXPECT_TRUE(run.terminal.startsWith("\r" + c.progress)) << c.name << ": " << run.terminal.toStdString();
     const auto percents = PercentsShown(run.terminal, c.progress);
-    EXPECT_GE(percents.size(), 10u) << c.name;
+    ASSERT_GE(percents.size(), 10u) << c.name;
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << c.name;
     EXPECT_EQ(percents.back(), 100) << c.name;
     // The line is taken away at the end: blanks over it, the cursor back at its start.
