@@ -338,8 +338,11 @@ TEST_F(Cli, AnnotatedDigitTextsAsPeopleWriteThem) {
       const auto run = Run({u"decrypt"_qs, u"--code-file"_qs, Code(), Put(u"in.txt"_qs, bytes)});
       EXPECT_EQ(run.exit, c.exit) << c.name << ": " << run.err.toStdString();
       EXPECT_TRUE(run.err.startsWith(c.err)) << c.name << ": " << run.err.toStdString();
-      if (c.exit == 0) EXPECT_EQ(run.out, plainText) << c.name;
-      if (c.exit != 0) EXPECT_TRUE(run.out.isEmpty()) << c.name;
+      if (c.exit == 0) {
+        EXPECT_EQ(run.out, plainText) << c.name;
+      } else {
+        EXPECT_TRUE(run.out.isEmpty()) << c.name;
+      }
       EXPECT_TRUE(run.err.isEmpty() || SpeaksWithOneVoice(run.err)) << c.name;
       EXPECT_FALSE(run.err.contains("контрольные буквы всех строк сходятся")) << c.name;
     }
