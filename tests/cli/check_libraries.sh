@@ -9,6 +9,8 @@ status=0
 for library in $needed; do
   case $library in
     libstdc++.so.* | libgcc_s.so.* | libc.so.* | libm.so.* | ld-linux*) ;;
+    # A sanitizer build carries the sanitizers' runtimes.
+    libasan.so.* | libubsan.so.*) ;;
     *) echo "$1 needs $library" >&2; status=1 ;;
   esac
 done
