@@ -9,7 +9,6 @@
 #include "ui/FieldLook.h"
 #include "ui/Look.h"
 #include "ui/Memo.h"
-#include "ui/UiError.h"
 #include "ui/Unit1.h"
 
 namespace lumetra::ui {
