@@ -349,16 +349,19 @@ int Run(const cli::TOptions& options) {
   return status;
 }
 
-int PrintVersion() {
-  cli::os::WriteStandardOutputText(std::string("lumetra-cli ") + LUMETRA_VERSION + " (cipher constants " +
-                                   ConstantsFingerprint() + ")\n");
-  return ExitDone;
+// Help and version go where a digit text would, and a lost one is reported
+// the same way: a script that asked for them must not take nothing for them.
+int PrintText(const std::string& text) {
+  const auto error = cli::WriteOutput({}, false, {}, text, true);
+  return error ? Fail(ExitUsage, *error) : ExitDone;
 }
 
-int PrintUsage(cli::TCommand command) {
-  cli::os::WriteStandardOutputText(cli::UsageText(command));
-  return ExitDone;
+int PrintVersion() {
+  return PrintText(std::string("lumetra-cli ") + LUMETRA_VERSION + " (cipher constants " + ConstantsFingerprint() +
+                   ")\n");
 }
+
+int PrintUsage(cli::TCommand command) { return PrintText(cli::UsageText(command)); }
 
 }  // namespace
 

@@ -80,9 +80,8 @@ enum class TTaken { Folder, SymbolicLink, Other };
 // ---- the person at the terminal
 
 [[nodiscard]] bool StandardErrorIsTerminal();
-// UTF-8 text to standard error or standard output, as characters on a console.
+// UTF-8 text to standard error, as characters on a console.
 void WriteStandardError(std::string_view utf8);
-void WriteStandardOutputText(std::string_view utf8);
 
 // Ctrl+C (and on Linux SIGTERM, SIGHUP, SIGQUIT) ends the program with status
 // 130 (128 + the signal's number on Linux), after putting the terminal back

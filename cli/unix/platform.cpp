@@ -123,11 +123,6 @@ void WriteStandardError(std::string_view utf8) {
   std::fflush(stderr);
 }
 
-void WriteStandardOutputText(std::string_view utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fflush(stdout);
-}
-
 namespace {
 
 void Leave(int signal) {

@@ -239,8 +239,6 @@ bool StandardErrorIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)
 
 void WriteStandardError(std::string_view utf8) { WriteText(STD_ERROR_HANDLE, utf8); }
 
-void WriteStandardOutputText(std::string_view utf8) { WriteText(STD_OUTPUT_HANDLE, utf8); }
-
 namespace {
 
 constexpr UINT InterruptedStatus = 130;

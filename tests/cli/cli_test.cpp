@@ -118,6 +118,11 @@ TEST_F(Cli, MessagesNameStreamsAndFilesAsTheyAre) {
        prefix + "Не удаётся прочитать стандартный ввод: дескриптор закрыт или открыт не для этого.\n"},
       {"standard output closed", u"\"$0\" encrypt --code-file %1 %2 >&-"_qs.arg(code, inArg), {},
        prefix + "Не удаётся записать в стандартный вывод: дескриптор закрыт или открыт не для этого.\n"},
+      // Help and version are output too: lost, they are no success.
+      {"help to a full disk", u"\"$0\" --help >/dev/full"_qs, {},
+       prefix + "Не удаётся записать в стандартный вывод: на диске нет места.\n"},
+      {"version to a closed output", u"\"$0\" --version >&-"_qs, {},
+       prefix + "Не удаётся записать в стандартный вывод: дескриптор закрыт или открыт не для этого.\n"},
       {"zero on standard input", u"\"$0\" encrypt --code-file %1"_qs.arg(code), QByteArray("abc\0def", 7),
        prefix + "Это не текст: стандартный ввод содержит символ U+0000 (байт 3), а после него ещё текст.\n"},
       // The window's own words, two spaces and all.
