@@ -11,6 +11,9 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # wine's own dialogs in English, whatever the machine's language: the font
 # dialog is driven by its keyboard accelerators.
 export LC_ALL=C.UTF-8
+# The X programs the tests start beside wine (the drag source) show on this
+# display, also when the caller runs Qt off screen for its own tests.
+export QT_QPA_PLATFORM=xcb
 
 WORK=$(mktemp -d)
 LIMIT=${LIMIT:-20}
