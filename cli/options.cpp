@@ -15,9 +15,9 @@ namespace lumetra::cli {
 
 namespace {
 
-using TRefusal = std::optional<TMessage>;
+using TOptionError = std::optional<TMessage>;
 // A switch sets a flag, a value fills a text; anything that must check its value has a function.
-using TSetter = std::variant<bool TOptions::*, std::string TOptions::*, TRefusal (*)(TOptions&, const std::string&)>;
+using TSetter = std::variant<bool TOptions::*, std::string TOptions::*, TOptionError (*)(TOptions&, const std::string&)>;
 
 // The commands that take an option; help and version stand above the commands.
 enum TTakenBy : unsigned { ByEncrypt = 1, ByDecrypt = 2, ByBoth = ByEncrypt | ByDecrypt, ByAll = ~0u };
@@ -32,7 +32,7 @@ struct TOptionSpec {
 };
 
 // A decimal number, with spaces around it allowed: "3", " 3", "+3", not "3x".
-TRefusal SetCodeFd(TOptions& options, const std::string& value) {
+TOptionError SetCodeFd(TOptions& options, const std::string& value) {
   constexpr std::string_view spaces = " \t\n\v\f\r";
   std::string_view number = value;
   number.remove_prefix(std::min(number.size(), number.find_first_not_of(spaces)));
@@ -48,7 +48,7 @@ TRefusal SetCodeFd(TOptions& options, const std::string& value) {
 
 // An empty name is a slip (an unset variable in `-o "$out"`), not a way to
 // say standard output: that is "-" or no -o at all.
-TRefusal SetOutput(TOptions& options, const std::string& value) {
+TOptionError SetOutput(TOptions& options, const std::string& value) {
   if (value.empty()) return msg::EmptyOutputName();
   options.output = value;
   return {};
@@ -94,14 +94,14 @@ unsigned TakenByBit(TCommand command) {
   return command == TCommand::Encrypt ? ByEncrypt : command == TCommand::Decrypt ? ByDecrypt : ByAll;
 }
 
-TRefusal Apply(const TOptionSpec& spec, TOptions& options, const char* value) {
+TOptionError Apply(const TOptionSpec& spec, TOptions& options, const char* value) {
   const std::string text = value ? value : "";
   if (const auto* flag = std::get_if<bool TOptions::*>(&spec.set)) {
     options.*(*flag) = true;
   } else if (const auto* field = std::get_if<std::string TOptions::*>(&spec.set)) {
     options.*(*field) = text;
   } else {
-    return std::get<TRefusal (*)(TOptions&, const std::string&)>(spec.set)(options, text);
+    return std::get<TOptionError (*)(TOptions&, const std::string&)>(spec.set)(options, text);
   }
   return {};
 }
@@ -135,7 +135,7 @@ class TArgv {
 };
 
 // The words that are not options: the command, then the input.
-TRefusal TakeWord(const std::string& word, TOptions& options, bool& helpWord) {
+TOptionError TakeWord(const std::string& word, TOptions& options, bool& helpWord) {
   if (options.command == TCommand::None) {
     if (word == "encrypt")
       options.command = TCommand::Encrypt;
@@ -180,7 +180,7 @@ TMessage GetoptError(int result, const char* typed, TCommand command, const std:
   return msg::UnknownOption(option, help);
 }
 
-TRefusal CheckTakenBy(const std::vector<const TOptionSpec*>& given, const TOptions& options) {
+TOptionError CheckTakenBy(const std::vector<const TOptionSpec*>& given, const TOptions& options) {
   if (options.help || options.version) return {};
   if (options.command == TCommand::None) return msg::NoCommand();
   for (const TOptionSpec* spec : given)
@@ -217,7 +217,7 @@ TParsed ParseOptions(const std::vector<std::string>& arguments) {
   opterr = 0;
   for (int result;
        (result = getopt_long(argv.Count(), argv.Data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1;) {
-    TRefusal refusal;
+    TOptionError refusal;
     if (result == 1)
       refusal = TakeWord(optarg, options, helpWord);
     else if (result == '?' || result == ':')
