@@ -389,13 +389,19 @@ void PrintTo(const TOrderRow& row, std::ostream* os) { *os << row.name; }
 
 class OrderOfChecks : public testing::TestWithParam<TOrderRow> {};
 
+// The row's text in the text field and its code typed, as a person leaves them.
+std::u16string FillFields(TFakeWindow& w, const TOrderRow& row) {
+  w.model.Start();
+  std::u16string field = row.field();
+  w.fields[0] = field;
+  if (!row.code.empty()) w.Type(TField::Code, row.code);
+  return field;
+}
+
 TEST_P(OrderOfChecks, FirstFailingCheckIsTheOneShown) {
   const TOrderRow& row = GetParam();
   TFakeWindow w;
-  w.model.Start();
-  const std::u16string field = row.field();
-  w.fields[0] = field;
-  if (!row.code.empty()) w.Type(TField::Code, row.code);
+  const std::u16string field = FillFields(w, row);
   row.encrypt ? w.model.Encrypt() : w.model.Decrypt();
   if (row.expected.Outcome == TOutcome::None)
     EXPECT_TRUE(w.notices.empty());
@@ -521,10 +527,7 @@ class DecryptionWording : public testing::TestWithParam<TOrderRow> {};
 TEST_P(DecryptionWording, IsTheEnginesCommandsWording) {
   const TOrderRow& row = GetParam();
   TFakeWindow w;
-  w.model.Start();
-  const std::u16string field = row.field();
-  w.fields[0] = field;
-  if (!row.code.empty()) w.Type(TField::Code, row.code);
+  const std::u16string field = FillFields(w, row);
   w.model.Decrypt();
   ASSERT_EQ(w.notices.size(), 1u);
   TCodeKey key;

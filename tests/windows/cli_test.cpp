@@ -14,6 +14,7 @@
 
 #include "core/text_codec.h"
 #include "tests/support/vectors.h"
+#include "tests/windows/folder_test.h"
 #include "windows/win32.h"
 
 namespace lumetra {
@@ -70,21 +71,8 @@ void PutFile(const fs::path& path, const std::string& bytes) {
 
 std::string Utf16File(const std::u16string& text) { return core::EncodeText(text); }
 
-class CliExe : public ::testing::Test {
+class CliExe : public test::TFolderTest {
  protected:
-  void SetUp() override {
-    wchar_t base[MAX_PATH + 1];
-    ASSERT_GT(GetTempPathW(MAX_PATH + 1, base), 0u);
-    folder_ = fs::path(base) / (L"lumetra-cli-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(GetTickCount64()));
-    fs::remove_all(folder_);
-    ASSERT_TRUE(fs::create_directories(folder_));
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   fs::path In(const std::wstring& name) const { return folder_ / name; }
 
   // lumetra-cli.exe with `arguments`, in the test's folder, `input` on standard input.
@@ -128,7 +116,6 @@ class CliExe : public ::testing::Test {
     return run;
   }
 
-  fs::path folder_;
 };
 
 // Every stored vector, in files in the program's own format (they carry

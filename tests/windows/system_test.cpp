@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/system.h"
+#include "tests/windows/folder_test.h"
 #include "windows/win32.h"
 
 namespace lumetra::sys {
@@ -16,24 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own for each test, removed with everything left in it.
-class SystemTest : public ::testing::Test {
+// A folder of its own for each test (TFolderTest).
+class SystemTest : public test::TFolderTest {
  protected:
-  void SetUp() override {
-    wchar_t base[MAX_PATH + 1];
-    ASSERT_GT(GetTempPathW(MAX_PATH + 1, base), 0u);
-    folder_ = fs::path(base) / (L"lumetra-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(GetTickCount64()));
-    fs::remove_all(folder_);
-    ASSERT_TRUE(fs::create_directories(folder_));
-  }
-  void TearDown() override {
-    for (const auto& entry : fs::recursive_directory_iterator(folder_))
-      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   fs::path In(const wchar_t* name) const { return folder_ / name; }
 
   // Every name in the folder, the hidden ones included.
@@ -58,7 +44,6 @@ class SystemTest : public ::testing::Test {
     return read.bytes;
   }
 
-  fs::path folder_;
 };
 
 TContentWriter Writing(const std::string& bytes) {
