@@ -243,9 +243,26 @@ TEST_F(CliExe, NamesInAnyAlphabetOpenAndShowAsTyped) {
   EXPECT_EQ(missing.err, "lumetra-cli: Файл «нет такого.txt» не найден.\n");
 }
 
+// The usage offers only what works here and still fits a console 80 wide.
+TEST_F(CliExe, HelpOffersWhatWindowsHasAndFitsAConsole) {
+  for (const std::wstring& command : {L"", L"encrypt", L"decrypt"}) {
+    std::vector<std::wstring> arguments{L"--help"};
+    if (!command.empty()) arguments.insert(arguments.begin(), command);
+    const TRun run = Run(arguments);
+    EXPECT_EQ(run.exit, 0u) << run.err;
+    EXPECT_NE(run.out.find("--code-file"), std::string::npos);
+    EXPECT_EQ(run.out.find("--code-fd"), std::string::npos) << "offered, but refused on Windows";
+    const std::u16string text = core::DecodeText(run.out);
+    for (std::size_t start = 0, end; (end = text.find(u"\r\n", start)) != std::u16string::npos; start = end + 2)
+      EXPECT_LT(end - start, 80u) << "a line wider than a console";
+  }
+}
+
 // Ctrl+C in the console lumetra-cli.exe runs in, while it waits for its
 // text on a pipe and while it waits at the code's prompt: status 130 as on
-// Linux, and no output file, whole or half.
+// Linux, and no output file, whole or half. Last of all: to send the event
+// the test attaches to the child's console and is left without one, after
+// which wine was once seen to refuse to start the next program (error 1359).
 TEST_F(CliExe, CtrlCEndsWithStatus130AndLeavesNoFile) {
   PutFile(In(L"code.txt"), "код");
   const std::vector<std::wstring> waiting[] = {
@@ -291,21 +308,6 @@ TEST_F(CliExe, CtrlCEndsWithStatus130AndLeavesNoFile) {
     std::vector<std::wstring> names;
     for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().wstring());
     EXPECT_EQ(names, std::vector<std::wstring>{L"code.txt"});
-  }
-}
-
-// The usage offers only what works here and still fits a console 80 wide.
-TEST_F(CliExe, HelpOffersWhatWindowsHasAndFitsAConsole) {
-  for (const std::wstring& command : {L"", L"encrypt", L"decrypt"}) {
-    std::vector<std::wstring> arguments{L"--help"};
-    if (!command.empty()) arguments.insert(arguments.begin(), command);
-    const TRun run = Run(arguments);
-    EXPECT_EQ(run.exit, 0u) << run.err;
-    EXPECT_NE(run.out.find("--code-file"), std::string::npos);
-    EXPECT_EQ(run.out.find("--code-fd"), std::string::npos) << "offered, but refused on Windows";
-    const std::u16string text = core::DecodeText(run.out);
-    for (std::size_t start = 0, end; (end = text.find(u"\r\n", start)) != std::u16string::npos; start = end + 2)
-      EXPECT_LT(end - start, 80u) << "a line wider than a console";
   }
 }
 
