@@ -26,6 +26,7 @@ using namespace lumetra;
 using cli::ExitDone;
 using cli::ExitRefused;
 using cli::ExitUsage;
+using cli::TExit;
 using cli::Fail;
 namespace msg = cli::msg;
 
@@ -164,6 +165,10 @@ int WriteDigitText(const cli::TOptions& options, const TPackedDigits& body) {
                      }));
 }
 
+// A key too large for memory is a memory failure like any other (status 2),
+// not a refusal of the text or the code.
+TExit RefusalStatus(TRefusal refusal) { return refusal == TRefusal::CodeTooLong ? ExitUsage : ExitRefused; }
+
 // A text to encrypt, in one buffer of exactly its size, never copied.
 class TPlainText {
  public:
@@ -214,7 +219,7 @@ int Encrypt(const cli::TOptions& options, std::string& input, const std::u16stri
     outcome = EncryptPackedCommand({text.View(), code, true}, key, hooks);
   }
   text.Release();
-  if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Refusal));
+  if (!outcome.Text) return Fail(RefusalStatus(outcome.Refusal), msg::CipherRefusal(outcome.Refusal));
   return WriteDigitText(options, *outcome.Text);
 }
 
@@ -288,7 +293,7 @@ int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count,
     // Too few digits, or digits that do not decrypt, may be damaged ones;
     // no digits at all, or no code, is another matter.
     const bool damaged = outcome.Refusal == TRefusal::TooFewDigits || outcome.Refusal == TRefusal::WrongCode;
-    return Fail(ExitRefused,
+    return Fail(RefusalStatus(outcome.Refusal),
                 damaged ? msg::DamagedDigitsRefusal(outcome.Refusal, check) : msg::CipherRefusal(outcome.Refusal));
   }
   if (!CountIsWhole(count)) Fail(ExitDone, msg::DigitCountWarning(count, check));  // a warning: the text follows
@@ -327,6 +332,10 @@ int Run(const cli::TOptions& options) {
   if (options.codeFd >= 0 && !cli::os::HasDescriptors) return Fail(ExitUsage, msg::NoDescriptorsHere());
   if (options.codeFd == cli::os::StandardInput && IsStandardStream(options.input))
     return Fail(ExitUsage, msg::CodeAndTextBothOnStandardInput());
+  // Where the result cannot go is said first, before the code is asked for
+  // or the key derived: that work would be in vain.
+  if (const auto error = cli::CheckOutput(options.output, options.force, KeptFiles(options)))
+    return Fail(ExitUsage, *error);
   if (options.command == cli::TCommand::Decrypt && !IsStandardStream(options.input))
     if (auto digits = cli::ReadPlainDigitFile(cli::os::PathOf(options.input)))
       return DecryptPlainDigitFile(options, *digits);

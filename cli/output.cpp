@@ -40,23 +40,11 @@ std::optional<TOutputError> Reported(const std::string& path, const sys::TFileOu
   return TOutputError{Utf8(core::WriteFailure(core::Utf8ToUtf16(path), written)), {}};
 }
 
-}  // namespace
+bool IsStandardOutput(const std::string& path) { return path.empty() || path == "-" || os::IsStandardOutputName(path); }
 
-std::optional<TOutputError> WriteOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep,
-                                        std::string_view bytes, bool text) {
-  return WriteOutput(
-      path, force, keep, [bytes](const sys::TSink& sink) { return sink(bytes.data(), bytes.size()); }, text);
-}
-
-std::optional<TOutputError> WriteOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep,
-                                        const sys::TContentWriter& content, bool text) {
-  if (path.empty() || path == "-" || os::IsStandardOutputName(path)) {
-    if (const int error = os::WriteStandardOutput(content, text))
-      return msg::CannotWriteTo(std::string(StandardOutputName), Reason(error));
-    return std::nullopt;
-  }
-  const std::filesystem::path target = os::PathOf(path);
-  if (os::IsStream(target)) return WriteToStream(path, content);
+// A regular file named `path` (`target`, as the system has it), new or with --force replaced.
+std::optional<TOutputError> WriteFile(const std::string& path, const std::filesystem::path& target, bool force,
+                                      const std::vector<sys::TFileIdentity>& keep, const sys::TContentWriter& content) {
   if (!force) return Reported(path, sys::WriteNewFile(target, content));
   // The file itself is compared, not its name: the input or the code may
   // have come through a descriptor, standard input or another hard link.
@@ -64,6 +52,43 @@ std::optional<TOutputError> WriteOutput(const std::string& path, bool force, con
     for (const sys::TFileIdentity& kept : keep)
       if (kept == *identity) return msg::OutputIsInputOrCode(Quoted(path));
   return Reported(path, sys::ReplaceFile(target, content));
+}
+
+}  // namespace
+
+std::optional<TOutputError> CheckOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep) {
+  if (IsStandardOutput(path)) return std::nullopt;
+  const std::filesystem::path target = os::PathOf(path);
+  // Opening a FIFO to try it would wait for its reader; streams are not replaced anyway.
+  if (os::IsStream(target)) return std::nullopt;
+  // The very write, stopped where its content would start: every check it
+  // makes of the name and the folder is made, and it leaves nothing.
+  bool reached = false;
+  const sys::TContentWriter nothing = [&reached](const sys::TSink&) {
+    reached = true;
+    return false;
+  };
+  auto error = WriteFile(path, target, force, keep, nothing);
+  if (reached) return std::nullopt;
+  return error;
+}
+
+std::optional<TOutputError> WriteOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep,
+                                        const sys::TContentWriter& content, bool text) {
+  if (IsStandardOutput(path)) {
+    if (const int error = os::WriteStandardOutput(content, text))
+      return msg::CannotWriteTo(std::string(StandardOutputName), Reason(error));
+    return std::nullopt;
+  }
+  const std::filesystem::path target = os::PathOf(path);
+  if (os::IsStream(target)) return WriteToStream(path, content);
+  return WriteFile(path, target, force, keep, content);
+}
+
+std::optional<TOutputError> WriteOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep,
+                                        std::string_view bytes, bool text) {
+  return WriteOutput(
+      path, force, keep, [bytes](const sys::TSink& sink) { return sink(bytes.data(), bytes.size()); }, text);
 }
 
 }  // namespace lumetra::cli

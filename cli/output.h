@@ -23,6 +23,13 @@ using TOutputError = TMessage;
 // `text`: the content is UTF-8 text (a console shows it as characters).
 std::optional<TOutputError> WriteOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep,
                                         const sys::TContentWriter& content, bool text = true);
+// Whether WriteOutput could write to `path` at all, asked before the input
+// is read or the code asked for: the refusals it would give at the end (a
+// name taken, a link, a read-only file, a missing or closed folder, the
+// input or the code itself) come first, so nobody types a code or waits for
+// a key in vain. Nothing is left behind. The write checks again: a name
+// taken meanwhile is still refused then.
+std::optional<TOutputError> CheckOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep);
 // The same for bytes already in their final form.
 std::optional<TOutputError> WriteOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep,
                                         std::string_view bytes, bool text = true);

@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/fifo_watch.h"
 #include "textfile/textfile.h"
 
 namespace lumetra::test {
@@ -350,6 +351,28 @@ TEST_F(Output, KilledAtTheRenameLeavesOnlyAHiddenWholeCopy) {
   EXPECT_EQ(Names(), (QStringList{code.section(u'/', -1), u"out"_qs, u"text.txt"_qs})) << "nothing elsewhere";
 }
 
+// Without a terminal the same holds for the code and the input: neither is
+// read (nor a key derived from a long code) for a result that cannot be written.
+TEST_F(Output, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsRead) {
+  const QString taken = Put(u"taken.txt"_qs, "keep");
+  const QString in = Put(u"in.txt"_qs, "text");
+  for (const bool fifoIsTheCode : {true, false}) {
+    for (const char* command : {"encrypt", "decrypt"}) {
+      const QString fifoPath = Path(u"fifo"_qs);
+      TFifoWatch fifo(fifoPath);
+      const QString code = fifoIsTheCode ? fifoPath : Code();
+      const QString input = fifoIsTheCode ? in : fifoPath;
+      const TCliRun run =
+          Run({QString::fromLatin1(command), u"--code-file"_qs, code, u"-o"_qs, taken, input});
+      EXPECT_EQ(run.exit, 2) << command << fifoIsTheCode << ": " << run.err.toStdString();
+      EXPECT_TRUE(run.err.startsWith("lumetra-cli: " + textfile::ExistsMessage().toUtf8())) << run.err.toStdString();
+      EXPECT_FALSE(fifo.Released()) << command << (fifoIsTheCode ? ": the code was read" : ": the input was read");
+      QFile::remove(fifoPath);
+    }
+  }
+  EXPECT_EQ(Contents(taken), QByteArray("keep"));
+}
+
 TEST_F(Output, FileSizeLimitLeavesNothing) {
   const QString in = Put(u"in.txt"_qs, Text(100'000));
   const QString code = Code();
@@ -382,6 +405,7 @@ TEST_F(Output, RunningOutOfMemoryEndsWithAMessage) {
   ASSERT_EQ(digits.exit, 0);
   const QString bigDigits = Put(u"big.digits"_qs, digits.out);
   const QString longCode = Put(u"long-code.txt"_qs, QByteArray(5'000'000, 'k'));
+  const QString smallDigits = Put(u"small.digits"_qs, Run({u"encrypt"_qs, u"--code-file"_qs, Code(), small}).out);
   struct Case {
     const char* name;
     QStringList args;
@@ -392,7 +416,8 @@ TEST_F(Output, RunningOutOfMemoryEndsWithAMessage) {
       {"smallTextFits", {u"encrypt"_qs, u"--code-file"_qs, Code(), small}, 0, nullptr},
       {"encrypt", {u"encrypt"_qs, u"--code-file"_qs, Code(), big}, 2, "Не хватает памяти"},
       {"decrypt", {u"decrypt"_qs, u"--code-file"_qs, Code(), bigDigits}, 2, "Не хватает памяти"},
-      {"longCode", {u"encrypt"_qs, u"--code-file"_qs, longCode, small}, 1, "Код слишком длинный"},
+      {"longCode", {u"encrypt"_qs, u"--code-file"_qs, longCode, small}, 2, "Код слишком длинный"},
+      {"longCodeDecrypt", {u"decrypt"_qs, u"--code-file"_qs, longCode, smallDigits}, 2, "Код слишком длинный"},
   };
   for (const auto& c : cases) {
     const TCliRun run = Run(c.args + QStringList{u"-o"_qs, Path(u"out.txt"_qs)}, {}, [] {

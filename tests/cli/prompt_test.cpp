@@ -1,6 +1,7 @@
 // The code typed at lumetra-cli's prompt, on a pseudo-terminal.
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -201,6 +202,56 @@ TEST_F(Prompt, TypedCodes) {
     EXPECT_EQ(back.out, QByteArray("письмо")) << c.name << ": " << back.err.toStdString();
     QFile::remove(out);
   }
+}
+
+// A result that cannot be written is refused before the code is asked for:
+// typing a code twice only to hear that the name is taken wastes it.
+TEST_F(Prompt, AnOutputThatCannotBeWrittenIsRefusedBeforeTheCodeIsAsked) {
+  const QString in = Put(u"in.txt"_qs, "письмо");
+  const QString digits = Put(u"digits.txt"_qs, Run({u"encrypt"_qs, u"--code-file"_qs, Code()}, "письмо").out);
+  const QString taken = Put(u"taken.txt"_qs, "keep");
+  const QString readOnly = Put(u"read-only.txt"_qs, "keep");
+  ::chmod(QFile::encodeName(readOnly).constData(), 0444);
+  QFile::link(taken, Path(u"link.txt"_qs));
+  QFile::link(Path(u"nothing.txt"_qs), Path(u"dangling.txt"_qs));
+  struct Case {
+    const char* name;
+    QString output;
+    bool force;
+    const char* said;  // a part of the one message line
+  };
+  const Case cases[] = {
+      {"taken", taken, false, "уже существует"},
+      {"linkToAFile", Path(u"link.txt"_qs), false, "символьная ссылка"},
+      {"danglingLink", Path(u"dangling.txt"_qs), false, "символьная ссылка"},
+      {"linkWithForce", Path(u"link.txt"_qs), true, "символьная ссылка"},
+      {"readOnlyWithForce", readOnly, true, "только для чтения"},
+      {"missingFolder", Path(u"nowhere/out.txt"_qs), false, "нет такого файла или папки"},
+      {"missingFolderWithForce", Path(u"nowhere/out.txt"_qs), true, "нет такого файла или папки"},
+      {"fileAsFolder", taken + u"/out.txt"_qs, false, "часть пути — не папка"},
+      {"folder", folder.FolderPath(), true, "это папка"},
+      {"theInputWithForce", in, true, "in.txt"},
+  };
+  for (const bool encrypting : {true, false}) {
+    for (const auto& c : cases) {
+      const QString input = encrypting || c.output == in ? in : digits;
+      QStringList args{encrypting ? u"encrypt"_qs : u"decrypt"_qs, u"-o"_qs, c.output, input};
+      if (c.force) args << u"--force"_qs;
+      TTerminalRun run(args);
+      // A run that asks is not answered; it is killed when `run` goes.
+      if (run.WaitFor(Asked)) {
+        ADD_FAILURE() << c.name << encrypting << ": asked for the code";
+        continue;
+      }
+      EXPECT_EQ(run.Wait(), 2) << c.name << encrypting << ": " << run.Screen().toStdString();
+      EXPECT_TRUE(run.Screen().contains(c.said)) << c.name << encrypting << ": " << run.Screen().toStdString();
+    }
+  }
+  EXPECT_EQ(Contents(taken), QByteArray("keep"));
+  EXPECT_EQ(Contents(readOnly), QByteArray("keep"));
+  EXPECT_EQ(Contents(in), QByteArray("письмо"));
+  EXPECT_FALSE(QFile::exists(Path(u"nothing.txt"_qs))) << "nothing is made through a dangling link";
+  EXPECT_EQ(Names().size(), 7) << Names().join(u' ').toStdString();
 }
 
 TEST_F(Prompt, DecryptionAsksOnce) {
