@@ -223,10 +223,10 @@ int Encrypt(const cli::TOptions& options, std::string& input, const std::u16stri
   return WriteDigitText(options, *outcome.Text);
 }
 
-// Linux text files end their lines with LF alone and end with one; the
-// program's own texts use CR LF, as the window does. Done where the text lies:
-// it only gets shorter, but for the one final LF (the buffer's digits took
-// far more room than that).
+// Linux text files end their lines with LF alone; the program's own texts
+// use CR LF, as the window does. Nothing is added: a file that ended without
+// a line break was encrypted so, and comes back so, byte for byte. Done
+// where the text lies, which only gets shorter.
 std::u16string_view WithLinuxLineBreaks(std::u16string_view plain, char* buffer) {
   auto* units = reinterpret_cast<char16_t*>(buffer);
   std::size_t kept = 0;
@@ -235,7 +235,6 @@ std::u16string_view WithLinuxLineBreaks(std::u16string_view plain, char* buffer)
     if (unit == u'\r' && i + 1 < plain.size() && units[i + 1] == u'\n') continue;
     units[kept++] = unit;
   }
-  if (kept == 0 || units[kept - 1] != u'\n') units[kept++] = u'\n';
   return {units, kept};
 }
 
@@ -272,8 +271,7 @@ TCheckReport CheckLines(const std::string& input) {
 bool CountIsWhole(std::size_t digits) { return digits % 8 == 0; }
 
 // The bytes a text of `count` digits and its encoding take at most in their
-// buffer (see WritePlainText): five bytes a unit, and one unit more for the
-// final LF of --lf.
+// buffer (see WritePlainText): five bytes a unit, and a unit to spare.
 std::size_t TextRoom(std::size_t count) { return 5 * (count / 8 + 1) + 2; }
 
 // The decrypt command on `count` packed digits at the front of `buffer`,

@@ -67,7 +67,7 @@ const TOptionSpec OptionTable[] = {
      &TOptions::check},
     {"utf16", 0, nullptr, ByDecrypt,
      "записать UTF-16LE с меткой порядка байтов:\nтак сохраняется каждая единица UTF-16", &TOptions::utf16},
-    {"lf", 0, nullptr, ByDecrypt, "переводы строк LF и LF в конце, как в файлах\nLinux (без него — CR LF, как в окне)",
+    {"lf", 0, nullptr, ByDecrypt, "переводы строк LF, как в файлах Linux\n(без него — CR LF, как в окне); в конце\nничего не добавляется",
      &TOptions::lf},
     {"help", 'h', nullptr, ByAll, "показать эту справку (после команды — о ней одной)", &TOptions::help},
     {"version", 'V', nullptr, ByAll, "показать версию и отпечаток констант шифра", &TOptions::version},

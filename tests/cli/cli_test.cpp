@@ -426,9 +426,12 @@ TEST_F(Cli, LfOutputGivesALinuxTextFileBackByteForByte) {
   };
   const Case cases[] = {
       {"linuxFile", "Первая строка\nвторая\n\nlast line\n", "Первая строка\nвторая\n\nlast line\n"},
-      {"noFinalNewline", "a\nb", "a\nb\n"},
+      // A file that ends without a line break gets none: the bytes come back as they were.
+      {"noFinalNewline", "a\nb", "a\nb"},
       {"windowsFile", "a\r\nb\r\n", "a\nb\n"},
-      {"oneLine", "x", "x\n"},
+      {"windowsFileNoFinalBreak", "a\r\nb", "a\nb"},
+      {"oneLine", "x", "x"},
+      {"onlyALineBreak", "\n", "\n"},
   };
   for (const auto& c : cases) {
     const QString in = Put(u"in.txt"_qs, c.file);
