@@ -1,4 +1,5 @@
-# Writes the portable zip: the programs, the README and the licence as text
+# Writes the portable zip: the programs, the README, the description of the
+# check letters and the licence as text
 # files with CR LF line ends, which every Windows editor shows as lines.
 #   cmake -DSOURCE=<tree> -DSTAGE=<folder> -DZIP=<file.zip> -DSTRIP=<strip> "-DPROGRAMS=a.exe|b.exe" -P zip.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -26,6 +27,10 @@ endforeach()
 file(READ "${SOURCE}/README.md" readme)
 write_text(README.txt "${readme}")
 list(APPEND names README.txt)
+# lumetra-cli's manual sends readers of check letters to this description.
+file(READ "${SOURCE}/docs/check-letters.md" letters)
+write_text(check-letters.txt "${letters}")
+list(APPEND names check-letters.txt)
 
 # The licence, from the Debian copyright file: its Copyright line and the
 # text of its License field (each line indented by one space, " ." for an
