@@ -191,6 +191,20 @@ TMessage OutputIsInputOrCode(const std::string& quotedPath) {
   return {Arg("Файл %1 — это входной файл или файл кода, он не заменяется.", {quotedPath}), "укажите в -o другое имя."};
 }
 
+TMessage OutputIsDeviceName(const std::string& quotedPath, const std::string& part) {
+  return {Arg("Не удаётся записать файл %1: %2 — имя устройства Windows, файла с таким именем "
+              "(и с любым расширением) быть не может.",
+              {quotedPath, Quoted(part)}),
+          "укажите в -o другое имя."};
+}
+
+TMessage OutputEndsInDotOrSpace(const std::string& quotedPath, const std::string& part) {
+  return {Arg("Не удаётся записать файл %1: %2 кончается точкой или пробелом, а Windows их отбрасывает, "
+              "и файл получил бы другое имя.",
+              {quotedPath, Quoted(part)}),
+          "укажите в -o имя без точки и пробела в конце."};
+}
+
 TMessage LoneSurrogate() {
   return {"В расшифрованном тексте есть одиночный суррогат, а в UTF-8 его не записать.",
           "--utf16 сохраняет каждую единицу UTF-16."};

@@ -87,6 +87,10 @@ TMessage OutputExists();
 // An existing name that is a symbolic link, which not even --force replaces.
 TMessage OutputIsSymbolicLink(const std::string& quotedPath);
 TMessage OutputIsInputOrCode(const std::string& quotedPath);
+// A name Windows takes for a device, or whose trailing dots or spaces it
+// drops; `part`: the part of the path at fault, as given.
+TMessage OutputIsDeviceName(const std::string& quotedPath, const std::string& part);
+TMessage OutputEndsInDotOrSpace(const std::string& quotedPath, const std::string& part);
 TMessage LoneSurrogate();
 // Standard output, or a FIFO or device given with -o, failed; `name` as the
 // sentence has it ("стандартный вывод" or «a name»), `reason` from the core's table.

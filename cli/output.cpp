@@ -54,10 +54,25 @@ std::optional<TOutputError> WriteFile(const std::string& path, const std::filesy
   return Reported(path, sys::ReplaceFile(target, content));
 }
 
+// A name the system would turn into another one, or into a device.
+std::optional<TOutputError> NameTrouble(const std::string& path) {
+  const os::TNameCheck check = os::CheckFileName(path);
+  switch (check.trouble) {
+    case os::TNameTrouble::DeviceName:
+      return msg::OutputIsDeviceName(Quoted(path), check.part);
+    case os::TNameTrouble::TrailingDotOrSpace:
+      return msg::OutputEndsInDotOrSpace(Quoted(path), check.part);
+    case os::TNameTrouble::None:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<TOutputError> CheckOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep) {
   if (IsStandardOutput(path)) return std::nullopt;
+  if (auto trouble = NameTrouble(path)) return trouble;
   const std::filesystem::path target = os::PathOf(path);
   // Opening a FIFO to try it would wait for its reader; streams are not replaced anyway.
   if (os::IsStream(target)) return std::nullopt;
@@ -80,6 +95,7 @@ std::optional<TOutputError> WriteOutput(const std::string& path, bool force, con
       return msg::CannotWriteTo(std::string(StandardOutputName), Reason(error));
     return std::nullopt;
   }
+  if (auto trouble = NameTrouble(path)) return trouble;
   const std::filesystem::path target = os::PathOf(path);
   if (os::IsStream(target)) return WriteToStream(path, content);
   return WriteFile(path, target, force, keep, content);

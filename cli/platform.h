@@ -60,6 +60,16 @@ class TRegularFile {
 
 // ---- writing
 
+// A name the system would not give to a file as it is written: on Windows a
+// device name (NUL.txt is the device NUL) or trailing dots and spaces (which
+// Windows drops, so "a. " would be written as "a"). Linux takes any name.
+enum class TNameTrouble { None, DeviceName, TrailingDotOrSpace };
+struct TNameCheck {
+  TNameTrouble trouble = TNameTrouble::None;
+  std::string part;  // the part of the path at fault, UTF-8
+};
+[[nodiscard]] TNameCheck CheckFileName(const std::string& argument);
+
 // Names that stand for the program's own standard output, whatever it is.
 [[nodiscard]] bool IsStandardOutputName(const std::string& argument);
 // Something written straight through to a reader, never replaced: a FIFO, a

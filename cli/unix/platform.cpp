@@ -75,6 +75,8 @@ std::unique_ptr<TRegularFile> TRegularFile::Open(const std::filesystem::path& pa
   return std::make_unique<TUnixRegularFile>(std::move(file), static_cast<std::uint64_t>(info.st_size));
 }
 
+TNameCheck CheckFileName(const std::string&) { return {}; }
+
 bool IsStandardOutputName(const std::string& argument) {
   return argument == "/dev/stdout" || argument == "/dev/fd/1" || argument == "/proc/self/fd/1";
 }

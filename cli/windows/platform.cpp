@@ -203,6 +203,52 @@ std::unique_ptr<TRegularFile> TRegularFile::Open(const std::filesystem::path& pa
   return std::make_unique<TWindowsRegularFile>(file.release(), size);
 }
 
+namespace {
+
+bool IsSeparator(char16_t unit) { return unit == u'\\' || unit == u'/'; }
+
+// Whether Windows takes a name for a device: CON, PRN, AUX, NUL, COM1–9 and
+// LPT1–9 (also with the superscript digits ¹ ² ³), CONIN$ and CONOUT$, in any
+// letter case, whatever follows a dot or a colon, and with spaces before it.
+bool IsDeviceName(std::u16string_view name) {
+  name = name.substr(0, std::min(name.find(u'.'), name.find(u':')));
+  while (!name.empty() && name.back() == u' ') name.remove_suffix(1);
+  std::u16string upper(name);
+  for (char16_t& unit : upper)
+    if (unit >= u'a' && unit <= u'z') unit = static_cast<char16_t>(unit - 0x20);
+  for (const std::u16string_view device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"})
+    if (upper == device) return true;
+  if (upper.size() != 4 || (upper.compare(0, 3, u"COM") != 0 && upper.compare(0, 3, u"LPT") != 0)) return false;
+  const char16_t digit = upper[3];
+  return (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' || digit == u'\u00B3';
+}
+
+std::string Utf8Of(std::u16string_view units) { return core::Utf16ToUtf8(std::u16string(units)); }
+
+}  // namespace
+
+TNameCheck CheckFileName(const std::string& argument) {
+  const std::u16string name = core::Utf8ToUtf16(argument);
+  std::u16string_view rest(name);
+  // \\.\NUL names the device itself, on purpose: written straight through.
+  if (rest.size() >= 4 && IsSeparator(rest[0]) && IsSeparator(rest[1]) && rest[2] == u'.' && IsSeparator(rest[3]))
+    return {};
+  // A drive, as in C:NUL or C:\NUL, is no part of a name.
+  if (rest.size() >= 2 && rest[1] == u':' && ((rest[0] >= u'A' && rest[0] <= u'Z') || (rest[0] >= u'a' && rest[0] <= u'z')))
+    rest.remove_prefix(2);
+  // Every part of the path, folders included: NUL\a.txt fails as NUL.txt does.
+  while (!rest.empty()) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::u16string_view part = rest.substr(0, end);
+    rest.remove_prefix(end < rest.size() ? end + 1 : end);
+    if (part.empty() || part == u"." || part == u".." || part == u"?") continue;
+    if (IsDeviceName(part)) return {TNameTrouble::DeviceName, Utf8Of(part)};
+    if (part.back() == u'.' || part.back() == u' ') return {TNameTrouble::TrailingDotOrSpace, Utf8Of(part)};
+  }
+  return {};
+}
+
 bool IsStandardOutputName(const std::string&) { return false; }
 
 bool IsStream(const std::filesystem::path& path) {

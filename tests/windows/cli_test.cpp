@@ -227,6 +227,78 @@ TEST_F(CliExe, RefusalsSayWhatLinuxSays) {
   EXPECT_EQ(FileBytes(In(L"taken.txt")), digits.out);
 }
 
+// A name Windows takes for a device (whatever its extension, in any part of
+// the path) or whose trailing dots and spaces it would drop is refused before
+// anything is read, with status 2; names that only look like them are files.
+TEST_F(CliExe, NamesWindowsWouldChangeAreRefused) {
+  PutFile(In(L"text.txt"), "Привет");
+  PutFile(In(L"code.txt"), "код");
+  fs::create_directory(In(L"folder"));
+  const std::string device = "имя устройства Windows";
+  const std::string dropped = "кончается точкой или пробелом";
+  struct Case {
+    const char* name;
+    std::wstring output;
+    std::string said;  // empty: written as a file of that very name
+  };
+  const Case cases[] = {
+      {"nulTxt", L"NUL.txt", device},
+      {"nul", L"nul", device},
+      {"con", L"CON", device},
+      {"conTwoExtensions", L"con.digits.txt", device},
+      {"aux", L"Aux", device},
+      {"prn", L"PRN.log", device},
+      {"com1", L"COM1", device},
+      {"lpt9", L"lpt9.txt", device},
+      {"comSuperscript", L"COM\u00B9.txt", device},
+      {"lptSuperscript", L"LPT\u00B3", device},
+      {"conout", L"CONOUT$", device},
+      {"spaceBeforeTheDot", L"NUL .txt", device},
+      {"deviceAsFile", L"folder\\aux.txt", device},
+      {"deviceAsFolder", L"nul\\out.txt", device},
+      {"forwardSlashes", L"folder/com2.txt", device},
+      {"driveRelative", L"C:NUL", device},
+      {"trailingDot", L"trail.", dropped},
+      {"trailingDotAndSpace", L"trail. ", dropped},
+      {"trailingSpace", L"trail ", dropped},
+      {"folderWithTrailingDot", L"folder.\\out.txt", dropped},
+      {"notADevice", L"NULL.txt", {}},
+      {"comTen", L"COM10.txt", {}},
+      {"deviceInsideAName", L"icon.txt", {}},
+      {"dotsInside", L"a.b.c.txt", {}},
+      {"throughParent", L"..\\" + folder_.filename().wstring() + L"\\folder\\out.txt", {}},
+  };
+  for (const auto& c : cases) {
+    const TRun run = Run({L"encrypt", L"--code-file", L"code.txt", L"text.txt", L"-o", c.output});
+    if (c.said.empty()) {
+      EXPECT_EQ(run.exit, 0u) << c.name << ": " << run.err;
+      EXPECT_TRUE(fs::is_regular_file(folder_ / c.output)) << c.name;
+      fs::remove(folder_ / c.output);
+      continue;
+    }
+    EXPECT_EQ(run.exit, 2u) << c.name;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << c.name << ": the sentence and a hint";
+  }
+  // Word for word, naming the part at fault.
+  EXPECT_EQ(Run({L"encrypt", L"--code-file", L"code.txt", L"text.txt", L"-o", L"folder\\NUL.txt"}).err,
+            "lumetra-cli: Не удаётся записать файл «folder\\NUL.txt»: «NUL.txt» — имя устройства Windows, файла с "
+            "таким именем (и с любым расширением) быть не может.\n"
+            "lumetra-cli: подсказка: укажите в -o другое имя.\n");
+  EXPECT_EQ(Run({L"encrypt", L"--code-file", L"code.txt", L"text.txt", L"-o", L"trail. "}).err,
+            "lumetra-cli: Не удаётся записать файл «trail. »: «trail. » кончается точкой или пробелом, а Windows их "
+            "отбрасывает, и файл получил бы другое имя.\n"
+            "lumetra-cli: подсказка: укажите в -o имя без точки и пробела в конце.\n");
+  std::vector<std::wstring> names;
+  for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().wstring());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"code.txt", L"folder", L"text.txt"})) << "nothing was written";
+  EXPECT_TRUE(fs::is_empty(In(L"folder")));
+  // The device itself, named as one, is still written straight through.
+  const TRun straight = Run({L"encrypt", L"--code-file", L"code.txt", L"text.txt", L"-o", L"\\\\.\\NUL"});
+  EXPECT_EQ(straight.exit, 0u) << straight.err;
+}
+
 // Names reach the system as the UTF-16 they were typed in: spaces, Cyrillic,
 // a leading dash after "--"; and a message names them as typed.
 TEST_F(CliExe, NamesInAnyAlphabetOpenAndShowAsTyped) {
