@@ -23,5 +23,8 @@ for page in "$work"/root/usr/share/man/man1/*.1.gz; do
     [ -e "$work/root$named" ] || { echo "$(basename "$page") names $named, which the package lacks"; status=1; }
   done
 done
+# The README's install lines name the package that is made.
+grep -q "apt-get install -y ./build/$(basename "$deb")" "$tree/README.md" ||
+  { echo "README.md does not install ./build/$(basename "$deb")"; status=1; }
 [ $status -eq 0 ] && echo "$(basename "$deb"): every file in place"
 exit $status
