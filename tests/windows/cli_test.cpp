@@ -192,6 +192,11 @@ TEST_F(CliExe, RefusalsSayWhatLinuxSays) {
        "к строкам добавятся контрольные буквы, и программа назовёт строку с ошибкой.\n"},
       {"existingOutput", {L"encrypt", L"--code-file", L"code.txt", L"text.txt", L"-o", L"taken.txt"}, 2,
        "lumetra-cli: Файл с таким именем  уже существует. Замените имя файла\n" + hintForce},
+      // Said before the code is asked for (here, where no console could ask for it).
+      {"existingOutputBeforeTheCode", {L"encrypt", L"text.txt", L"-o", L"taken.txt"}, 2,
+       "lumetra-cli: Файл с таким именем  уже существует. Замените имя файла\n" + hintForce},
+      {"missingFolderBeforeTheCode", {L"decrypt", L"digits.txt", L"-o", L"nowhere\\out.txt"}, 2,
+       "lumetra-cli: Не удаётся записать файл «nowhere\\out.txt»: нет такого файла или папки.\n"},
       // Names --force does not replace either.
       {"forcedOverAFolder", {L"encrypt", L"--code-file", L"code.txt", L"text.txt", L"-o", L"folder", L"--force"}, 2,
        "lumetra-cli: Не удаётся записать файл «folder»: это папка.\n"},
