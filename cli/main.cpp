@@ -26,8 +26,8 @@ using namespace lumetra;
 using cli::ExitDone;
 using cli::ExitRefused;
 using cli::ExitUsage;
-using cli::TExit;
 using cli::Fail;
+using cli::TExit;
 namespace msg = cli::msg;
 
 using cli::Quoted;

@@ -70,7 +70,8 @@ std::optional<TOutputError> NameTrouble(const std::string& path) {
 
 }  // namespace
 
-std::optional<TOutputError> CheckOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep) {
+std::optional<TOutputError> CheckOutput(const std::string& path, bool force,
+                                        const std::vector<sys::TFileIdentity>& keep) {
   if (IsStandardOutput(path)) return std::nullopt;
   if (auto trouble = NameTrouble(path)) return trouble;
   const std::filesystem::path target = os::PathOf(path);

@@ -29,7 +29,8 @@ std::optional<TOutputError> WriteOutput(const std::string& path, bool force, con
 // input or the code itself) come first, so nobody types a code or waits for
 // a key in vain. Nothing is left behind. The write checks again: a name
 // taken meanwhile is still refused then.
-std::optional<TOutputError> CheckOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep);
+std::optional<TOutputError> CheckOutput(const std::string& path, bool force,
+                                        const std::vector<sys::TFileIdentity>& keep);
 // The same for bytes already in their final form.
 std::optional<TOutputError> WriteOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep,
                                         std::string_view bytes, bool text = true);

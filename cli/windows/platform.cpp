@@ -234,7 +234,8 @@ TNameCheck CheckFileName(const std::string& argument) {
   if (rest.size() >= 4 && IsSeparator(rest[0]) && IsSeparator(rest[1]) && rest[2] == u'.' && IsSeparator(rest[3]))
     return {};
   // A drive, as in C:NUL or C:\NUL, is no part of a name.
-  if (rest.size() >= 2 && rest[1] == u':' && ((rest[0] >= u'A' && rest[0] <= u'Z') || (rest[0] >= u'a' && rest[0] <= u'z')))
+  if (rest.size() >= 2 && rest[1] == u':' &&
+      ((rest[0] >= u'A' && rest[0] <= u'Z') || (rest[0] >= u'a' && rest[0] <= u'z')))
     rest.remove_prefix(2);
   // Every part of the path, folders included: NUL\a.txt fails as NUL.txt does.
   while (!rest.empty()) {

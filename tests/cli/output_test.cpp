@@ -362,8 +362,7 @@ TEST_F(Output, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsRead) {
       TFifoWatch fifo(fifoPath);
       const QString code = fifoIsTheCode ? fifoPath : Code();
       const QString input = fifoIsTheCode ? in : fifoPath;
-      const TCliRun run =
-          Run({QString::fromLatin1(command), u"--code-file"_qs, code, u"-o"_qs, taken, input});
+      const TCliRun run = Run({QString::fromLatin1(command), u"--code-file"_qs, code, u"-o"_qs, taken, input});
       EXPECT_EQ(run.exit, 2) << command << fifoIsTheCode << ": " << run.err.toStdString();
       EXPECT_TRUE(run.err.startsWith("lumetra-cli: " + textfile::ExistsMessage().toUtf8())) << run.err.toStdString();
       EXPECT_FALSE(fifo.Released()) << command << (fifoIsTheCode ? ": the code was read" : ": the input was read");
