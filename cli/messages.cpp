@@ -207,9 +207,29 @@ TMessage CannotOpen(const std::string& quotedPath, const std::string& reason) {
 TMessage FileError(const std::string& message) { return {message, {}}; }
 
 TMessage CipherRefusal(TRefusal refusal) {
-  // The window keeps the previous code after a too long one; here there is none.
-  if (refusal == TRefusal::CodeTooLong) return {"Код слишком длинный: для него не хватает памяти.", {}};
-  return {std::string(RefusalMessage(refusal)), {}};
+  switch (refusal) {
+    // The window keeps the previous code after a too long one; here there is none.
+    case TRefusal::CodeTooLong:
+      return {"Код слишком длинный: для него не хватает памяти.", {}};
+    // The strong format's refusals, in the window's words.
+    case TRefusal::StrongWrongOrDamaged:
+      return {"Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние.",
+              {}};
+    case TRefusal::StrongBeyondBounds:
+      return {"Стойкий цифровой текст требует больше 1 ГиБ памяти или 10 проходов: он повреждён или сделан не "
+              "этой программой. Ключ не вычислялся.",
+              {}};
+    case TRefusal::StrongUnknownFormat:
+      return {"Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой программой.", {}};
+    case TRefusal::StrongNoMemory:
+      return {"Не хватает памяти для ключа стойкого шифра: команда не выполнена.", {}};
+    case TRefusal::StrongFailed:
+      return {"Стойкий шифр не сработал: библиотека шифрования или генератор случайных чисел отказали. Команда "
+              "не выполнена.",
+              {}};
+    default:
+      return {std::string(RefusalMessage(refusal)), {}};
+  }
 }
 
 TMessage DamagedDigitsRefusal(TRefusal refusal, const TCheckReport& check) {
