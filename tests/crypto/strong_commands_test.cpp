@@ -31,11 +31,17 @@ TEST(StrongVectors, AllAreThere) {
   EXPECT_GE(refused, 16);
 }
 
+std::string NameOf(const ::testing::TestParamInfo<std::filesystem::path>& info) {
+  std::string name = info.param.stem().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
 class StrongKnownAnswer : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(StrongKnownAnswer, EncryptsToTheDigitTextWithItsSalt) {
   const TStrongVector vector = test::ReadStrongVector(GetParam());
-  if (vector.refusal != TRefusal::None || !vector.hasSalt) GTEST_SKIP() << "not an encryption of this format";
   test::TFixedSaltCrypto fixed(vector.salt);
   TCipherRequest request = Request(vector.text, vector.code, true, true);
   request.Crypto = &fixed;
@@ -48,7 +54,11 @@ TEST_P(StrongKnownAnswer, EncryptsToTheDigitTextWithItsSalt) {
   EXPECT_EQ(*outcome.Text, vector.digitText);
 }
 
-TEST_P(StrongKnownAnswer, EveryDecryptEntryGivesTheTextOrTheRefusal) {
+INSTANTIATE_TEST_SUITE_P(Files, StrongKnownAnswer, ::testing::ValuesIn(test::StrongKnownAnswerFiles()), NameOf);
+
+class StrongDecrypt : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(StrongDecrypt, EveryDecryptEntryGivesTheTextOrTheRefusal) {
   const TStrongVector vector = test::ReadStrongVector(GetParam());
   const std::u16string field = Widened(vector.digitText);
   TCodeKey key;
@@ -83,13 +93,7 @@ TEST_P(StrongKnownAnswer, EveryDecryptEntryGivesTheTextOrTheRefusal) {
   EXPECT_TRUE(Copy(*fromPacked.Text) == vector.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, StrongKnownAnswer, ::testing::ValuesIn(test::StrongVectorFiles()),
-                         [](const auto& info) {
-                           std::string name = info.param.stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, StrongDecrypt, ::testing::ValuesIn(test::StrongVectorFiles()), NameOf);
 
 TEST(StrongCommands, SameTextTwiceGivesTwoDigitTextsThatBothDecrypt) {
   const std::u16string text = u"Встречаемся в четверг.";

@@ -99,4 +99,14 @@ inline std::vector<std::filesystem::path> StrongVectorFiles() {
   return files;
 }
 
+// Those that are known answers: a text, its salt and its digit text.
+inline std::vector<std::filesystem::path> StrongKnownAnswerFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& file : StrongVectorFiles()) {
+    const TStrongVector vector = ReadStrongVector(file);
+    if (vector.refusal == TRefusal::None && vector.hasSalt) files.push_back(file);
+  }
+  return files;
+}
+
 }  // namespace lumetra::test
