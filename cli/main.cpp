@@ -192,6 +192,13 @@ class TPlainText {
   std::size_t size_ = 0;
 };
 
+// The cipher's refusals are status 1; memory that ran out, or a
+// cryptographic library or random generator that failed, are not about the
+// input: status 2, as every other memory or system error.
+cli::TExit RefusalStatus(TRefusal refusal) {
+  return refusal == TRefusal::StrongNoMemory || refusal == TRefusal::StrongFailed ? ExitUsage : ExitRefused;
+}
+
 int Encrypt(const cli::TOptions& options, std::string& input, const std::u16string& code) {
   TPlainText text(input);
   Wipe(input);
@@ -219,7 +226,7 @@ int Encrypt(const cli::TOptions& options, std::string& input, const std::u16stri
     outcome = EncryptPackedCommand(request, key, hooks);
   }
   text.Release();
-  if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Refusal));
+  if (!outcome.Text) return Fail(RefusalStatus(outcome.Refusal), msg::CipherRefusal(outcome.Refusal));
   return WriteDigitText(options, *outcome.Text);
 }
 
@@ -310,7 +317,7 @@ int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count,
     // no digits at all, or no code, is another matter.
     const bool damaged = outcome.Refusal == TRefusal::TooFewDigits || outcome.Refusal == TRefusal::WrongCode ||
                          outcome.Refusal == TRefusal::StrongWrongOrDamaged;
-    return Fail(ExitRefused,
+    return Fail(RefusalStatus(outcome.Refusal),
                 damaged ? msg::DamagedDigitsRefusal(outcome.Refusal, check) : msg::CipherRefusal(outcome.Refusal));
   }
   if (outcome.Held) return WriteHeldText(options, *outcome.Text);
