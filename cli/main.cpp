@@ -10,13 +10,13 @@
 #include "cipher/cipher.h"
 #include "cli/digit_file.h"
 #include "cli/messages.h"
+#include "cli/new_code.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/platform.h"
 #include "cli/progress.h"
 #include "cli/terminal.h"
 #include "crypto/gcrypt_crypto.h"
-#include "core/code_generator.h"
 #include "core/file_messages.h"
 #include "core/system.h"
 #include "core/text_codec.h"
@@ -353,21 +353,8 @@ int DecryptPlainDigitFile(const cli::TOptions& options, cli::TPackedInput& input
   return status;
 }
 
-// `code`: a new random code, written like any result; its strength on
-// standard error, where it does not mix with the code itself.
-int WriteNewCode(const cli::TOptions& options) {
-  auto code = core::NewCode();
-  if (!code) return Fail(ExitUsage, msg::NoRandomBytes());
-  std::string bytes = Utf8(*code) + "\n";
-  Wipe(*code);
-  const int status = WriteOutput(options, std::string_view(bytes));
-  Wipe(bytes);
-  if (status == ExitDone) Fail(ExitDone, msg::CodeStrength(core::CodeStrengthBits));
-  return status;
-}
-
 int Run(const cli::TOptions& options) {
-  if (options.command == cli::TCommand::Code) return WriteNewCode(options);
+  if (options.command == cli::TCommand::Code) return cli::WriteNewCode(options);
   if (options.codeFd >= 0 && !cli::os::HasDescriptors) return Fail(ExitUsage, msg::NoDescriptorsHere());
   if (options.codeFd == cli::os::StandardInput && IsStandardStream(options.input))
     return Fail(ExitUsage, msg::CodeAndTextBothOnStandardInput());
