@@ -159,16 +159,27 @@ TEST(StrongCommands, WithoutCryptographyOrRandomBytesNothingIsWritten) {
   EXPECT_EQ(outcome.Refusal, TRefusal::StrongFailed);
 }
 
-TEST(StrongCommands, AStopDuringTheDerivationShowsNothingAndKeepsTheKey) {
-  TCodeKey key;
-  ASSERT_TRUE(EncryptCommand(Request(u"текст", u"прежний", true, true), key, {}).Text);
-  const strong::TSecretBytes before = key.Password;
-  TCommandHooks hooks;
-  hooks.Cancelled = [] { return true; };
-  const auto outcome = EncryptCommand(Request(u"текст", u"новый", true, true), key, hooks);
-  EXPECT_TRUE(outcome.Cancelled);
-  EXPECT_FALSE(outcome.Text);
-  EXPECT_EQ(key.Password, before);
+TEST(StrongCommands, AStopBeforeOrAfterTheDerivationShowsNothingAndKeepsTheKey) {
+  // The derivation itself cannot be interrupted: a stop is seen at the
+  // report before it (0) or the one after it (1).
+  for (int stopAt : {1, 2}) {
+    TCodeKey key;
+    ASSERT_TRUE(EncryptCommand(Request(u"текст", u"прежний", true, true), key, {}).Text);
+    const strong::TSecretBytes before = key.Password;
+    int reports = 0;
+    TCommandHooks hooks;
+    hooks.Cancelled = [&] { return ++reports == stopAt; };
+    const auto sealed = EncryptCommand(Request(u"текст", u"новый", true, true), key, hooks);
+    EXPECT_TRUE(sealed.Cancelled) << stopAt;
+    EXPECT_FALSE(sealed.Text) << stopAt;
+    EXPECT_EQ(key.Password, before) << stopAt;
+    reports = 0;
+    const std::u16string field = Widened(*EncryptCommand(Request(u"текст", u"", false, true), key, {}).Text);
+    const auto opened = DecryptCommand(Request(field, u"новый", true), key, hooks);
+    EXPECT_TRUE(opened.Cancelled) << stopAt;
+    EXPECT_FALSE(opened.Text) << stopAt;
+    EXPECT_EQ(key.Password, before) << stopAt;
+  }
 }
 
 }  // namespace
