@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "cipher/constants.h"
 #include "cipher/digit_layout.h"
 #include "cipher/packed_digits.h"
+#include "cipher/strong_format.h"
 #include "cipher/wiping_allocator.h"
 
 namespace lumetra {
@@ -39,8 +41,16 @@ enum class TRefusal {
   WrongCode,
   CodeTooLong,
   CheckLetters,  // lines named in TCommandOutcome::Lines
+  // The strong format (cipher/strong_format.h). Their sentences are the
+  // surfaces' own (core/window_messages.cpp, cli/messages.cpp).
+  StrongWrongOrDamaged,  // the tag did not verify: a wrong code or changed digits
+  StrongBeyondBounds,    // the header asks for more memory or passes than a reader gives
+  StrongUnknownFormat,   // a version or flags this build does not know
+  StrongNoMemory,        // the key derivation's memory could not be had
+  StrongFailed,          // the cryptographic library or the random generator failed
 };
-// The engine's sentence for a refusal; empty for None and CheckLetters, whose
+// The engine's sentence for a refusal; empty for None, the strong format's
+// refusals (each surface words them) and CheckLetters, whose
 // sentence names its lines (NamedLinesMessage).
 [[nodiscard]] std::string_view RefusalMessage(TRefusal refusal);
 
@@ -57,6 +67,9 @@ struct TCodeKey {
   // 1 << digit for each segment's 61440 digits, stored once: the mixing reads
   // a segment cyclically and XORs these masks instead of toggling bit by bit.
   TKeyBytes Masks;
+  // The code's units as the strong format's password, kept with the key so
+  // that the rules of the key in force hold for both formats.
+  strong::TSecretBytes Password;
 
   bool Empty() const { return DigitCount == 0; }
 };
@@ -138,6 +151,11 @@ struct TCipherRequest {
   std::u16string_view FieldText;
   std::u16string_view Code;
   bool CodeModified = false;
+  // Encrypt in the strong format. Decryption recognises it by itself.
+  bool Strong = false;
+  // The cryptography of the strong format; without it a strong encryption
+  // is refused (StrongFailed) and decryption reads the window cipher alone.
+  strong::TStrongCrypto* Crypto = nullptr;
 };
 
 struct TCommandHooks {
@@ -167,6 +185,11 @@ struct TCommandOutcome {
   // The lines of the field text that the message names (check letters that
   // do not match, or a line of digits without them), for the caller to show.
   std::vector<TTextLine> Lines;
+  // The digit text was (or, encrypting, is) in the strong format.
+  bool Strong = false;
+  // Where a decrypted strong text lies when Text is a view (the in-place
+  // commands): the digits' memory is too small for it. Wiped when released.
+  std::shared_ptr<const strong::TSecretText> Held;
 };
 using TEncryptOutcome = TCommandOutcome<std::string>;
 using TDecryptOutcome = TCommandOutcome<std::u16string>;

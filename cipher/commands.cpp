@@ -93,6 +93,42 @@ void RunStoppable(TOutcome& outcome, TRunKey& key, F&& work) {
   outcome.KeyDerived = key.Derived();
 }
 
+TRefusal StrongRefusal(strong::TStrongFailure failure) {
+  switch (failure) {
+    case strong::TStrongFailure::BeyondBounds:
+      return TRefusal::StrongBeyondBounds;
+    case strong::TStrongFailure::UnknownFormat:
+      return TRefusal::StrongUnknownFormat;
+    case strong::TStrongFailure::NoMemory:
+      return TRefusal::StrongNoMemory;
+    case strong::TStrongFailure::CryptoFailed:
+      return TRefusal::StrongFailed;
+    default:
+      return TRefusal::StrongWrongOrDamaged;
+  }
+}
+
+// The strong format's digits, packed like the window cipher's body, or the
+// refusal. The derivation cannot be stopped midway: a stop asked for during
+// it is honoured as soon as it returns.
+TPackedDigits EncryptStrongPacked(const TCipherRequest& request, const TCodeKey& key, const TProgress& progress,
+                                  TRefusal& refusal) {
+  if (!request.Crypto) {
+    refusal = TRefusal::StrongFailed;
+    return {};
+  }
+  if (progress) progress(0.0);
+  strong::TStrongSealed sealed = strong::SealText(request.FieldText, key.Password, *request.Crypto);
+  if (sealed.Failure != strong::TStrongFailure::None) {
+    refusal = StrongRefusal(sealed.Failure);
+    return {};
+  }
+  TPackedDigits packed = TPackedDigits::WithCount(sealed.Digits.size());
+  PackDigits(sealed.Digits.data(), sealed.Digits.size(), packed.Bytes.get());
+  if (progress) progress(1.0);
+  return packed;
+}
+
 // The encrypt command with `finish` turning the packed body into the outcome's text.
 template <class TText, class F>
 TCommandOutcome<TText> RunEncrypt(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks, F&& finish) {
@@ -103,9 +139,42 @@ TCommandOutcome<TText> RunEncrypt(const TCipherRequest& request, TCodeKey& key, 
   if (outcome.Refusal != TRefusal::None) return outcome;
   TBusyScope busy(hooks);
   RunStoppable(outcome, runKey, [&] {
-    outcome.Text = finish(EncryptPacked(request.FieldText, runKey.Use(), hooks.BetweenChunks, StoppableProgress(hooks)));
+    if (!request.Strong) {
+      outcome.Text =
+          finish(EncryptPacked(request.FieldText, runKey.Use(), hooks.BetweenChunks, StoppableProgress(hooks)));
+      return;
+    }
+    TRefusal refusal = TRefusal::None;
+    TPackedDigits packed = EncryptStrongPacked(request, runKey.Use(), StoppableProgress(hooks), refusal);
+    if (refusal != TRefusal::None) {
+      Refuse(outcome, refusal);
+      return;
+    }
+    outcome.Text = finish(std::move(packed));
+    outcome.Strong = true;
   });
   return outcome;
+}
+
+// Reads packed digits as a strong digit text when they begin with its
+// marker. NoMarker when they do not, so the window cipher reads them alone.
+strong::TStrongFailure TryStrong(const char* packed, std::size_t count, const TCipherRequest& request,
+                                 const TCodeKey& key, const TProgress& progress,
+                                 std::shared_ptr<const strong::TSecretText>& text) {
+  const std::size_t marker = strong::Marker.size();
+  if (!request.Crypto || count < marker) return strong::TStrongFailure::NoMarker;
+  char head[strong::Marker.size()];
+  UnpackDigits(packed, 0, marker, head);
+  if (std::string_view(head, marker) != strong::Marker) return strong::TStrongFailure::NoMarker;
+  std::string digits(count, '\0');
+  UnpackDigits(packed, 0, count, digits.data());
+  if (progress) progress(0.0);
+  strong::TStrongOpened opened = strong::OpenDigits(digits, key.Password, *request.Crypto);
+  if (opened.Failure == strong::TStrongFailure::None) {
+    text = std::make_shared<const strong::TSecretText>(std::move(opened.Text));
+    if (progress) progress(1.0);
+  }
+  return opened.Failure;
 }
 
 }  // namespace
@@ -124,6 +193,12 @@ std::string_view RefusalMessage(TRefusal refusal) {
       return MsgCodeTooLong;
     case TRefusal::None:
     case TRefusal::CheckLetters:
+    // The strong format's sentences are the surfaces' own.
+    case TRefusal::StrongWrongOrDamaged:
+    case TRefusal::StrongBeyondBounds:
+    case TRefusal::StrongUnknownFormat:
+    case TRefusal::StrongNoMemory:
+    case TRefusal::StrongFailed:
       break;
   }
   return {};
@@ -173,6 +248,7 @@ TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& r
   outcome.Message = std::move(inPlace.Message);
   outcome.KeyDerived = inPlace.KeyDerived;
   outcome.Cancelled = inPlace.Cancelled;
+  outcome.Strong = inPlace.Strong;
   return outcome;
 }
 
@@ -199,8 +275,20 @@ TCommandOutcome<std::u16string_view> DecryptPackedCommandInPlace(char* packed, s
   if (outcome.Refusal != TRefusal::None) return outcome;
   TBusyScope busy(hooks);
   RunStoppable(outcome, runKey, [&] {
-    outcome.Text = DecryptPackedInPlace(packed, count, runKey.Use(), StoppableProgress(hooks));
-    if (!outcome.Text) Refuse(outcome, TRefusal::WrongCode);
+    const TProgress progress = StoppableProgress(hooks);
+    const strong::TStrongFailure strongFailure =
+        TryStrong(packed, count, request, runKey.Use(), progress, outcome.Held);
+    if (outcome.Held) {
+      outcome.Text = std::u16string_view(outcome.Held->data(), outcome.Held->size());
+      outcome.Strong = true;
+      return;
+    }
+    // A window digit text may begin with the marker by chance: it is read as
+    // one before the strong format's refusal is given.
+    outcome.Text = DecryptPackedInPlace(packed, count, runKey.Use(), progress);
+    if (!outcome.Text)
+      Refuse(outcome, strongFailure == strong::TStrongFailure::NoMarker ? TRefusal::WrongCode
+                                                                         : StrongRefusal(strongFailure));
   });
   return outcome;
 }

@@ -202,6 +202,7 @@ TDerivation BuildCodeKey(std::u16string_view code, TCodeKey& key) {
     std::optional<TCodeKey> derived = DeriveKey(counted);
     if (!derived) return TDerivation::TooLong;
     key = std::move(*derived);
+    key.Password = strong::PasswordUnits(code);
     return TDerivation::Derived;
   } catch (const std::bad_alloc&) {
     return TDerivation::TooLong;

@@ -92,10 +92,10 @@ int Fail(TExit status, const TMessage& message) {
 
 namespace msg {
 
-TMessage NoCommand() { return {"Не указана команда: encrypt или decrypt.", std::string(HelpHint)}; }
+TMessage NoCommand() { return {"Не указана команда: encrypt, decrypt или code.", std::string(HelpHint)}; }
 
 TMessage UnknownCommand(const std::string& command) {
-  return {Arg("Неизвестная команда «%1»: есть только encrypt и decrypt.", {command}), std::string(HelpHint)};
+  return {Arg("Неизвестная команда «%1»: есть только encrypt, decrypt и code.", {command}), std::string(HelpHint)};
 }
 
 TMessage UnknownOption(const std::string& option, const std::string& helpCommand) {
@@ -127,6 +127,18 @@ TMessage CodeOnCommandLine() {
 
 TMessage TooManyInputs(const std::string& extra) {
   return {Arg("Можно указать только один входной файл, а «%1» — лишний.", {extra}), {}};
+}
+
+TMessage CodeTakesNoInput(const std::string& word) {
+  return {Arg("Команда code ничего не читает, а «%1» — лишнее.", {word}), "файл для кода указывают так: -o ФАЙЛ."};
+}
+
+TMessage CodeStrength(int bits) {
+  return {Arg("стойкость кода: %1 бит. Пробелы между группами можно не набирать.", {std::to_string(bits)}), {}};
+}
+
+TMessage NoRandomBytes() {
+  return {"Генератор случайных чисел системы не дал байтов: код не создан.", {}};
 }
 
 TMessage TwoCodeSources() { return {"Код берётся из одного места: --code-file или --code-fd, не из обоих.", {}}; }
@@ -221,9 +233,29 @@ TMessage CannotOpen(const std::string& quotedPath, const std::string& reason) {
 TMessage FileError(const std::string& message) { return {message, {}}; }
 
 TMessage CipherRefusal(TRefusal refusal) {
-  // The window keeps the previous code after a too long one; here there is none.
-  if (refusal == TRefusal::CodeTooLong) return {"Код слишком длинный: для него не хватает памяти.", {}};
-  return {std::string(RefusalMessage(refusal)), {}};
+  switch (refusal) {
+    // The window keeps the previous code after a too long one; here there is none.
+    case TRefusal::CodeTooLong:
+      return {"Код слишком длинный: для него не хватает памяти.", {}};
+    // The strong format's refusals, in the window's words.
+    case TRefusal::StrongWrongOrDamaged:
+      return {"Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние.",
+              {}};
+    case TRefusal::StrongBeyondBounds:
+      return {"Стойкий цифровой текст требует больше 1 ГиБ памяти или 10 проходов: он повреждён или сделан не "
+              "этой программой. Ключ не вычислялся.",
+              {}};
+    case TRefusal::StrongUnknownFormat:
+      return {"Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой программой.", {}};
+    case TRefusal::StrongNoMemory:
+      return {"Не хватает памяти для ключа стойкого шифра: команда не выполнена.", {}};
+    case TRefusal::StrongFailed:
+      return {"Стойкий шифр не сработал: библиотека шифрования или генератор случайных чисел отказали. Команда "
+              "не выполнена.",
+              {}};
+    default:
+      return {std::string(RefusalMessage(refusal)), {}};
+  }
 }
 
 TMessage DamagedDigitsRefusal(TRefusal refusal, const TCheckReport& check) {

@@ -16,7 +16,7 @@ struct TSentence {
   std::u16string_view Text;
 };
 
-constexpr std::array<TSentence, 14> Sentences{{
+constexpr std::array<TSentence, 19> Sentences{{
     {TOutcome::None, TBox::None, u""},
     {TOutcome::NoCode, TBox::Message, u"Нет кода"},
     {TOutcome::NoDigitText, TBox::Message, u"Нет зашифрованного текста"},
@@ -34,6 +34,17 @@ constexpr std::array<TSentence, 14> Sentences{{
     {TOutcome::FieldHidden, TBox::Error, u"Нельзя передать фокус скрытому или отключённому полю."},
     {TOutcome::FileFailed, TBox::Error, u"%d"},
     {TOutcome::SettingsFailed, TBox::Error, u"%d"},
+    {TOutcome::StrongWrongOrDamaged, TBox::Message,
+     u"Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние."},
+    {TOutcome::StrongBeyondBounds, TBox::Message,
+     u"Стойкий цифровой текст требует больше 1 ГиБ памяти или 10 проходов: он повреждён или сделан не этой "
+     u"программой. Ключ не вычислялся."},
+    {TOutcome::StrongUnknownFormat, TBox::Message,
+     u"Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой программой."},
+    {TOutcome::StrongNoMemory, TBox::Error, u"Не хватает памяти для ключа стойкого шифра: команда не выполнена."},
+    {TOutcome::StrongFailed, TBox::Error,
+     u"Стойкий шифр не сработал: библиотека шифрования или генератор случайных чисел отказали. Команда не "
+     u"выполнена."},
 }};
 
 // The check letters' further sentences, beside the table's.

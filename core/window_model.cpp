@@ -25,6 +25,16 @@ TOutcome OutcomeOf(TRefusal refusal) {
       return TOutcome::CodeTooLong;
     case TRefusal::CheckLetters:
       return TOutcome::CheckFailed;
+    case TRefusal::StrongWrongOrDamaged:
+      return TOutcome::StrongWrongOrDamaged;
+    case TRefusal::StrongBeyondBounds:
+      return TOutcome::StrongBeyondBounds;
+    case TRefusal::StrongUnknownFormat:
+      return TOutcome::StrongUnknownFormat;
+    case TRefusal::StrongNoMemory:
+      return TOutcome::StrongNoMemory;
+    case TRefusal::StrongFailed:
+      return TOutcome::StrongFailed;
   }
   throw std::logic_error("the cipher engine gave a refusal the window does not know");
 }

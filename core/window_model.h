@@ -42,7 +42,13 @@ enum class TOutcome {
   OutOfMemory,    // a command that ran out of memory changed nothing
   FieldHidden,    // "выделить" on a hidden field
   FileFailed,     // a file that could not be read or written
-  SettingsFailed  // the settings file could not be written
+  SettingsFailed,  // the settings file could not be written
+  // The strong digit-text format.
+  StrongWrongOrDamaged,  // a wrong code or changed digits
+  StrongBeyondBounds,    // a header asking for more memory or passes than allowed
+  StrongUnknownFormat,   // a version or flags this build does not know
+  StrongNoMemory,        // no memory for the key derivation
+  StrongFailed           // the cryptographic library or the random generator failed
 };
 
 // How a front-end shows an outcome: the modal message box with the
