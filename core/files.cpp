@@ -56,7 +56,7 @@ TSaveResult TTextFileStore::WriteNew(const std::u16string& path, std::u16string_
 
 TSettingsFile::TSettingsFile(std::u16string path) : path_(std::move(path)) { Load(); }
 
-void TSettingsFile::Load() {
+void TSettingsFile::Load() const {
   ini_ = TIniText::Parse({}, sys::LegacyCodePage());
   exists_ = false;
   refusal_.reset();
@@ -73,6 +73,11 @@ void TSettingsFile::Load() {
   }
   ini_ = std::move(*ini);
   exists_ = true;
+}
+
+bool TSettingsFile::Exists() const {
+  Load();
+  return exists_;
 }
 
 int TSettingsFile::ReadInteger(std::u16string_view key, int fallback) const {

@@ -49,18 +49,20 @@ class TTextFileStore final : public TTextFiles {
 class TSettingsFile final : public TSettingsStore {
  public:
   explicit TSettingsFile(std::u16string path);
-  bool Exists() const override { return exists_; }
+  // Looks again: the file may have been made or removed since it was read,
+  // and a box that creates it writes the looks with it.
+  bool Exists() const override;
   int ReadInteger(std::u16string_view key, int fallback) const override;
   std::u16string ReadString(std::u16string_view key) const override;
   std::optional<std::u16string> Write(const TSettingValues& values) override;
 
  private:
-  void Load();
+  void Load() const;
 
   std::u16string path_;
-  TIniText ini_;
-  bool exists_ = false;
-  std::optional<std::u16string> refusal_;  // why the file is not written, naming it
+  mutable TIniText ini_;
+  mutable bool exists_ = false;
+  mutable std::optional<std::u16string> refusal_;  // why the file is not written, naming it
 };
 
 }  // namespace lumetra::core

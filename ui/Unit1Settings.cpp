@@ -52,7 +52,11 @@ class TFileStore : public core::TSettingsStore {
   bool Exists() const override { return File().Exists(); }
   int ReadInteger(std::u16string_view key, int fallback) const override { return File().ReadInteger(key, fallback); }
   std::u16string ReadString(std::u16string_view key) const override { return File().ReadString(key); }
-  std::optional<std::u16string> Write(const core::TSettingValues& values) override { return File().Write(values); }
+  // The path is built from the start folder for every write as for the reading.
+  std::optional<std::u16string> Write(const core::TSettingValues& values) override {
+    file_.emplace(path_().toStdU16String());
+    return file_->Write(values);
+  }
 
  private:
   core::TSettingsFile& File() const {

@@ -1606,6 +1606,84 @@ class TUiTests : public QObject {
     QVERIFY(test::Contents(Path(u"Lumetra шрифт.ini"_qs)).contains("\nab2=255\n"));
   }
 
+  // Settings files as other programs save them: the window applies their
+  // values, and a choice writes the file back in its own encoding, mark and
+  // line breaks, every other line kept.
+  void settingsFromOtherProgramsKeepTheirForm_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("Notepad's UTF-16LE with CR LF")
+        << Utf16File(u"; мои\r\n[fon1]\r\nab5=255\r\nab6=1\r\n"_qs)
+        << Utf16File(u"; мои\r\n[fon1]\r\nab5=255\r\nab6=0\r\n"_qs);
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF; мои\r\n[fon1]\r\nab5=255\r\nab6=1\r\n")
+                                       << QByteArray("\xEF\xBB\xBF; мои\r\n[fon1]\r\nab5=255\r\nab6=0\r\n");
+    QTest::newRow("windows-1251") << QByteArray("; \xEC\xEE\xE8\n[fon1]\nab5=255\nab6=1\n")
+                                  << QByteArray("; \xEC\xEE\xE8\n[fon1]\nab5=255\nab6=0\n");
+  }
+
+  void settingsFromOtherProgramsKeepTheirForm() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    Start();
+    dir->Put(u"Lumetra шрифт.ini"_qs, before);
+    Restart();
+    QCOMPARE(form->Memo1->BackgroundColor(), QColor(255, 0, 0));
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Both);
+    form->met5->trigger();
+    QVERIFY2(dialogs->errors.isEmpty(), qPrintable(dialogs->errors.join(u'\n')));
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Vertical);
+    QCOMPARE(test::Contents(Path(u"Lumetra шрифт.ini"_qs)).toHex(' '), after.toHex(' '));
+  }
+
+  void settingsThatCannotBeReadAreLeftAndNamed_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("UTF-16 with an odd number of bytes") << Utf16File(u"[fon1]\r\nab5=255\r\n"_qs) + 'x' << false;
+    QTest::newRow("not UTF-8 after a UTF-8 mark") << QByteArray("\xEF\xBB\xBF[fon1]\nab5=255\nab3=\xD8\n") << false;
+    QTest::newRow("larger than 1 MiB") << QByteArray("[fon1]\nab5=255\n") + QByteArray(1 << 20, ';') << false;
+    QTest::newRow("not readable") << QByteArray("[fon1]\nab5=255\n") << true;
+  }
+
+  // Read as no file (the designed look, not the defaults of an empty one),
+  // and every choice shows the error box naming it; the file stays as it was.
+  void settingsThatCannotBeReadAreLeftAndNamed() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, locked);
+    if (locked && ::geteuid() == 0) QSKIP("root reads every file");
+    Start();
+    const QString ini = dir->Put(u"Lumetra шрифт.ini"_qs, bytes);
+    if (locked) QVERIFY(QFile::setPermissions(ini, QFileDevice::WriteOwner));
+    Restart();
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Both);  // designed: not wrapped
+    QCOMPARE(form->memo2->ScrollBars(), TScrollBars::Vertical);
+    QVERIFY(form->Memo1->BackgroundColor() != QColor(255, 0, 0));
+    form->met5->trigger();
+    dialogs->color = QColor(0, 0, 255);
+    form->met9->trigger();
+    QCOMPARE(dialogs->errors.size(), 2);
+    for (const QString& error : dialogs->errors)
+      QVERIFY2(error.contains(u"«"_qs + ini + u"»"_qs), qPrintable(error));
+    QVERIFY(form->memo2->BackgroundColor() != QColor(0, 0, 255));
+    QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(test::Contents(ini) == bytes);
+  }
+
+  // A UTF-16 text or code file whose last byte is half a unit: the error box
+  // names the file and the byte, and the field keeps what it had.
+  void halfAUtf16UnitIsRefusedWithTheErrorBox() {
+    Start();
+    Type(form->Memo1, u"keep"_qs);
+    const QString odd = dir->Put(u"odd.txt"_qs, QByteArray("\xFF\xFEh\0i", 5));
+    dialogs->files = {odd, odd};
+    Click(form->Label5);
+    Click(form->Label13);
+    QCOMPARE(dialogs->errors.size(), 2);
+    for (const QString& error : dialogs->errors)
+      QVERIFY2(error.contains(u"«"_qs + odd + u"»"_qs) && error.contains(u"(байт 4)"_qs), qPrintable(error));
+    QCOMPARE(form->Memo1->Text(), u"keep"_qs);
+    QCOMPARE(form->memo2->Text(), QString());
+  }
+
   void unwritableSettingsLeaveTheFieldAsItWas_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("missing folder") << u"folder"_qs;
