@@ -37,8 +37,9 @@ class TTextFileStore final : public TTextFiles {
   TSaveResult WriteNew(const std::u16string& path, std::u16string_view text) override;
 };
 
-// The display settings file, read when made and again before each write (a
-// second copy of the program may have written it meanwhile).
+// The display settings file, read when made, and again whenever asked
+// whether it exists and before each write (a second copy of the program may
+// have written or removed it meanwhile).
 //   missing: read as no file (the designed look); the first choice creates it
 //     as UTF-8.
 //   readable: its keys apply; a choice writes it back in the form it was read
