@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/files.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/qt_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/texts.h"
-#include "core/files.h"
-#include "tests/support/qt_text.h"
 #include "ui/LabelButton.h"
 #include "ui/Memo.h"
 #include "ui/Unit1.h"

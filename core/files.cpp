@@ -63,7 +63,8 @@ void TSettingsFile::Load() const {
   const sys::TReadOutcome read = sys::ReadFileBytes(SystemPath(path_), MaxSettingsBytes);
   if (!read.outcome) {
     // Missing is the one failure a choice mends, by creating the file.
-    if (read.outcome.error != sys::TFileError::NotFound) refusal_ = SettingsNotRead(path_, read.outcome, MaxSettingsBytes);
+    if (read.outcome.error != sys::TFileError::NotFound)
+      refusal_ = SettingsNotRead(path_, read.outcome, MaxSettingsBytes);
     return;
   }
   std::optional<TIniText> ini = TIniText::Read(read.bytes, sys::LegacyCodePage());

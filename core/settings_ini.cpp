@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <limits>
+#include <utility>
 
 namespace lumetra::core {
 namespace {
@@ -258,7 +258,9 @@ std::optional<std::string> TIniText::Encode() const {
     case TIniForm::Utf16LE:
     case TIniForm::Utf16BE: {
       const bool little = form_ == TIniForm::Utf16LE;
-      out = little ? "\xFF\xFE" : "\xFE\xFF";
+      out.reserve(2 + 2 * text.size());
+      out += little ? '\xFF' : '\xFE';
+      out += little ? '\xFE' : '\xFF';
       for (const char16_t unit : text) {
         const char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
         out += little ? lo : hi;
@@ -275,7 +277,8 @@ std::optional<std::string> TIniText::Encode() const {
     case TIniForm::Legacy: {
       // The code page's table the other way round; a character it lacks has no byte.
       std::vector<std::pair<char16_t, unsigned char>> bytesOf;
-      for (int b = 0; b < 256; ++b) bytesOf.emplace_back((*legacy_)[static_cast<std::size_t>(b)], static_cast<unsigned char>(b));
+      for (int b = 0; b < 256; ++b)
+        bytesOf.emplace_back((*legacy_)[static_cast<std::size_t>(b)], static_cast<unsigned char>(b));
       std::sort(bytesOf.begin(), bytesOf.end());
       for (const char16_t unit : text) {
         const auto at = std::lower_bound(bytesOf.begin(), bytesOf.end(), std::pair<char16_t, unsigned char>(unit, 0));

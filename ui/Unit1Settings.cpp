@@ -3,9 +3,8 @@
 #include <QCheckBox>
 #include <QDir>
 
-#include "core/window_model.h"
 #include "core/files.h"
-
+#include "core/window_model.h"
 #include "ui/FieldLook.h"
 #include "ui/Look.h"
 #include "ui/Memo.h"

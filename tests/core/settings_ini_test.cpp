@@ -131,8 +131,8 @@ TEST(IniText, WritesAFileBackInTheFormItWasReadIn) {
 // Bytes that could not go back as they came are no settings text: the file
 // layer leaves such a file alone rather than rewrite it into another form.
 TEST(IniText, RefusesBytesThatWouldNotWriteBackAsTheyCame) {
-  for (const std::string& bytes : {Utf16(u"[fon1]\r\nab6=1", true) + 'x', Utf16(u"[fon1]", false) + '\0',
-                                   "\xEF\xBB\xBF[fon1]\nab3=\xD8\xF0\n"s}) {
+  for (const std::string& bytes :
+       {Utf16(u"[fon1]\r\nab6=1", true) + 'x', Utf16(u"[fon1]", false) + '\0', "\xEF\xBB\xBF[fon1]\nab3=\xD8\xF0\n"s}) {
     EXPECT_FALSE(TIniText::Read(bytes)) << bytes;
     EXPECT_TRUE(TIniText::Parse(bytes).Lines().empty()) << bytes;
   }

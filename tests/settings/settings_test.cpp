@@ -101,7 +101,8 @@ TEST_F(Settings, WritesOnlyAWritableRegularFile) {
       }
       continue;
     }
-    EXPECT_TRUE(FromU16(*error).contains(QFileInfo(path).fileName())) << c.name << ": " << FromU16(*error).toStdString();
+    EXPECT_TRUE(FromU16(*error).contains(QFileInfo(path).fileName()))
+        << c.name << ": " << FromU16(*error).toStdString();
     EXPECT_EQ(ModeOf(path), mode) << c.name;
     EXPECT_EQ(Contents(path), before) << c.name;
   }
@@ -166,7 +167,8 @@ TEST_F(Settings, AChoiceWritesTheFileBackInItsOwnForm) {
        Utf16Le(u"[fon1]\r\nab1=14\r\nab3=Шрифт\r\nab6=0\r\n"_qs)},
       {"UTF-8 with a mark", "\xEF\xBB\xBF[fon1]\r\nab1=14\r\n", u"Шрифт",
        "\xEF\xBB\xBF[fon1]\r\nab1=14\r\nab3=Шрифт\r\nab6=0\r\n"},
-      {"windows-1251", "; \xEC\xEE\xE9\n[fon1]\n", u"Шрифт", "; \xEC\xEE\xE9\n[fon1]\nab3=\xD8\xF0\xE8\xF4\xF2\nab6=0\n"},
+      {"windows-1251", "; \xEC\xEE\xE9\n[fon1]\n", u"Шрифт",
+       "; \xEC\xEE\xE9\n[fon1]\nab3=\xD8\xF0\xE8\xF4\xF2\nab6=0\n"},
   };
   for (const auto& c : cases) {
     const QString path = Put(u"Lumetra шрифт.ini"_qs, c.before);

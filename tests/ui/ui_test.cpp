@@ -33,11 +33,11 @@
 #include <new>
 
 #include "cipher/cipher.h"
+#include "core/files.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fifo_watch.h"
-#include "tests/support/temp_folder.h"
-#include "core/files.h"
 #include "tests/support/qt_text.h"
+#include "tests/support/temp_folder.h"
 #include "ui/LabelButton.h"
 #include "ui/Look.h"
 #include "ui/Memo.h"
