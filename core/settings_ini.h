@@ -28,7 +28,8 @@ class TIniText {
   // UTF-16BE, UTF-8), else as UTF-8 when valid and in the code page when
   // not. Nothing when the bytes cannot be written back as they came: a
   // UTF-16 file ending in half a unit, bytes after a UTF-8 mark that are
-  // not UTF-8.
+  // not UTF-8. The text keeps `legacy` to write itself back in it: a code
+  // page that lives as long as the program (Windows1251(), the system's).
   static std::optional<TIniText> Read(std::string_view bytes, const TCodePage& legacy = Windows1251());
   // Read, or an empty text where Read gives nothing.
   static TIniText Parse(std::string_view bytes, const TCodePage& legacy = Windows1251());
