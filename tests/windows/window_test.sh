@@ -2,7 +2,8 @@
 # Lumetra.exe under wine on a virtual X display, driven as a person drives it:
 # a Cyrillic text and code pasted into the fields, Ctrl+A and Tab, "шифровать" clicked, Ctrl+D
 # pressed, the text saved through the save dialog, files dropped from another
-# program with and without Ctrl, a font colour chosen in the font dialog and
+# program with and without Ctrl, a UTF-16 file of an odd number of bytes
+# refused with the error box, a font colour chosen in the font dialog and
 # found again after a restart, a settings file saved by Notepad read and
 # written back as UTF-16LE, the window enlarged, "закрыть" clicked. What the fields hold is
 # copied through the clipboard and compared with the Linux lumetra-cli's results.
@@ -80,6 +81,17 @@ expect_field code $CODE_FIELD code.txt
 # With Ctrl, onto the text field: the file's text becomes the code.
 drag_onto ctrl $TEXT_FIELD "$WORK/dropped-code.txt"
 expect_field code $CODE_FIELD dropped-code.txt
+expect_field text $TEXT_FIELD dropped.txt
+
+# A UTF-16 file whose last byte is half a character is refused with the
+# error box (a second window of the title "Lumetra"); the field keeps its text.
+printf '\xff\xfeh\0i' >odd.txt
+drag_onto none $CODE_FIELD "$WORK/odd.txt"
+box_shown() { [ "$(xdotool search --onlyvisible --name '^Lumetra$' 2>/dev/null | wc -l)" -ge 2 ]; }
+eventually box_shown || fail "a dropped UTF-16 file with an odd number of bytes showed no error box"
+xdotool key Return
+box_gone() { ! box_shown; }
+eventually box_gone || fail "the error box for the odd UTF-16 file did not close on Enter"
 expect_field text $TEXT_FIELD dropped.txt
 
 # ---- a font colour, kept in the settings file ---------------------------------------------
