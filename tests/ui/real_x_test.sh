@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real window on a virtual X display, driven the way a person drives it:
 # a file named on the command line, typing, Ctrl+E and Ctrl+D, Tab, a double
-# click, files dragged in from another program, a FIFO that must be refused,
-# and a settings file Notepad saved, written back in its form. What the fields hold is
-# read through the clipboard and compared with lumetra-cli's results.
+# click, files dragged in from another program, a FIFO and a UTF-16 file of
+# an odd number of bytes that must be refused, and a settings file Notepad
+# saved, written back in its form. What the fields hold is read through the
+# clipboard and compared with lumetra-cli's results.
 # Usage: real_x_test.sh LUMETRA LUMETRA_CLI DRAG_SOURCE
 set -euo pipefail
 LUMETRA=$(realpath "$1") CLI=$(realpath "$2") DRAG_SOURCE=$(realpath "$3")
@@ -134,6 +135,15 @@ two_windows() { [ "$(xdotool search --all --onlyvisible --pid "$FIFO_RUN" --name
 eventually two_windows || fail "a FIFO given on the command line: no error box within ${LIMIT}s: $(cat fifo.log)"
 [ -p pipe.txt ] || fail "the FIFO was replaced"
 kill "$FIFO_RUN"
+
+# So is a UTF-16 file whose last byte is half a character: the error box, not a text one byte short.
+printf '\xff\xfeh\0i' >odd.txt
+"$LUMETRA" "$WORK/odd.txt" >odd.log 2>&1 &
+ODD_RUN=$!
+STARTED+=($ODD_RUN)
+odd_box() { [ "$(xdotool search --all --onlyvisible --pid "$ODD_RUN" --name '^Lumetra$' 2>/dev/null | wc -l)" -ge 2 ]; }
+eventually odd_box || fail "a UTF-16 file with an odd number of bytes on the command line: no error box: $(cat odd.log)"
+kill "$ODD_RUN"
 
 # A settings file Notepad saved ("Unicode": UTF-16LE with its mark, CR LF) in
 # the folder the window starts from: read by its mark, and "Текст" →
