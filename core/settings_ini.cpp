@@ -298,7 +298,15 @@ std::optional<std::string> TIniText::Bytes() const {
   // so would read as other letters), would change what the file says.
   if (!out) return std::nullopt;
   const std::optional<TIniText> reread = Read(*out, *legacy_);
-  if (!reread || reread->lines_ != lines_) return std::nullopt;
+  if (!reread || reread->lines_.size() != lines_.size()) return std::nullopt;
+  // A line that ended in a lone CR before its new break reads back without
+  // it: white space at a line's end means nothing to a key or a section.
+  auto withoutCr = [](std::u16string_view line) {
+    while (line.ends_with(u'\r')) line.remove_suffix(1);
+    return line;
+  };
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (withoutCr(reread->lines_[i]) != withoutCr(lines_[i])) return std::nullopt;
   return out;
 }
 

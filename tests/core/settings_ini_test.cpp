@@ -74,6 +74,8 @@ TEST(IniText, WritesOverTheKeyAfterTheSectionOrInANewSection) {
       {"adds the section", "[tail]\nx=1", "[tail]\nx=1\n[fon1]\nab6=1\n"},
       {"a new file", "", "[fon1]\nab6=1\n"},
       {"keeps a lone CR inside a line", "a\rb\r\n", "a\rb\r\n[fon1]\r\nab6=1\r\n"},
+      {"a last line ending in a lone CR", "[tail]\nx=1\r", "[tail]\nx=1\r\n[fon1]\nab6=1\n"},
+      {"old Mac breaks, one line to the reader", "a=1\rb=2\r", "a=1\rb=2\r\n[fon1]\nab6=1\n"},
       {"stays windows-1251", "; \xCF\n", "; \xCF\n[fon1]\nab6=1\n"},
   };
   for (const auto& c : cases) {
