@@ -9,7 +9,7 @@
 #include "tests/support/process.h"
 #include "tests/support/strong_vectors.h"
 #include "tests/support/temp_folder.h"
-#include "textfile/textfile.h"
+#include "tests/support/qt_text.h"
 
 namespace lumetra {
 namespace {
@@ -20,7 +20,7 @@ class CliStrongVectors : public ::testing::TestWithParam<std::filesystem::path> 
  protected:
   test::TTempFolder dir;
   test::TStrongVector vector = test::ReadStrongVector(GetParam());
-  QString code = dir.Put(u"code.txt"_qs, textfile::EncodeText(AsQString(vector.code)));
+  QString code = dir.Put(u"code.txt"_qs, test::EncodeText(AsQString(vector.code)));
 };
 
 TEST_P(CliStrongVectors, DecryptGivesTheTextOrTheRefusal) {
@@ -29,7 +29,7 @@ TEST_P(CliStrongVectors, DecryptGivesTheTextOrTheRefusal) {
       test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"decrypt"_qs, u"--utf16"_qs, u"--code-file"_qs, code, digits});
   if (vector.refusal == TRefusal::None) {
     ASSERT_EQ(run.exit, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out == textfile::EncodeText(AsQString(vector.text))) << "the text differs";
+    EXPECT_TRUE(run.out == test::EncodeText(AsQString(vector.text))) << "the text differs";
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();  // no digit-count warning for this format
     return;
   }

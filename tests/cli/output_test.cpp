@@ -12,7 +12,7 @@
 
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/fifo_watch.h"
-#include "textfile/textfile.h"
+#include "tests/support/qt_text.h"
 
 namespace lumetra::test {
 namespace {
@@ -364,7 +364,7 @@ TEST_F(Output, AnOutputThatCannotBeWrittenIsRefusedBeforeAnythingIsRead) {
       const QString input = fifoIsTheCode ? in : fifoPath;
       const TCliRun run = Run({QString::fromLatin1(command), u"--code-file"_qs, code, u"-o"_qs, taken, input});
       EXPECT_EQ(run.exit, 2) << command << fifoIsTheCode << ": " << run.err.toStdString();
-      EXPECT_TRUE(run.err.startsWith("lumetra-cli: " + textfile::ExistsMessage().toUtf8())) << run.err.toStdString();
+      EXPECT_TRUE(run.err.startsWith("lumetra-cli: " + ExistsMessage().toUtf8())) << run.err.toStdString();
       EXPECT_FALSE(fifo.Released()) << command << (fifoIsTheCode ? ": the code was read" : ": the input was read");
       QFile::remove(fifoPath);
     }
@@ -475,10 +475,10 @@ TEST_F(Output, ZeroInsideAnInputOrCodeFileIsRefused) {
 }
 
 TEST_F(Output, TextOverTheLimitIsRefusedBeforeAnyWork) {
-  const QString in = Put(u"long.txt"_qs, QByteArray(textfile::MaxTextUnits + 1, 'a'));
+  const QString in = Put(u"long.txt"_qs, QByteArray(core::MaxTextUnits + 1, 'a'));
   const TCliRun run = Run({u"encrypt"_qs, u"--code-file"_qs, Code(), u"-o"_qs, Path(u"out.txt"_qs), in});
   EXPECT_EQ(run.exit, 2);
-  EXPECT_TRUE(run.err.contains(QByteArray::number(textfile::MaxTextUnits))) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QByteArray::number(core::MaxTextUnits))) << run.err.toStdString();
   EXPECT_FALSE(QFile::exists(Path(u"out.txt"_qs)));
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real window on a virtual X display, driven the way a person drives it:
 # a file named on the command line, typing, Ctrl+E and Ctrl+D, Tab, a double
-# click, files dragged in from another program, and a FIFO that must be refused. What the fields hold is
-# read through the clipboard and compared with lumetra-cli's results.
+# click, files dragged in from another program, a FIFO and a UTF-16 file of
+# an odd number of bytes that must be refused, and a settings file Notepad
+# saved, written back in its form. What the fields hold is read through the
+# clipboard and compared with lumetra-cli's results.
 # Usage: real_x_test.sh LUMETRA LUMETRA_CLI DRAG_SOURCE
 set -euo pipefail
 LUMETRA=$(realpath "$1") CLI=$(realpath "$2") DRAG_SOURCE=$(realpath "$3")
@@ -133,5 +135,36 @@ two_windows() { [ "$(xdotool search --all --onlyvisible --pid "$FIFO_RUN" --name
 eventually two_windows || fail "a FIFO given on the command line: no error box within ${LIMIT}s: $(cat fifo.log)"
 [ -p pipe.txt ] || fail "the FIFO was replaced"
 kill "$FIFO_RUN"
+
+# So is a UTF-16 file whose last byte is half a character: the error box, not a text one byte short.
+printf '\xff\xfeh\0i' >odd.txt
+"$LUMETRA" "$WORK/odd.txt" >odd.log 2>&1 &
+ODD_RUN=$!
+STARTED+=($ODD_RUN)
+odd_box() { [ "$(xdotool search --all --onlyvisible --pid "$ODD_RUN" --name '^Lumetra$' 2>/dev/null | wc -l)" -ge 2 ]; }
+eventually odd_box || fail "a UTF-16 file with an odd number of bytes on the command line: no error box: $(cat odd.log)"
+kill "$ODD_RUN"
+
+# A settings file Notepad saved ("Unicode": UTF-16LE with its mark, CR LF) in
+# the folder the window starts from: read by its mark, and "Текст" →
+# "Перенос" writes it back in the same form, the user's comment kept.
+mkdir notepad
+notepad() { { printf '\xff\xfe'; printf "$1" | iconv -f UTF-8 -t UTF-16LE; }; }
+notepad '; мои настройки\r\n[fon1]\r\nab6=0\r\n' >"notepad/Lumetra шрифт.ini"
+notepad '; мои настройки\r\n[fon1]\r\nab6=1\r\n' >expected-settings.ini
+(cd notepad && exec "$LUMETRA") >notepad.log 2>&1 &
+NOTEPAD_RUN=$!
+STARTED+=($NOTEPAD_RUN)
+NOTEPAD_WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --pid "$NOTEPAD_RUN" --name '^Lumetra$' | head -n 1) ||
+  true
+[ -n "$NOTEPAD_WINDOW" ] || fail "the window started beside a UTF-16 settings file did not appear: $(cat notepad.log)"
+eval "$(xdotool getwindowgeometry --shell "$NOTEPAD_WINDOW")"
+# The menu bar lies above the designed client area; "Текст" is its first menu, "Перенос" that menu's fifth item.
+# The first window stands at the same place: this one goes on top of it.
+xdotool windowraise "$NOTEPAD_WINDOW" sleep 0.3 windowfocus --sync "$NOTEPAD_WINDOW" mousemove $((X + 20)) $((Y + (HEIGHT - 412) / 2)) click 1 sleep 0.5 \
+  key Down Down Down Down Down Return
+eventually cmp -s expected-settings.ini "notepad/Lumetra шрифт.ini" ||
+  fail "\"Перенос\" did not write the UTF-16LE settings file back as UTF-16LE: $(od -An -c "notepad/Lumetra шрифт.ini" | head -n 6)"
+kill "$NOTEPAD_RUN"
 
 echo "real X test passed in ${SECONDS}s"

@@ -33,10 +33,11 @@
 #include <new>
 
 #include "cipher/cipher.h"
+#include "core/files.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fifo_watch.h"
+#include "tests/support/qt_text.h"
 #include "tests/support/temp_folder.h"
-#include "textfile/textfile.h"
 #include "ui/LabelButton.h"
 #include "ui/Look.h"
 #include "ui/Memo.h"
@@ -382,7 +383,7 @@ class TUiTests : public QObject {
     QFETCH(QString, text);
     Start();
     const QString path = dir->Put(u"opened.txt"_qs, Utf16File(text));
-    const QString read = textfile::ReadTextFile(path).text;
+    const QString read = test::FromU16(core::TTextFileStore().Read(path.toStdU16String()).Text.value());
     dialogs->files = {path, path};
     Click(form->Label5);
     Click(form->Label13);
@@ -620,7 +621,7 @@ class TUiTests : public QObject {
       QVERIFY(!form->Model().CodeModified());
       const QString digits = form->Memo1->Text();
       QVERIFY(digits.startsWith(u"\r\n"_qs));
-      QCOMPARE(qsizetype(ExtractDigits(textfile::AsView(digits)).size()), 8 * plain.size());
+      QCOMPARE(qsizetype(ExtractDigits(test::AsView(digits)).size()), 8 * plain.size());
       QCOMPARE(digits.count(u"\r\n"_qs) > 1, lines);
       Click(form->Label8);
       QVERIFY(dialogs->messages.isEmpty());
@@ -753,7 +754,7 @@ class TUiTests : public QObject {
     form->memo2->SetText(u"code"_qs);
     form->Model().CodeEdited();
     const QString digits = form->Memo1->Text();
-    QCOMPARE(qsizetype(ExtractDigits(textfile::AsView(digits)).size()), 8 * text.size());
+    QCOMPARE(qsizetype(ExtractDigits(test::AsView(digits)).size()), 8 * text.size());
     QTRY_VERIFY(!form->isVisible());
     form->show();
     Click(form->Label8);
@@ -822,7 +823,7 @@ class TUiTests : public QObject {
     QWidget* const focusable[] = {form->Memo1, form->memo2, form->CheckBox1};
     Click(focusable[focus]);
     Key(Qt::Key_E, Qt::ControlModifier);
-    QCOMPARE(qsizetype(ExtractDigits(textfile::AsView(form->Memo1->Text())).size()), 8 * 7);
+    QCOMPARE(qsizetype(ExtractDigits(test::AsView(form->Memo1->Text())).size()), 8 * 7);
     Key(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(form->Memo1->Text(), u"клавиши"_qs);
     QCOMPARE(form->memo2->Text(), u"code"_qs);
@@ -1423,15 +1424,15 @@ class TUiTests : public QObject {
     QCOMPARE(lines.size(), 9);
     const QRegularExpression full(u"^(\\d{5} ){14}[AEFKMRTUWX]{2}$"_qs);
     for (int i = 1; i <= 6; ++i) QVERIFY2(full.match(lines[i]).hasMatch(), qPrintable(lines[i]));
-    const std::string lastLetters = CheckLetters(ExtractDigits(textfile::AsView(lines[7])));
+    const std::string lastLetters = CheckLetters(ExtractDigits(test::AsView(lines[7])));
     QVERIFY(lines[7].endsWith(u' ' + QString::fromStdString(lastLetters)));
     // Exactly the digits of the plain layout.
-    const std::string digits = ExtractDigits(textfile::AsView(checked));
+    const std::string digits = ExtractDigits(test::AsView(checked));
     ClickUnderPointer(form->CheckBox2);
     ClickUnderPointer(form->CheckBox3);
     form->Memo1->SetText(plain);
     Click(form->Label7);
-    QCOMPARE(ExtractDigits(textfile::AsView(form->Memo1->Text())), digits);
+    QCOMPARE(ExtractDigits(test::AsView(form->Memo1->Text())), digits);
 
     // A misheard digit on line 4, saved and opened again: named, and both fields stay.
     QString damaged = checked;
@@ -1603,6 +1604,84 @@ class TUiTests : public QObject {
     QVERIFY(answered);
     QCOMPARE(window.Memo1->TextColor(), QColor(255, 0, 0));
     QVERIFY(test::Contents(Path(u"Lumetra шрифт.ini"_qs)).contains("\nab2=255\n"));
+  }
+
+  // Settings files as other programs save them: the window applies their
+  // values, and a choice writes the file back in its own encoding, mark and
+  // line breaks, every other line kept.
+  void settingsFromOtherProgramsKeepTheirForm_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("Notepad's UTF-16LE with CR LF")
+        << Utf16File(u"; мои\r\n[fon1]\r\nab5=255\r\nab6=1\r\n"_qs)
+        << Utf16File(u"; мои\r\n[fon1]\r\nab5=255\r\nab6=0\r\n"_qs);
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF; мои\r\n[fon1]\r\nab5=255\r\nab6=1\r\n")
+                                       << QByteArray("\xEF\xBB\xBF; мои\r\n[fon1]\r\nab5=255\r\nab6=0\r\n");
+    QTest::newRow("windows-1251") << QByteArray("; \xEC\xEE\xE8\n[fon1]\nab5=255\nab6=1\n")
+                                  << QByteArray("; \xEC\xEE\xE8\n[fon1]\nab5=255\nab6=0\n");
+  }
+
+  void settingsFromOtherProgramsKeepTheirForm() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    Start();
+    dir->Put(u"Lumetra шрифт.ini"_qs, before);
+    Restart();
+    QCOMPARE(form->Memo1->BackgroundColor(), QColor(255, 0, 0));
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Both);
+    form->met5->trigger();
+    QVERIFY2(dialogs->errors.isEmpty(), qPrintable(dialogs->errors.join(u'\n')));
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Vertical);
+    QCOMPARE(test::Contents(Path(u"Lumetra шрифт.ini"_qs)).toHex(' '), after.toHex(' '));
+  }
+
+  void settingsThatCannotBeReadAreLeftAndNamed_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("UTF-16 with an odd number of bytes") << Utf16File(u"[fon1]\r\nab5=255\r\n"_qs) + 'x' << false;
+    QTest::newRow("not UTF-8 after a UTF-8 mark") << QByteArray("\xEF\xBB\xBF[fon1]\nab5=255\nab3=\xD8\n") << false;
+    QTest::newRow("larger than 1 MiB") << QByteArray("[fon1]\nab5=255\n") + QByteArray(1 << 20, ';') << false;
+    QTest::newRow("not readable") << QByteArray("[fon1]\nab5=255\n") << true;
+  }
+
+  // Read as no file (the designed look, not the defaults of an empty one),
+  // and every choice shows the error box naming it; the file stays as it was.
+  void settingsThatCannotBeReadAreLeftAndNamed() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, locked);
+    if (locked && ::geteuid() == 0) QSKIP("root reads every file");
+    Start();
+    const QString ini = dir->Put(u"Lumetra шрифт.ini"_qs, bytes);
+    if (locked) QVERIFY(QFile::setPermissions(ini, QFileDevice::WriteOwner));
+    Restart();
+    QCOMPARE(form->Memo1->ScrollBars(), TScrollBars::Both);  // designed: not wrapped
+    QCOMPARE(form->memo2->ScrollBars(), TScrollBars::Vertical);
+    QVERIFY(form->Memo1->BackgroundColor() != QColor(255, 0, 0));
+    form->met5->trigger();
+    dialogs->color = QColor(0, 0, 255);
+    form->met9->trigger();
+    QCOMPARE(dialogs->errors.size(), 2);
+    for (const QString& error : dialogs->errors)
+      QVERIFY2(error.contains(u"«"_qs + ini + u"»"_qs), qPrintable(error));
+    QVERIFY(form->memo2->BackgroundColor() != QColor(0, 0, 255));
+    QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(test::Contents(ini) == bytes);
+  }
+
+  // A UTF-16 text or code file whose last byte is half a unit: the error box
+  // names the file and the byte, and the field keeps what it had.
+  void halfAUtf16UnitIsRefusedWithTheErrorBox() {
+    Start();
+    Type(form->Memo1, u"keep"_qs);
+    const QString odd = dir->Put(u"odd.txt"_qs, QByteArray("\xFF\xFEh\0i", 5));
+    dialogs->files = {odd, odd};
+    Click(form->Label5);
+    Click(form->Label13);
+    QCOMPARE(dialogs->errors.size(), 2);
+    for (const QString& error : dialogs->errors)
+      QVERIFY2(error.contains(u"«"_qs + odd + u"»"_qs) && error.contains(u"(байт 4)"_qs), qPrintable(error));
+    QCOMPARE(form->Memo1->Text(), u"keep"_qs);
+    QCOMPARE(form->memo2->Text(), QString());
   }
 
   void unwritableSettingsLeaveTheFieldAsItWas_data() {

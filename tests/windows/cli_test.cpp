@@ -227,6 +227,7 @@ TEST_F(CliExe, RefusalsSayWhatLinuxSays) {
   PutFile(In(L"digits.txt"), digits.out);
   PutFile(In(L"taken.txt"), "keep me");
   PutFile(In(L"locked.txt"), "keep me too");
+  PutFile(In(L"odd.txt"), std::string("\xFF\xFEh\0i", 5));  // UTF-16 whose last byte is half a unit
   ASSERT_TRUE(SetFileAttributesW(In(L"locked.txt").c_str(), FILE_ATTRIBUTE_READONLY));
   fs::create_directory(In(L"folder"));
 
@@ -260,6 +261,9 @@ TEST_F(CliExe, RefusalsSayWhatLinuxSays) {
        "lumetra-cli: Не удаётся записать файл «folder»: это папка.\n"},
       {"forcedOverReadOnly", {L"encrypt", L"--code-file", L"code.txt", L"text.txt", L"-o", L"locked.txt", L"--force"},
        2, "lumetra-cli: Файл «locked.txt» только для чтения, он не изменяется.\n"},
+      {"halfAUtf16Unit", {L"encrypt", L"--code-file", L"code.txt", L"odd.txt"}, 2,
+       "lumetra-cli: Это не текст: «odd.txt» записан в UTF-16, а последний байт (байт 4) — половина знака; знак, "
+       "который он начинал, потерян.\n"},
       {"emptyText", {L"encrypt", L"--code-file", L"code.txt", L"empty.txt"}, 1,
        "lumetra-cli: Нечего шифровать: текст пуст.\n"},
       {"unknownOption", {L"encrypt", L"--bogus"}, 2,

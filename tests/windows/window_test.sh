@@ -2,8 +2,10 @@
 # Lumetra.exe under wine on a virtual X display, driven as a person drives it:
 # a Cyrillic text and code pasted into the fields, Ctrl+A and Tab, "шифровать" clicked, Ctrl+D
 # pressed, the text saved through the save dialog, files dropped from another
-# program with and without Ctrl, a font colour chosen in the font dialog and
-# found again after a restart, the window enlarged, "закрыть" clicked. What the fields hold is
+# program with and without Ctrl, a UTF-16 file of an odd number of bytes
+# refused with the error box, a font colour chosen in the font dialog and
+# found again after a restart, a settings file saved by Notepad read and
+# written back as UTF-16LE, the window enlarged, "закрыть" clicked. What the fields hold is
 # copied through the clipboard and compared with the Linux lumetra-cli's results.
 # Usage: window_test.sh LUMETRA_EXE LINUX_LUMETRA_CLI DRAG_SOURCE
 set -euo pipefail
@@ -81,6 +83,17 @@ drag_onto ctrl $TEXT_FIELD "$WORK/dropped-code.txt"
 expect_field code $CODE_FIELD dropped-code.txt
 expect_field text $TEXT_FIELD dropped.txt
 
+# A UTF-16 file whose last byte is half a character is refused with the
+# error box (a second window of the title "Lumetra"); the field keeps its text.
+printf '\xff\xfeh\0i' >odd.txt
+drag_onto none $CODE_FIELD "$WORK/odd.txt"
+box_shown() { [ "$(xdotool search --onlyvisible --name '^Lumetra$' 2>/dev/null | wc -l)" -ge 2 ]; }
+eventually box_shown || fail "a dropped UTF-16 file with an odd number of bytes showed no error box"
+xdotool key Return
+box_gone() { ! box_shown; }
+eventually box_gone || fail "the error box for the odd UTF-16 file did not close on Enter"
+expect_field text $TEXT_FIELD dropped.txt
+
 # ---- a font colour, kept in the settings file ---------------------------------------------
 # Text menu, "Шрифт": Tahoma 20 in red, chosen in the font dialog itself.
 red_pixels() {
@@ -114,6 +127,23 @@ start_window
 paste_into $TEXT_FIELD sample.txt
 expect_field text $TEXT_FIELD sample.txt
 eventually shows_red || fail "after a restart the text field does not show the red from the settings file"
+
+# ---- a settings file Notepad saved ---------------------------------------------------------
+# "Unicode" in Notepad: UTF-16LE with its mark and CR LF. The window reads it
+# by its mark, and a choice writes it back in the same form, the user's
+# comment line kept.
+close_window
+notepad() { { printf '\xff\xfe'; printf "$1" | iconv -f UTF-8 -t UTF-16LE; }; }
+notepad '; мои настройки\r\n[fon1]\r\nab2=255\r\nab1=20\r\nab3=Tahoma\r\n' >"$SETTINGS"
+notepad '; мои настройки\r\n[fon1]\r\nab2=255\r\nab1=20\r\nab3=Tahoma\r\nab6=1\r\n' >expected-settings.ini
+start_window
+paste_into $TEXT_FIELD sample.txt
+expect_field text $TEXT_FIELD sample.txt
+eventually shows_red || fail "the text field does not show the red of a UTF-16LE settings file"
+# Text menu, "Перенос", the fifth item: the field wrapped (no ab6 in the file), so it stops wrapping.
+xdotool mousemove $MENU_TEXT click 1 sleep 0.5 key Down Down Down Down Down Return
+eventually cmp -s expected-settings.ini "$SETTINGS" ||
+  fail "\"Перенос\" did not write the UTF-16LE settings file back as UTF-16LE: $(od -An -c "$SETTINGS" | head -n 8)"
 
 # ---- a larger window ------------------------------------------------------------------
 # Every control moves by its anchors and is drawn afresh: no pixels stay from
