@@ -170,10 +170,6 @@ int WriteDigitText(const cli::TOptions& options, const TPackedDigits& body) {
                      }));
 }
 
-// A key too large for memory is a memory failure like any other (status 2),
-// not a refusal of the text or the code.
-TExit RefusalStatus(TRefusal refusal) { return refusal == TRefusal::CodeTooLong ? ExitUsage : ExitRefused; }
-
 // A text to encrypt, in one buffer of exactly its size, never copied.
 class TPlainText {
  public:
@@ -200,11 +196,14 @@ class TPlainText {
   std::size_t size_ = 0;
 };
 
-// The cipher's refusals are status 1; memory that ran out, or a
-// cryptographic library or random generator that failed, are not about the
-// input: status 2, as every other memory or system error.
+// The cipher's refusals are status 1; memory that ran out (a code whose key
+// does not fit included), or a cryptographic library or random generator
+// that failed, are not about the input: status 2, as every other memory or
+// system error.
 cli::TExit RefusalStatus(TRefusal refusal) {
-  return refusal == TRefusal::StrongNoMemory || refusal == TRefusal::StrongFailed ? ExitUsage : ExitRefused;
+  return refusal == TRefusal::CodeTooLong || refusal == TRefusal::StrongNoMemory || refusal == TRefusal::StrongFailed
+             ? ExitUsage
+             : ExitRefused;
 }
 
 int Encrypt(const cli::TOptions& options, std::string& input, const std::u16string& code) {
