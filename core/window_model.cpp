@@ -177,6 +177,7 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
       if (!check.Named.empty()) {
         notice_.Outcome = TOutcome::CheckFailed;
         for (const TTextLine& line : check.Named) notice_.Lines.push_back(line.Number);
+        named_ = check.Named.front();
         notice_.Unlettered = std::move(check.UnletteredLines);
         notice_.BlankFirstLine = check.BlankFirstLine;
       } else {
@@ -290,8 +291,8 @@ void TWindowModel::RunEnded() {
   }
   if (run->plain_) Wipe(*run->plain_);
   // The message names a line: show it, so the reader need not count.
-  if (run->notice_.Outcome == TOutcome::CheckFailed && Shown(TField::Text))
-    view_.SelectLine(TField::Text, run->notice_.Lines.front());
+  if (run->notice_.Outcome == TOutcome::CheckFailed && run->named_ && Shown(TField::Text))
+    view_.SelectLine(TField::Text, *run->named_);
   if (run->notice_.Outcome != TOutcome::None) view_.ShowNotice(run->notice_);
   if (closeRequested_) {
     closeRequested_ = false;

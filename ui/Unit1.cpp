@@ -110,9 +110,10 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
       form_.SetFieldVisible(shown, form_.memo2, form_.Label2, form_.Label1, form_.Label16, form_.Label15);
   }
   void SelectAll(core::TField field) override { Field(field)->SelectAllText(); }
-  void SelectLine(core::TField field, int number) override {
+  void SelectLine(core::TField field, const TTextLine& line) override {
     TMemo* memo = Field(field);
-    if (memo->isVisible() && memo->SelectLine(number)) memo->setFocus(Qt::OtherFocusReason);
+    if (memo->isVisible() && memo->SelectUnits(static_cast<qsizetype>(line.Start), static_cast<qsizetype>(line.Length)))
+      memo->setFocus(Qt::OtherFocusReason);
   }
   void CloseWindow() override {
     // After a run the close waits for the run's own events to unwind.

@@ -63,6 +63,7 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
   std::vector<std::string> log;  // the view calls that matter to a row, in order
   // Lines selected, each with the number of notices shown before it.
   std::vector<std::pair<std::string, std::size_t>> selections;
+  std::vector<std::u16string> spans;  // the units each selection covers
   int runs = 0;
   int busy = 0;
   bool busyAtNotice = false;
@@ -104,8 +105,9 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
   }
   void SetFieldShown(TField field, bool shown) override { log.push_back((shown ? "show " : "hide ") + Name(field)); }
   void SelectAll(TField field) override { log.push_back("select " + Name(field)); }
-  void SelectLine(TField field, int number) override {
-    selections.push_back({Name(field) + " line " + std::to_string(number), notices.size()});
+  void SelectLine(TField field, const TTextLine& line) override {
+    selections.push_back({Name(field) + " line " + std::to_string(line.Number), notices.size()});
+    spans.push_back(fields[field == TField::Text ? 0 : 1].substr(line.Start, line.Length));
   }
   void CloseWindow() override { closed = true; }
   std::optional<std::u16string> AskOpenFile(TField field) override {
@@ -564,6 +566,25 @@ TEST(WindowModel, TheFirstNamedLineIsSelectedWhileTheTextIsShown) {
     EXPECT_EQ(w.notices, std::vector<TNotice>{Named({3, 5})});
     using TSelections = std::vector<std::pair<std::string, std::size_t>>;
     EXPECT_EQ(w.selections, (shown ? TSelections{{"text line 3", 0}} : TSelections{})) << shown;
+  }
+}
+
+// The line selected is the one the engine named, by its units: a character
+// a window might take for a line break, in a note above the digits, moves
+// neither the number nor the units selected.
+TEST(WindowModel, TheNamedLineIsSelectedByTheEngineSpan) {
+  for (char16_t odd : {u'\u2029', u'\uFDD0', u'\uFDD1', u'\u2028'}) {
+    TFakeWindow w;
+    w.model.Start();
+    auto lines = CheckedLines();
+    Line(lines, 3)[1] = Line(lines, 3)[1] == u'1' ? u'2' : u'1';
+    const std::u16string damaged = Line(lines, 3);
+    w.fields[0] = u"заметка" + std::u16string(1, odd) + u"ещё\r\n" + Joined(lines);
+    w.Type(TField::Code, u"code");
+    w.model.Decrypt();
+    ASSERT_EQ(w.notices.size(), 1u);
+    EXPECT_EQ(w.notices[0].Lines, std::vector<int>{4}) << int(odd);
+    EXPECT_EQ(w.spans, std::vector<std::u16string>{damaged}) << int(odd);
   }
 }
 

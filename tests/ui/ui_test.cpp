@@ -36,8 +36,10 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/texts.h"
 #include "textfile/textfile.h"
 #include "ui/LabelButton.h"
+#include "ui/LongLines.h"
 #include "ui/Look.h"
 #include "ui/Memo.h"
 #include "ui/QtRussian.h"
@@ -571,6 +573,76 @@ class TUiTests : public QObject {
     QTRY_VERIFY(piecesEndOnWholeLines());
     QCOMPARE(field->Text(), text);
     QVERIFY(field->Modified());
+  }
+
+  // A digit text in groups of five is one line of millions of units with a
+  // space every six: it is held in pieces as a digit run is, each wrapped row
+  // holds whole groups, and a join never shows (no row ends short, none
+  // begins with a space or inside a group). Held whole, that line drew as one
+  // row of overlapping glyphs and took seconds to show.
+  void groupedDigitLineShowsInPieces_data() {
+    QTest::addColumn<bool>("wrapped");
+    QTest::newRow("wrapped") << true;
+    QTest::newRow("not wrapped") << false;
+  }
+
+  void groupedDigitLineShowsInPieces() {
+    QFETCH(bool, wrapped);
+    Start();
+    Type(form->memo2, u"ключ"_qs);
+    Click(form->CheckBox2);
+    QVERIFY(form->CheckBox2->isChecked());
+    TMemo* field = form->Memo1;
+    field->SetScrollBars(wrapped ? TScrollBars::Vertical : TScrollBars::Both);
+    const QString plain = QString::fromStdU16String(test::MixedWords(40000));
+    field->SetText(plain);
+    Click(form->Label7);
+    QVERIFY(dialogs->messages.isEmpty());
+    const QString digits = field->Text();
+    QVERIFY(digits.startsWith(u"\r\n"_qs) && digits.size() > 380000 && !digits.mid(2).contains(u'\r'));
+    QCOMPARE(digits.mid(2, 12).count(u' '), 2);
+    QTextDocument* document = field->document();
+    QVERIFY2(document->blockCount() > 100, qPrintable(QString::number(document->blockCount())));
+    int rowLength = 0;
+    for (QTextBlock block = document->findBlockByNumber(1); block.isValid(); block = block.next()) {
+      const QString piece = block.text();
+      QVERIFY2(piece.size() <= LongestWholeLine, qPrintable(QString::number(piece.size())));
+      // Every piece starts a group: the join falls just after a space.
+      QVERIFY2(piece[0].isDigit() && (block.blockNumber() == 1 || block.previous().text().endsWith(u' ')),
+               qPrintable(piece.left(12)));
+      if (!wrapped || !block.next().isValid()) continue;
+      document->documentLayout()->blockBoundingRect(block);  // lays the piece out
+      const QTextLayout* layout = block.layout();
+      for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine row = layout->lineAt(i);
+        if (rowLength == 0) rowLength = row.textLength();
+        QCOMPARE(row.textLength(), rowLength);
+        QVERIFY(row.naturalTextWidth() <= field->viewport()->width());
+      }
+    }
+    if (wrapped) QVERIFY(rowLength > 0 && rowLength % 6 == 0);
+    // The text reads, copies and decrypts as the one line it is.
+    field->setFocus();
+    Press(field, Qt::Key_A, Qt::ControlModifier);
+    Press(field, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), digits);
+    Click(form->Label8);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(field->Text(), plain);
+  }
+
+  // A long line of words is held in pieces too, and is cut between words.
+  void longLineOfWordsIsCutBetweenWords() {
+    Start();
+    QString words;
+    while (words.size() < 30000) words += u"слово word "_qs;
+    words.chop(1);
+    form->memo2->SetText(words);
+    QTextDocument* document = form->memo2->document();
+    QVERIFY(document->blockCount() > 5);
+    for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next())
+      QVERIFY2(block.previous().text().endsWith(u' '), qPrintable(block.previous().text().right(12)));
+    QCOMPARE(form->memo2->Text(), words);
   }
 
   // A digit line held in pieces, between line breaks other than CR LF, is
@@ -1503,6 +1575,40 @@ class TUiTests : public QObject {
       QVERIFY2(form->Memo1->viewport()->rect().intersects(form->Memo1->cursorRect()), c.name);
       QCOMPARE(QApplication::focusWidget(), form->Memo1);
     }
+  }
+
+  // A note above the digits, opened from a file, holds a character the field
+  // shows as a line break though the text has none there: the line the
+  // message names is still the one selected.
+  void namedLineAfterAnUnusualBreak_data() {
+    QTest::addColumn<QString>("odd");
+    QTest::newRow("U+2029") << u"\u2029"_qs;
+    QTest::newRow("U+FDD0") << u"\uFDD0"_qs;
+    QTest::newRow("U+FDD1") << u"\uFDD1"_qs;
+  }
+
+  void namedLineAfterAnUnusualBreak() {
+    QFETCH(QString, odd);
+    Start();
+    Type(form->memo2, u"ключ"_qs);
+    Click(form->CheckBox3);
+    form->Memo1->SetText(u"Встречаемся в четверг у старого моста, в семь вечера."_qs);
+    Click(form->Label7);
+    QStringList lines = (u"заметка"_qs + odd + u"ещё\r\n"_qs + form->Memo1->Text()).split(u"\r\n"_qs);
+    QString& damaged = lines[3];  // the note, the blank line, then the second line of digits
+    damaged[1] = damaged[1] == u'9' ? u'1' : QChar(damaged[1].unicode() + 1);
+    const QString text = lines.join(u"\r\n"_qs);
+    dir->Put(u"note.txt"_qs, text.toUtf8());
+    dialogs->files.push_back(Path(u"note.txt"_qs));
+    Click(form->Label5);
+    QCOMPARE(form->Memo1->Text(), text);
+    form->Memo1->moveCursor(QTextCursor::Start);
+    Click(form->Label8);
+    QCOMPARE(dialogs->messages,
+             QStringList{u"Строка 4: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки."_qs});
+    QCOMPARE(form->Memo1->textCursor().selectedText(), damaged);
+    QCOMPARE(form->Memo1->Text(), text);
+    QCOMPARE(QApplication::focusWidget(), form->Memo1);
   }
 
   void binaryFileStillOpensTheWindow() {
