@@ -1001,19 +1001,9 @@ class TUiTests : public QObject {
 
     // The key's buffers take over 100 KB; the digit text alone about 1 MB.
     const std::size_t Large = deriving ? 100 * 1024 : 512 * 1024;
-    QTimer during;
-    during.setInterval(0);
-    connect(&during, &QTimer::timeout, form.get(), [&] {
-      // Events get through only between pieces of cipher work, once the key
-      // is derived; the run then allocates its digits.
-      if (!form->CipherRunning()) return;
-      failAllocationOf = Large;
-      during.stop();
-    });
-    if (deriving)
-      failAllocationOf = Large;
-    else
-      during.start();
+    // Below the digits, every buffer of the command is smaller than the key's,
+    // and the key's are smaller than the digits': the size chooses the step.
+    failAllocationOf = Large;
     Click(form->Label7);
     const bool injected = failAllocationOf == 0;
     failAllocationOf = 0;
@@ -1042,12 +1032,23 @@ class TUiTests : public QObject {
     QTest::newRow("decryption") << false;
   }
 
+  // A long code: its key alone takes longer than half a second to derive.
+  static QString LongCode() {
+    QString code(8'000'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < code.size(); ++i) code[i] = QChar(char16_t(u'а' + (i * 7 + i / 31) % 32));
+    return code;
+  }
+
+  // The key is derived on the run's thread: the window goes on taking events
+  // (no gap between two of them as long as the derivation) and shows the bar,
+  // and Esc stops the run.
   void escapeStopsALongRun() {
     QFETCH(bool, encrypt);
     Start();
     const QString text(3 * 6144 + 5, u'ж');
     form->Memo1->SetText(text);
-    Type(form->memo2, u"code"_qs);
+    form->memo2->SetText(LongCode());
+    Type(form->memo2, u"1"_qs);
     if (!encrypt) {
       Click(form->Label7);
       Type(form->memo2, u"2"_qs);  // a new code the stopped run must not leave in force
@@ -1055,24 +1056,26 @@ class TUiTests : public QObject {
     const QString field = form->Memo1->Text(), code = form->memo2->Text();
     const TCodeKey key = form->CurrentKey();
     bool sawBar = false, sawBusy = false;
-    int reports = 0;
+    QElapsedTimer clock;
+    qint64 last = 0, longestGap = 0;
     QTimer during;
-    during.setInterval(0);
+    during.setInterval(10);
     connect(&during, &QTimer::timeout, form.get(), [&] {
       if (!form->CipherRunning()) return;
+      longestGap = qMax(longestGap, clock.elapsed() - last);
+      last = clock.elapsed();
       sawBusy = QGuiApplication::overrideCursor() != nullptr;
-      if (reports++ == 0) {
-        QTest::qSleep(600);  // the run has now taken longer than half a second
-        return;
-      }
       const auto* bar = form->Panel2->findChild<QProgressBar*>();
-      if (!bar || !bar->isVisible()) return;
+      if (sawBar || !bar || !bar->isVisible()) return;
       sawBar = true;
       QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
-      during.stop();
     });
     during.start();
+    clock.start();
     Click(encrypt ? form->Label7 : form->Label8);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took > 600, qPrintable(QString::number(took)));  // long enough for the bar
+    QVERIFY2(longestGap < took / 3, qPrintable(u"%1 ms without an event in a run of %2 ms"_qs.arg(longestGap).arg(took)));
     QVERIFY(sawBar);
     QVERIFY(sawBusy);
     QCOMPARE(form->Memo1->Text(), field);
@@ -1083,6 +1086,7 @@ class TUiTests : public QObject {
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(form->Panel2->findChild<QProgressBar*>(), nullptr);
     // Run again without Esc: it completes.
+    during.stop();
     if (!encrypt) QTest::keyClick(form->memo2, Qt::Key_Backspace);  // back to the code it was made with
     Click(encrypt ? form->Label7 : form->Label8);
     QVERIFY(dialogs->messages.isEmpty());
