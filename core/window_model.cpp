@@ -440,13 +440,10 @@ void TWindowModel::Drop(const std::vector<std::u16string>& paths) {
   Load(path, code ? TField::Code : TField::Text);
 }
 
-void TWindowModel::OpenStartFile(const std::u16string& path) {
-  if (!IsTextFileName(path)) {
-    view_.ShowNotice({TOutcome::NotTextFile, {}, 0, {}});
-    return;
-  }
-  Load(path, TField::Text);
-}
+// The user chose this file for the program ("Open with" in a file manager,
+// or its name typed): it is opened whatever its name ends with. The ".txt"
+// rule is for drops, where a file may be let go over the window by mistake.
+void TWindowModel::OpenStartFile(const std::u16string& path) { Load(path, TField::Text); }
 
 // ---- display settings ------------------------------------------------------
 

@@ -330,7 +330,7 @@ class TWindowModel {
   void Open(TField field);
   void Save(TField field);
   void Drop(const std::vector<std::u16string>& paths);
-  void OpenStartFile(const std::u16string& path);  // a file named on the command line
+  void OpenStartFile(const std::u16string& path);  // a file named on the command line, whatever its extension
 
   // Display settings.
   void ChooseFont(TField field);

@@ -928,18 +928,20 @@ TEST(WindowModel, UnreadableFileNamesItsReasonInTheErrorBox) {
   EXPECT_EQ(WindowSentence(w.notices[0]), u"Нет файла gone.txt");
 }
 
-TEST(WindowModel, StartFileFollowsTheDropRuleWithoutCtrl) {
-  TFakeWindow w;
-  w.model.Start();
-  w.disk[u"START.TXT"] = u"start";
-  w.disk[u"start.doc"] = u"doc";
-  w.ctrl = true;  // a file named at start never goes into the code
-  w.model.OpenStartFile(u"start.doc");
-  EXPECT_EQ(Outcomes(w), std::vector{TOutcome::NotTextFile});
-  w.model.OpenStartFile(u"START.TXT");
-  EXPECT_EQ(w.fields[0], u"start");
-  EXPECT_EQ(w.fields[1], u"");
-  EXPECT_FALSE(w.model.CodeModified());
+// A file named at start was chosen for the program: it opens whatever its
+// name ends with, and never into the code, Ctrl or not.
+TEST(WindowModel, StartFileOpensWhateverItsNameEndsWith) {
+  for (std::u16string name : {u"START.TXT", u"start.doc", u"notes.md", u"README"}) {
+    TFakeWindow w;
+    w.model.Start();
+    w.disk[name] = u"start";
+    w.ctrl = true;
+    w.model.OpenStartFile(name);
+    EXPECT_TRUE(w.notices.empty());
+    EXPECT_EQ(w.fields[0], u"start");
+    EXPECT_EQ(w.fields[1], u"");
+    EXPECT_FALSE(w.model.CodeModified());
+  }
 }
 
 TEST(WindowModel, OpenLoadsIntoItsFieldAndCancelChangesNothing) {
@@ -1298,6 +1300,21 @@ TEST(Help, LinesAndWebPage) {
   w.model.ShowHelp();
   w.model.OpenWebPage();
   EXPECT_EQ(w.log, (std::vector<std::string>{"help", "open https://lumetra.example.org/"}));
+}
+
+// After the fixed lines, each thing a user must know has its line, and the
+// last one names the version the build is.
+TEST(Help, AddedLinesSayWhatTheFixedTextDoesNot) {
+  const auto& lines = HelpLines();
+  std::u16string added;
+  for (std::size_t i = 34; i < lines.size(); ++i) added += std::u16string(lines[i]) + u' ';
+  const std::u16string_view said[] = {u"Ctrl+E",           u"\"Группы\"",       u"группами по пять",
+                                      u"\"Контроль\"",     u"контрольные буквы", u"17 000 символов слабее",
+                                      u"ни одной цифры",   u"\"Стойкий\"",      u"\"Код\" > \"Новый код\"",
+                                      u"в битах"};
+  for (std::size_t i = 0; i < std::size(said); ++i)
+    EXPECT_NE(added.find(said[i]), std::u16string::npos) << "phrase " << i;
+  EXPECT_EQ(lines.back(), u"Версия программы: " LUMETRA_PROJECT_VERSION ".");
 }
 
 }  // namespace
