@@ -210,7 +210,11 @@ class TMainWindow final : public core::TWindowView {
     const core::TBox box = core::BoxOf(notice.Outcome);
     if (box == core::TBox::None) return;
     const std::wstring text = Wide(core::WindowSentence(notice));
+    // The box gives the focus back to the window, not to the field: a line
+    // selected for the message stays where the user can copy or retype it.
+    const HWND focused = GetFocus();
     MessageBoxW(window_, text.c_str(), Title, box == core::TBox::Error ? MB_OK | MB_ICONERROR : MB_OK);
+    if (focused && IsWindow(focused) && IsWindowVisible(focused)) SetFocus(focused);
   }
   void SetBusy(bool busy) override {
     busy_ += busy ? 1 : -1;
