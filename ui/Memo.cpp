@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "ui/FieldInput.h"
@@ -24,10 +25,20 @@ constexpr qsizetype LongestWordWrapRun = 1000;
 // Units of a long line laid out to learn how many fit a wrapped line.
 constexpr qsizetype SampleLength = 1024;
 
+bool BreaksRun(QChar c) { return c.isSpace() || c.isPunct(); }
+
 bool HasLongUnbrokenRun(const QString& text) {
+  // A grouped digit text is read to its end: its ASCII units are looked up
+  // in a table of the same answers rather than in Unicode's tables.
+  static const std::array<bool, 128> asciiBreaks = [] {
+    std::array<bool, 128> breaks{};
+    for (char16_t u = 0; u < 128; ++u) breaks[u] = BreaksRun(QChar(u));
+    return breaks;
+  }();
   qsizetype run = 0;
   for (QChar c : text) {
-    run = c.isSpace() || c.isPunct() ? 0 : run + 1;
+    const char16_t u = c.unicode();
+    run = (u < 128 ? asciiBreaks[u] : BreaksRun(c)) ? 0 : run + 1;
     if (run > LongestWordWrapRun) return true;
   }
   return false;
@@ -41,12 +52,11 @@ bool EndsLine(QChar c) { return c == u'\n' || c == u'\r' || c == QChar::Paragrap
 // needs pieces all the same.
 QString LongLineSample(const QString& text) {
   qsizetype lineStart = 0;
-  for (qsizetype i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && !EndsLine(text[i])) continue;
+  for (qsizetype i = 0; i < text.size(); ++i) {
     if (i - lineStart > LongestWholeLine) return text.mid(lineStart, SampleLength);
-    lineStart = i + 1;
+    if (EndsLine(text[i])) lineStart = i + 1;
   }
-  return {};
+  return text.size() - lineStart > LongestWholeLine ? text.mid(lineStart, SampleLength) : QString();
 }
 
 // A digit text is one paragraph of hundreds of thousands of characters, and
