@@ -605,24 +605,34 @@ class TUiTests : public QObject {
     QCOMPARE(digits.mid(2, 12).count(u' '), 2);
     QTextDocument* document = field->document();
     QVERIFY2(document->blockCount() > 100, qPrintable(QString::number(document->blockCount())));
-    int rowLength = 0;
-    for (QTextBlock block = document->findBlockByNumber(1); block.isValid(); block = block.next()) {
-      const QString piece = block.text();
-      QVERIFY2(piece.size() <= LongestWholeLine, qPrintable(QString::number(piece.size())));
-      // Every piece starts a group: the join falls just after a space.
-      QVERIFY2(piece[0].isDigit() && (block.blockNumber() == 1 || block.previous().text().endsWith(u' ')),
-               qPrintable(piece.left(12)));
-      if (!wrapped || !block.next().isValid()) continue;
-      document->documentLayout()->blockBoundingRect(block);  // lays the piece out
-      const QTextLayout* layout = block.layout();
-      for (int i = 0; i < layout->lineCount(); ++i) {
-        const QTextLine row = layout->lineAt(i);
-        if (rowLength == 0) rowLength = row.textLength();
-        QCOMPARE(row.textLength(), rowLength);
-        QVERIFY(row.naturalTextWidth() <= field->viewport()->width());
+    // The row length of the pieces: every row alike, whole groups (0 when not wrapped).
+    auto checkPieces = [&]() -> int {
+      int rowLength = 0;
+      for (QTextBlock block = document->findBlockByNumber(1); block.isValid(); block = block.next()) {
+        const QString piece = block.text();
+        // Every piece starts a group: the join falls just after a space.
+        if (piece.size() > LongestWholeLine || !piece[0].isDigit() ||
+            (block.blockNumber() > 1 && !block.previous().text().endsWith(u' ')))
+          return -1;
+        if (!wrapped || !block.next().isValid()) continue;
+        document->documentLayout()->blockBoundingRect(block);  // lays the piece out
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+          const QTextLine row = layout->lineAt(i);
+          if (rowLength == 0) rowLength = row.textLength();
+          if (row.textLength() != rowLength || row.naturalTextWidth() > field->viewport()->width()) return -1;
+        }
       }
-    }
+      return rowLength;
+    };
+    const int rowLength = checkPieces();
+    QVERIFY2(rowLength >= 0, "a piece does not end on a whole row of groups");
     if (wrapped) QVERIFY(rowLength > 0 && rowLength % 6 == 0);
+    // A new width cuts the pieces again, to the new rows.
+    form->resize(form->width() + 100, form->height());
+    if (wrapped) QTRY_VERIFY(checkPieces() > rowLength);
+    QVERIFY(checkPieces() >= 0);
+    QCOMPARE(field->Text(), digits);
     // The text reads, copies and decrypts as the one line it is.
     field->setFocus();
     Press(field, Qt::Key_A, Qt::ControlModifier);
