@@ -82,7 +82,7 @@ BENCHMARK(BM_EncryptAndShowLayout)
     ->UseRealTime();
 BENCHMARK(BM_EncryptAndShowLayout)
     ->ArgNames({"wrapped", "lines", "groups", "check", "units"})
-    ->ArgsProduct({{0, 1}, {0}, {0, 1}, {0}, {12'000'000}})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {0, 1}, {12'000'000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
