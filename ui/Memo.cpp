@@ -135,6 +135,32 @@ QString BreakMark(char16_t unit) {
   }
 }
 
+// A text of this many lines or more, in ASCII (a digit text in lines of 70,
+// with or without groups and check letters) and with CR LF as its only line
+// break, is held several lines to a paragraph: the field builds each
+// paragraph one by one, and a million lines took seconds to show.
+constexpr qsizetype FewestPackedLines = 10000;
+constexpr qsizetype PackedParagraphLength = 2048;
+
+// The lines of `text` per paragraph when it is held so; 0 when it is not.
+qsizetype LinesPerParagraph(QStringView text) {
+  qsizetype lines = 0;
+  const char16_t* units = text.utf16();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = units[i];
+    if (u >= 0x80) return 0;
+    if (u == u'\r') {
+      if (i + 1 >= text.size() || units[i + 1] != u'\n') return 0;
+      ++lines;
+      ++i;
+    } else if (u == u'\n') {
+      return 0;
+    }
+  }
+  if (lines < FewestPackedLines) return 0;
+  return qMax<qsizetype>(1, PackedParagraphLength / qMax<qsizetype>(1, text.size() / (lines + 1)));
+}
+
 bool MovesSideways(const QKeyEvent* event) { return event->key() == Qt::Key_Left || event->key() == Qt::Key_Right; }
 
 }  // namespace
@@ -164,7 +190,11 @@ bool TMemo::HoldsGivenText() const { return !document()->isModified(); }
 QString TMemo::DocumentText() const {
   // The raw text keeps every character (toPlainText would turn no-break spaces into spaces);
   // paragraphs become CR LF, soft breaks vanish.
-  return TextFromPieces(document()->toRawText(), SoftBreaks());
+  QString text = TextFromPieces(document()->toRawText(), SoftBreaks());
+  // A packed text's line separators are its CR LFs; one the user brought in
+  // is a line break all the same, as every edited line break is CR LF.
+  if (packedLines_ > 0) text.replace(QChar::LineSeparator, u"\r\n"_qs);
+  return text;
 }
 
 // Walks the given text along the document: a soft break is no unit of it, a
@@ -220,11 +250,15 @@ void TMemo::SetText(const QString& text) {
     pieceLength_ = PieceLength();
     const QList<qsizetype> cuts = sample_.isEmpty() ? QList<qsizetype>() : SoftCuts(text, pieceLength_);
     hasPieces_ = !cuts.isEmpty();
+    packedLines_ = hasPieces_ ? 0 : LinesPerParagraph(text);
     if (hasPieces_)
       SetPiecedText(text, cuts);
+    else if (packedLines_ > 0)
+      SetPackedText(text);
     else
       setPlainText(text);
     KeepUnusualBreaks(text, cuts);
+    if (packedLines_ > 0) given_ = text;  // read back as set, without undoing the packing
     document()->setModified(false);
   });
   horizontalScrollBar()->setValue(0);  // show a new text from its start
@@ -390,6 +424,34 @@ QList<qsizetype> TMemo::SoftBreaks(int from, int to) const {
     if (at >= from && IsSoft(block)) breaks << at;
   }
   return breaks;
+}
+
+// Every `packedLines_` lines make one paragraph; within it, line separators
+// stand for the CR LFs.
+void TMemo::SetPackedText(const QString& text) {
+  QString packed(text.size(), Qt::Uninitialized);
+  QChar* out = packed.data();
+  qsizetype line = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r') {  // always followed by its LF here
+      *out++ = ++line % packedLines_ == 0 ? QChar(u'\n') : QChar::LineSeparator;
+      ++i;
+    } else {
+      *out++ = text[i];
+    }
+  }
+  packed.truncate(out - packed.constData());
+  setPlainText(packed);
+  CountPackedLines();
+}
+
+// The scroll bar counts one line for a paragraph not laid out yet: a packed
+// one is counted with its lines, so that the scroll bar spans the whole text.
+void TMemo::CountPackedLines() {
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+    if (block.lineCount() <= 1 && block.next().isValid()) block.setLineCount(static_cast<int>(packedLines_));
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  emit layout->documentSizeChanged(layout->documentSize());
 }
 
 void TMemo::SetPiecedText(const QString& text, const QList<qsizetype>& cuts) {
@@ -605,6 +667,7 @@ void TMemo::paintEvent(QPaintEvent* event) {
 
 void TMemo::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
+  if (packedLines_ > 0) CountPackedLines();
   if (!hasPieces_) return;
   CountWrappedLines();
   if (PieceLength() != pieceLength_) recut_.start();

@@ -84,6 +84,8 @@ class TMemo : public QPlainTextEdit {
   void CountWrappedLines();
   QList<qsizetype> SoftBreaks(int from = 0, int to = -1) const;
   void SetPiecedText(const QString& text, const QList<qsizetype>& cuts);
+  void SetPackedText(const QString& text);
+  void CountPackedLines();
   void InsertPieced(QTextCursor& cursor, const QString& text, const QList<qsizetype>& cuts);
   void InsertChunk(QTextCursor& cursor, QStringView chunk);
   void StepOverJoin(const QKeyEvent* event);
@@ -108,6 +110,7 @@ class TMemo : public QPlainTextEdit {
   bool hasPieces_ = false;       // a soft break may be in the document (also through undo)
   qsizetype pieceLength_ = 0;    // the length the pieces were cut to
   QString sample_;               // the start of the long line the pieces are measured on
+  qsizetype packedLines_ = 0;    // lines held to a paragraph; 0: one line, one paragraph
   int userEdits_ = 0;            // depth of user edits under way
   int dirtyFrom_ = -1, dirtyTo_ = -1;  // document range those edits changed
   QTimer recut_;

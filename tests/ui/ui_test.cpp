@@ -643,6 +643,61 @@ class TUiTests : public QObject {
     QCOMPARE(field->Text(), plain);
   }
 
+  // A digit text in lines of 70 has a hundred thousand lines and more: the
+  // field holds many of them to a paragraph (a paragraph each took seconds to
+  // build), yet reads, copies, scrolls, selects, edits and undoes line by line.
+  void manyDigitLinesReadAsLines_data() {
+    QTest::addColumn<bool>("groups");
+    QTest::addColumn<bool>("check");
+    QTest::newRow("Строки") << false << false;
+    QTest::newRow("Строки, Группы, Контроль") << true << true;
+  }
+
+  void manyDigitLinesReadAsLines() {
+    QFETCH(bool, groups);
+    QFETCH(bool, check);
+    Start();
+    Type(form->memo2, u"ключ"_qs);
+    Click(form->CheckBox1);
+    if (groups) Click(form->CheckBox2);
+    if (check) Click(form->CheckBox3);
+    TMemo* field = form->Memo1;
+    const QString plain = QString::fromStdU16String(test::MixedWords(100000));
+    field->SetText(plain);
+    Click(form->Label7);
+    QVERIFY(dialogs->messages.isEmpty());
+    TCodeKey key;
+    QCOMPARE(BuildCodeKey(u"ключ", key), TDerivation::Derived);
+    const QString digits = QString::fromLatin1(LayoutDigitText(EncryptBody(plain.toStdU16String(), key), {true, groups, check}));
+    QCOMPARE(field->Text(), digits);
+    const QStringList lines = digits.split(u"\r\n"_qs);
+    QVERIFY(lines.size() > 10000);
+    QVERIFY2(field->document()->blockCount() < lines.size() / 10, qPrintable(QString::number(field->document()->blockCount())));
+    // The scroll bar reaches the last line before it has been shown.
+    QVERIFY2(field->verticalScrollBar()->maximum() > lines.size() - 100,
+             qPrintable(QString::number(field->verticalScrollBar()->maximum())));
+    field->setFocus();
+    Press(field, Qt::Key_A, Qt::ControlModifier);
+    Press(field, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), digits);
+    // A line far down, selected by its units, is that line alone.
+    const qsizetype start = digits.indexOf(lines[7001] + u"\r\n"_qs + lines[7002]);
+    QVERIFY(field->SelectUnits(start, lines[7001].size()));
+    QCOMPARE(field->textCursor().selectedText(), lines[7001]);
+    // An edit: every line break reads as CR LF, and undo brings the text back.
+    field->moveCursor(QTextCursor::End);
+    Press(field, Qt::Key_Return);
+    TypeHere(u"5"_qs);
+    QCOMPARE(field->Text(), digits + u"\r\n5"_qs);
+    QVERIFY(field->Modified());
+    Press(field, Qt::Key_Z, Qt::ControlModifier);
+    Press(field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(field->Text(), digits);
+    Click(form->Label8);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(field->Text(), plain);
+  }
+
   // A long line of words is held in pieces too, and is cut between words.
   void longLineOfWordsIsCutBetweenWords() {
     Start();
@@ -1078,7 +1133,7 @@ class TUiTests : public QObject {
 
   // A long code: its key alone takes longer than half a second to derive.
   static QString LongCode() {
-    QString code(8'000'000, Qt::Uninitialized);
+    QString code(16'000'000, Qt::Uninitialized);
     for (qsizetype i = 0; i < code.size(); ++i) code[i] = QChar(char16_t(u'а' + (i * 7 + i / 31) % 32));
     return code;
   }
