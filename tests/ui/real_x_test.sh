@@ -156,6 +156,16 @@ ink_rows() {
 xdotool mousemove $((X + 100)) $((TOP + 60)) click 1 key ctrl+Home
 rows=$(ink_rows)
 [ "$rows" -ge 5 ] || { cp shot.png "${TMPDIR:-/tmp}/lumetra-groups.png"; fail "the grouped digit text shows $rows rows of text (screenshot in ${TMPDIR:-/tmp}/lumetra-groups.png)"; }
+# Back to the text, then in lines of 70 with check letters: 137,143 lines.
+xdotool key ctrl+d
+LIMIT=60 expect_field text $BIG_TEXT big.txt
+"$CLI" encrypt --groups --lines --check --code-file code.txt -o big.checked big.txt
+xdotool mousemove $((X + 45)) $((TOP + 398)) click 1 mousemove $((X + 225)) $((TOP + 398)) click 1  # "Строки", "Контроль"
+xdotool mousemove $((X + 268)) $((TOP + 310)) click 1 key ctrl+e
+LIMIT=60 expect_field text $BIG_TEXT big.checked
+xdotool mousemove $((X + 100)) $((TOP + 60)) click 1 key ctrl+Home
+rows=$(ink_rows)
+[ "$rows" -ge 8 ] || { cp shot.png "${TMPDIR:-/tmp}/lumetra-lines.png"; fail "the checked digit text shows $rows rows of text (screenshot in ${TMPDIR:-/tmp}/lumetra-lines.png)"; }
 kill "$BIG_RUN"
 
 # A FIFO named on the command line is refused at once with the error box over
