@@ -187,6 +187,7 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
       if (!check.Named.empty()) {
         notice_.Outcome = TOutcome::CheckFailed;
         for (const TTextLine& line : check.Named) notice_.Lines.push_back(line.Number);
+        named_ = check.Named.front();
         notice_.Unlettered = std::move(check.UnletteredLines);
         notice_.BlankFirstLine = check.BlankFirstLine;
       } else {
@@ -300,8 +301,8 @@ void TWindowModel::RunEnded() {
   }
   if (run->plain_) Wipe(*run->plain_);
   // The message names a line: show it, so the reader need not count.
-  if (run->notice_.Outcome == TOutcome::CheckFailed && Shown(TField::Text))
-    view_.SelectLine(TField::Text, run->notice_.Lines.front());
+  if (run->notice_.Outcome == TOutcome::CheckFailed && run->named_ && Shown(TField::Text))
+    view_.SelectLine(TField::Text, *run->named_);
   if (run->notice_.Outcome != TOutcome::None) view_.ShowNotice(run->notice_);
   if (closeRequested_) {
     closeRequested_ = false;
@@ -449,13 +450,10 @@ void TWindowModel::Drop(const std::vector<std::u16string>& paths) {
   Load(path, code ? TField::Code : TField::Text);
 }
 
-void TWindowModel::OpenStartFile(const std::u16string& path) {
-  if (!IsTextFileName(path)) {
-    view_.ShowNotice({TOutcome::NotTextFile, {}, 0, {}});
-    return;
-  }
-  Load(path, TField::Text);
-}
+// The user chose this file for the program ("Open with" in a file manager,
+// or its name typed): it is opened whatever its name ends with. The ".txt"
+// rule is for drops, where a file may be let go over the window by mistake.
+void TWindowModel::OpenStartFile(const std::u16string& path) { Load(path, TField::Text); }
 
 // ---- display settings ------------------------------------------------------
 

@@ -247,6 +247,7 @@ class TCipherRun {
   std::optional<std::string> digits_;    // an encryption's digit text
   std::optional<std::u16string> plain_;  // a decryption's text
   TNotice notice_;
+  std::optional<TTextLine> named_;  // the first line the notice names, as the engine found it
   bool keyDerived_ = false;  // a new key is now in force
   std::exception_ptr failure_;
 };
@@ -266,8 +267,11 @@ class TWindowView {
   virtual void StartRun(TCipherRun& run) = 0;          // see TCipherRun
   virtual void SetFieldShown(TField field, bool shown) = 0;
   virtual void SelectAll(TField field) = 0;  // focus and select the whole text
-  // Focus, select and scroll to the line `number` (from 1) of a shown field.
-  virtual void SelectLine(TField field, int number) = 0;
+  // Focus, select and scroll to a line of a shown field. The line is the
+  // engine's: its Start and Length count UTF-16 units of the text FieldText
+  // gave, so a window selects those units and never counts lines itself
+  // (it would break lines at U+2029, U+FDD0 or U+FDD1 where the engine does not).
+  virtual void SelectLine(TField field, const TTextLine& line) = 0;
   virtual void CloseWindow() = 0;
   // Files and drops.
   virtual std::optional<std::u16string> AskOpenFile(TField field) = 0;
@@ -332,7 +336,7 @@ class TWindowModel {
   void Open(TField field);
   void Save(TField field);
   void Drop(const std::vector<std::u16string>& paths);
-  void OpenStartFile(const std::u16string& path);  // a file named on the command line
+  void OpenStartFile(const std::u16string& path);  // a file named on the command line, whatever its extension
 
   // Display settings.
   void ChooseFont(TField field);

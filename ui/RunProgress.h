@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <QObject>
 
 class QProgressBar;
@@ -19,7 +20,9 @@ class TRunProgress : public QObject {
 
   // The share of the run done, 0 to 1; lets pending events through.
   void Report(double share);
-  // Whether the user has pressed Esc since the run began.
+  // The same for a run on another thread, from an event loop that lets the events through.
+  void Show(double share);
+  // Whether the user has pressed Esc since the run began; asked from the run's thread too.
   bool Stopped() const { return stopped_; }
 
  protected:
@@ -29,7 +32,7 @@ class TRunProgress : public QObject {
   QWidget* panel_;
   QProgressBar* bar_ = nullptr;
   QElapsedTimer clock_;
-  bool stopped_ = false;
+  std::atomic<bool> stopped_{false};
 };
 
 }  // namespace lumetra::ui

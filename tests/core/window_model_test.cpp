@@ -63,6 +63,7 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
   std::vector<std::string> log;  // the view calls that matter to a row, in order
   // Lines selected, each with the number of notices shown before it.
   std::vector<std::pair<std::string, std::size_t>> selections;
+  std::vector<std::u16string> spans;  // the units each selection covers
   int runs = 0;
   int busy = 0;
   bool busyAtNotice = false;
@@ -104,8 +105,9 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
   }
   void SetFieldShown(TField field, bool shown) override { log.push_back((shown ? "show " : "hide ") + Name(field)); }
   void SelectAll(TField field) override { log.push_back("select " + Name(field)); }
-  void SelectLine(TField field, int number) override {
-    selections.push_back({Name(field) + " line " + std::to_string(number), notices.size()});
+  void SelectLine(TField field, const TTextLine& line) override {
+    selections.push_back({Name(field) + " line " + std::to_string(line.Number), notices.size()});
+    spans.push_back(fields[field == TField::Text ? 0 : 1].substr(line.Start, line.Length));
   }
   void CloseWindow() override { closed = true; }
   std::optional<std::u16string> AskOpenFile(TField field) override {
@@ -567,6 +569,25 @@ TEST(WindowModel, TheFirstNamedLineIsSelectedWhileTheTextIsShown) {
   }
 }
 
+// The line selected is the one the engine named, by its units: a character
+// a window might take for a line break, in a note above the digits, moves
+// neither the number nor the units selected.
+TEST(WindowModel, TheNamedLineIsSelectedByTheEngineSpan) {
+  for (char16_t odd : {u'\u2029', u'\uFDD0', u'\uFDD1', u'\u2028'}) {
+    TFakeWindow w;
+    w.model.Start();
+    auto lines = CheckedLines();
+    Line(lines, 3)[1] = Line(lines, 3)[1] == u'1' ? u'2' : u'1';
+    const std::u16string damaged = Line(lines, 3);
+    w.fields[0] = u"заметка" + std::u16string(1, odd) + u"ещё\r\n" + Joined(lines);
+    w.Type(TField::Code, u"code");
+    w.model.Decrypt();
+    ASSERT_EQ(w.notices.size(), 1u);
+    EXPECT_EQ(w.notices[0].Lines, std::vector<int>{4}) << int(odd);
+    EXPECT_EQ(w.spans, std::vector<std::u16string>{damaged}) << int(odd);
+  }
+}
+
 TEST(WindowModel, TextOfTheLongestLengthIsEncrypted) {
   TFakeWindow w;
   w.model.Start();
@@ -907,18 +928,20 @@ TEST(WindowModel, UnreadableFileNamesItsReasonInTheErrorBox) {
   EXPECT_EQ(WindowSentence(w.notices[0]), u"Нет файла gone.txt");
 }
 
-TEST(WindowModel, StartFileFollowsTheDropRuleWithoutCtrl) {
-  TFakeWindow w;
-  w.model.Start();
-  w.disk[u"START.TXT"] = u"start";
-  w.disk[u"start.doc"] = u"doc";
-  w.ctrl = true;  // a file named at start never goes into the code
-  w.model.OpenStartFile(u"start.doc");
-  EXPECT_EQ(Outcomes(w), std::vector{TOutcome::NotTextFile});
-  w.model.OpenStartFile(u"START.TXT");
-  EXPECT_EQ(w.fields[0], u"start");
-  EXPECT_EQ(w.fields[1], u"");
-  EXPECT_FALSE(w.model.CodeModified());
+// A file named at start was chosen for the program: it opens whatever its
+// name ends with, and never into the code, Ctrl or not.
+TEST(WindowModel, StartFileOpensWhateverItsNameEndsWith) {
+  for (std::u16string name : {u"START.TXT", u"start.doc", u"notes.md", u"README"}) {
+    TFakeWindow w;
+    w.model.Start();
+    w.disk[name] = u"start";
+    w.ctrl = true;
+    w.model.OpenStartFile(name);
+    EXPECT_TRUE(w.notices.empty());
+    EXPECT_EQ(w.fields[0], u"start");
+    EXPECT_EQ(w.fields[1], u"");
+    EXPECT_FALSE(w.model.CodeModified());
+  }
 }
 
 TEST(WindowModel, OpenLoadsIntoItsFieldAndCancelChangesNothing) {
@@ -1277,6 +1300,21 @@ TEST(Help, LinesAndWebPage) {
   w.model.ShowHelp();
   w.model.OpenWebPage();
   EXPECT_EQ(w.log, (std::vector<std::string>{"help", "open https://lumetra.example.org/"}));
+}
+
+// After the fixed lines, each thing a user must know has its line, and the
+// last one names the version the build is.
+TEST(Help, AddedLinesSayWhatTheFixedTextDoesNot) {
+  const auto& lines = HelpLines();
+  std::u16string added;
+  for (std::size_t i = 34; i < lines.size(); ++i) added += std::u16string(lines[i]) + u' ';
+  const std::u16string_view said[] = {u"Ctrl+E",           u"\"Группы\"",       u"группами по пять",
+                                      u"\"Контроль\"",     u"контрольные буквы", u"17 000 символов слабее",
+                                      u"ни одной цифры",   u"\"Стойкий\"",      u"\"Код\" > \"Новый код\"",
+                                      u"в битах"};
+  for (std::size_t i = 0; i < std::size(said); ++i)
+    EXPECT_NE(added.find(said[i]), std::u16string::npos) << "phrase " << i;
+  EXPECT_EQ(lines.back(), u"Версия программы: " LUMETRA_PROJECT_VERSION ".");
 }
 
 }  // namespace
