@@ -152,18 +152,44 @@ std::optional<TStartSettings> ReadStartSettings(const TSettingsReader& store) {
   };
   read.Groups = box(TSetting::Groups);
   read.Check = box(TSetting::Check);
+  read.Strong = box(TSetting::Strong);
   return read;
+}
+
+bool LooksStrong(std::u16string_view text) {
+  const std::string_view marker = strong::Marker;
+  std::size_t matched = 0;  // marker digits seen on this line so far
+  bool open = true;         // this line's digits may still begin with the marker
+  for (const char16_t c : text) {
+    if (c == u'\r' || c == u'\n') {
+      matched = 0;
+      open = true;
+    } else if (!open || (c == u' ' && matched > 0)) {
+      continue;
+    } else if (c >= u'1' && c <= u'9') {
+      if (c != marker[matched]) {
+        open = false;
+        continue;
+      }
+      if (++matched == marker.size()) return true;
+    } else if (matched > 0) {
+      open = false;  // the run of digits ended short of the marker
+    }
+  }
+  return false;
 }
 
 // ---- a run ----------------------------------------------------------------
 
 TCipherRun::TCipherRun(TWindowModel& model, TDirection direction, std::u16string text, std::u16string code,
-                       bool codeModified)
+                       bool codeModified, bool strong)
     : model_(model),
       direction_(direction),
       text_(std::move(text)),
       code_(std::move(code)),
-      codeModified_(codeModified) {}
+      codeModified_(codeModified),
+      strong_(strong),
+      looksStrong_(direction == TDirection::Decrypt && LooksStrong(text_)) {}
 
 void TCipherRun::Execute(const TRunHooks& hooks) {
   TCommandHooks engine;
@@ -173,7 +199,9 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
   engine.Cancelled = [this, &hooks] { return stop_.load() || (hooks.Stopped && hooks.Stopped()); };
   // "Строки", "Группы" and "Контроль" count as they are when the digits are laid out.
   engine.LayoutOptions = [this] { return model_.LayoutOptions(); };
-  const TCipherRequest request{text_, code_, codeModified_};
+  TCipherRequest request{text_, code_, codeModified_};
+  request.Strong = strong_;
+  request.Crypto = model_.crypto_;
   try {
     if (direction_ == TDirection::Encrypt) {
       TEncryptOutcome outcome = EncryptCommand(request, model_.key_, engine);
@@ -250,6 +278,8 @@ void TWindowModel::ApplySettingsFile() {
   groups_ = read->Groups;
   check_ = read->Check;
   view_.SetLayoutBoxes(read->Groups, read->Check);
+  strong_ = read->Strong;
+  view_.SetStrongBox(read->Strong);
 }
 
 // ---- the cipher commands ---------------------------------------------------
@@ -274,7 +304,9 @@ void TWindowModel::Decrypt() {
 
 void TWindowModel::StartCipher(TDirection direction, std::u16string text) {
   // The run works on copies: the fields stay free to change while it goes on.
-  run_.reset(new TCipherRun(*this, direction, std::move(text), view_.FieldText(TField::Code), codeModified_));
+  // "Стойкий" counts as it is when the command starts: the format decides the work from its first step.
+  const bool strong = direction == TDirection::Encrypt && strong_;
+  run_.reset(new TCipherRun(*this, direction, std::move(text), view_.FieldText(TField::Code), codeModified_, strong));
   editedDuringRun_ = false;
   view_.StartRun(*run_);  // may end the run before it returns
 }
@@ -339,6 +371,11 @@ void TWindowModel::GroupsClicked(bool checked) {
 void TWindowModel::CheckClicked(bool checked) {
   check_ = checked;
   StoreLayoutBox(TSetting::Check, checked);
+}
+
+void TWindowModel::StrongClicked(bool checked) {
+  strong_ = checked;
+  StoreLayoutBox(TSetting::Strong, checked);
 }
 
 void TWindowModel::StoreLayoutBox(TSetting box, bool checked) {

@@ -89,7 +89,7 @@ const std::vector<std::u16string_view>& HelpLines();
 
 // ---- display settings ---------------------------------------------------
 
-enum class TSetting { Size, Color, Face, Style, Background, Wrap, Groups, Check };
+enum class TSetting { Size, Color, Face, Style, Background, Wrap, Groups, Check, Strong };
 enum class TSettingKind { Integer, String };
 
 struct TSettingKey {
@@ -106,9 +106,9 @@ inline constexpr int White = 16777215;
 // Points beyond this are a hand-edited file's garbage, not a font.
 inline constexpr int LargestPointSize = 500;
 
-// Every key of the settings file. The "Группы" and "Контроль" boxes sit
-// beside the text field's keys.
-inline constexpr std::array<TSettingKey, 14> SettingKeys{{
+// Every key of the settings file. The "Группы", "Контроль" and "Стойкий"
+// boxes sit beside the text field's keys.
+inline constexpr std::array<TSettingKey, 15> SettingKeys{{
     {u"ab1", TField::Text, TSetting::Size, TSettingKind::Integer, 0},
     {u"ab2", TField::Text, TSetting::Color, TSettingKind::Integer, 0},
     {u"ab3", TField::Text, TSetting::Face, TSettingKind::String, 0},
@@ -117,6 +117,7 @@ inline constexpr std::array<TSettingKey, 14> SettingKeys{{
     {u"ab6", TField::Text, TSetting::Wrap, TSettingKind::Integer, 0},
     {u"ab7", TField::Text, TSetting::Groups, TSettingKind::Integer, 0},
     {u"ab8", TField::Text, TSetting::Check, TSettingKind::Integer, 0},
+    {u"ab9", TField::Text, TSetting::Strong, TSettingKind::Integer, 0},
     {u"kab1", TField::Code, TSetting::Size, TSettingKind::Integer, 0},
     {u"kab2", TField::Code, TSetting::Color, TSettingKind::Integer, 0},
     {u"kab3", TField::Code, TSetting::Face, TSettingKind::String, 0},
@@ -151,6 +152,7 @@ struct TStartSettings {
   // As stored: 1 does not wrap, 0 wraps, any other value leaves the field as designed.
   std::array<int, 2> Wraps{};
   bool Groups = false, Check = false;
+  bool Strong = false;  // "Стойкий": encrypt in the strong format
 };
 
 // A chosen font: what the font dialog gives.
@@ -222,12 +224,26 @@ struct TRunHooks {
 
 class TWindowModel;
 
+// Whether some line of a field text has the strong format's marker where its
+// digits begin: six digits with nothing but spaces between them (groups of
+// five), from the line's first digit on. Words before them ("Иван: ") do not
+// count. Cheap enough to ask before a decryption starts.
+bool LooksStrong(std::u16string_view fieldText);
+
 // One encryption or decryption, as the model hands it to the front-end. The
 // front-end calls Execute once, on its own thread or on a worker, and then,
 // on its own thread, TWindowModel::RunEnded.
 class TCipherRun {
  public:
   TDirection Direction() const { return direction_; }
+  // An encryption in the strong format: its key derivation takes a good
+  // fraction of a second.
+  bool Strong() const { return strong_; }
+  // Whether the run may spend a noticeable time in a key derivation, which
+  // lets no event through: a strong encryption, and a decryption of a text
+  // that looks like a strong digit text (LooksStrong). A front-end that runs
+  // commands on its interface thread runs these on a worker.
+  bool MayDeriveSlowly() const { return strong_ || looksStrong_; }
   // Runs the engine. Never throws: running out of memory is an outcome, and
   // any other failure is thrown again by TWindowModel::RunEnded, on the
   // interface thread.
@@ -235,12 +251,15 @@ class TCipherRun {
 
  private:
   friend class TWindowModel;
-  TCipherRun(TWindowModel& model, TDirection direction, std::u16string text, std::u16string code, bool codeModified);
+  TCipherRun(TWindowModel& model, TDirection direction, std::u16string text, std::u16string code, bool codeModified,
+             bool strong);
 
   TWindowModel& model_;
   TDirection direction_;
   std::u16string text_, code_;
   bool codeModified_;
+  bool strong_;
+  bool looksStrong_ = false;
   std::atomic<bool> stop_{false};
   // What Execute found.
   bool executed_ = false;
@@ -281,6 +300,7 @@ class TWindowView {
   virtual TFieldLook CurrentLook(TField field) const = 0;
   virtual void SetWrapped(TField field, bool wrapped) = 0;
   virtual void SetLayoutBoxes(bool groups, bool check) = 0;
+  virtual void SetStrongBox(bool strong) = 0;  // "Стойкий" as the settings file gives it
   virtual std::optional<TFontChoice> AskFont(TField field) = 0;  // preloaded with the field's font
   virtual void SetFont(TField field, const TFontChoice& font) = 0;
   virtual std::optional<int> AskColor(TField field) = 0;  // preloaded with the field's background
@@ -299,6 +319,10 @@ class TWindowModel {
 
   // Start: the fields are empty and shown; the settings file applies.
   void Start();
+  // The cryptography of the strong format (the front-end's library). Without
+  // it "Стойкий" encryptions are refused and decryption reads the window
+  // cipher alone. Runs may call it on a worker thread.
+  void UseStrongCrypto(strong::TStrongCrypto* crypto) { crypto_ = crypto; }
 
   // The cipher commands: "шифровать", "дешифровать".
   void Encrypt();
@@ -317,6 +341,8 @@ class TWindowModel {
   void LinesClicked(bool checked);
   void GroupsClicked(bool checked);
   void CheckClicked(bool checked);
+  // "Стойкий" clicked: the next encryption writes a strong digit text; remembered.
+  void StrongClicked(bool checked);
   // "Группы" and "Контроль" as the front-end set them itself (not clicked):
   // the next run lays its digits out by them, and nothing is written.
   void LayoutBoxesSet(bool groups, bool check);
@@ -350,6 +376,7 @@ class TWindowModel {
   // 1 while the field does not wrap, 0 while it wraps (as the settings file stores it).
   int NoWrap(TField field) const { return noWrap_[Index(field)]; }
   TLayoutOptions LayoutOptions() const { return {lines_, groups_, check_}; }
+  bool Strong() const { return strong_; }
   const TCodeKey& CurrentKey() const { return key_; }
 
  private:
@@ -373,6 +400,9 @@ class TWindowModel {
   std::array<int, 2> noWrap_{1, 0};  // as designed: the text field does not wrap, the code field wraps
   // Read by a run when it lays out its digits, which may be on another thread.
   std::atomic<bool> lines_{false}, groups_{false}, check_{false};
+  // Read once when an encryption starts: the format is chosen before any work.
+  bool strong_ = false;
+  strong::TStrongCrypto* crypto_ = nullptr;
 };
 
 }  // namespace lumetra::core

@@ -25,6 +25,11 @@ TRunProgress::~TRunProgress() {
 }
 
 void TRunProgress::Report(double share) {
+  Show(share);
+  QCoreApplication::processEvents();
+}
+
+void TRunProgress::Show(double share) {
   if (!bar_ && clock_.elapsed() >= ShowAfterMs) {
     bar_ = new QProgressBar(panel_);
     bar_->setRange(0, Steps);
@@ -34,7 +39,6 @@ void TRunProgress::Report(double share) {
     bar_->show();
   }
   if (bar_) bar_->setValue(static_cast<int>(share * Steps));
-  QCoreApplication::processEvents();
 }
 
 bool TRunProgress::eventFilter(QObject* watched, QEvent* event) {

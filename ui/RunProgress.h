@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <atomic>
 
 class QProgressBar;
 class QWidget;
@@ -19,7 +20,10 @@ class TRunProgress : public QObject {
 
   // The share of the run done, 0 to 1; lets pending events through.
   void Report(double share);
-  // Whether the user has pressed Esc since the run began.
+  // The same without letting events through, for a run on a worker while
+  // the interface thread runs its own event loop.
+  void Show(double share);
+  // Whether the user has pressed Esc since the run began; a worker may ask.
   bool Stopped() const { return stopped_; }
 
  protected:
@@ -29,7 +33,7 @@ class TRunProgress : public QObject {
   QWidget* panel_;
   QProgressBar* bar_ = nullptr;
   QElapsedTimer clock_;
-  bool stopped_ = false;
+  std::atomic<bool> stopped_{false};
 };
 
 }  // namespace lumetra::ui

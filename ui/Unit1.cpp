@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "core/window_model.h"
+#include "crypto/gcrypt_crypto.h"
 #include "textfile/textfile.h"
 #include "ui/Anchors.h"
 #include "ui/BusyCursor.h"
@@ -24,6 +25,7 @@
 #include "ui/Memo.h"
 #include "ui/RunProgress.h"
 #include "ui/UiError.h"
+#include "ui/WorkerRun.h"
 #include "ui/Unit2.h"
 #include "ui/WindowShortcuts.h"
 
@@ -87,14 +89,12 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
   void SetBusy(bool busy) override { busy ? TBusyCursor::Begin() : TBusyCursor::End(); }
   void StartRun(core::TCipherRun& run) override {
     {
-      // Both commands run here, letting events through between their pieces of work.
       TRunProgress progress(form_.Panel2);
-      core::TRunHooks hooks;
-      hooks.Busy = [this](bool on) { SetBusy(on); };
-      hooks.Progress = [&progress](double share) { progress.Report(share); };
-      hooks.Stopped = [&progress] { return progress.Stopped(); };
-      if (run.Direction() == core::TDirection::Encrypt) hooks.BetweenChunks = [] { QCoreApplication::processEvents(); };
-      run.Execute(hooks);
+      if (run.MayDeriveSlowly()) {
+        ExecuteOnWorker(run, progress);
+      } else {
+        RunHere(run, progress);
+      }
     }
     endingRun_ = true;
     struct TEnd {
@@ -102,6 +102,15 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
       ~TEnd() { flag = false; }
     } end{endingRun_};
     form_.model_->RunEnded();
+  }
+  // Other runs go here, letting events through between their pieces of work.
+  void RunHere(core::TCipherRun& run, TRunProgress& progress) {
+    core::TRunHooks hooks;
+    hooks.Busy = [this](bool on) { SetBusy(on); };
+    hooks.Progress = [&progress](double share) { progress.Report(share); };
+    hooks.Stopped = [&progress] { return progress.Stopped(); };
+    if (run.Direction() == core::TDirection::Encrypt) hooks.BetweenChunks = [] { QCoreApplication::processEvents(); };
+    run.Execute(hooks);
   }
   void SetFieldShown(core::TField field, bool shown) override {
     if (field == core::TField::Text)
@@ -145,6 +154,7 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
     form_.CheckBox2->setChecked(groups);
     form_.CheckBox3->setChecked(check);
   }
+  void SetStrongBox(bool strong) override { form_.CheckBox4->setChecked(strong); }
   std::optional<core::TFontChoice> AskFont(core::TField field) override {
     const TMemo* memo = Field(field);
     form_.FontDialog1 = {memo->font(), memo->TextColor()};
@@ -204,6 +214,7 @@ TForm1::TForm1(TDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), view_(std::make_unique<TView>(*this)) {
   settings_ = MakeSettingsStore();
   model_ = std::make_unique<core::TWindowModel>(*view_, *view_, *settings_);
+  model_->UseStrongCrypto(&crypto::SystemCrypto());
   KeyboardState = [] { return QGuiApplication::queryKeyboardModifiers(); };
   setWindowTitle(u"Lumetra"_qs);
   setFont(DesignFont(11));
@@ -218,7 +229,8 @@ TForm1::TForm1(TDialogs& dialogs, QWidget* parent)
   BuildShortcuts();
   setTabOrder(CheckBox1, CheckBox2);
   setTabOrder(CheckBox2, CheckBox3);
-  setTabOrder(CheckBox3, Panel2);
+  setTabOrder(CheckBox3, CheckBox4);
+  setTabOrder(CheckBox4, Panel2);
   setTabOrder(Panel2, Memo1);
   setTabOrder(Memo1, memo2);
   const int menuHeight = MainMenu1->sizeHint().height();
@@ -292,6 +304,10 @@ void TForm1::BuildPanels() {
   CheckBox2->setFont(DesignFont(13));
   CheckBox3 = new QCheckBox(u"Контроль"_qs, Panel1);
   CheckBox3->setFont(DesignFont(13));
+  CheckBox4 = new QCheckBox(u"Стойкий"_qs, Panel1);
+  CheckBox4->setFont(DesignFont(13));
+  CheckBox4->setToolTip(u"Шифровка с проверкой целостности, каждый раз новая; дешифровка узнаёт её сама"_qs);
+  connect(CheckBox4, &QCheckBox::clicked, this, [this] { Guarded([this] { CheckBox4Click(); }); });
   // Only a click by the user is remembered, not the state the settings file gives at start.
   for (auto [box, handler] :
        {std::pair{CheckBox2, &TForm1::CheckBox2Click}, std::pair{CheckBox3, &TForm1::CheckBox3Click}})
@@ -316,6 +332,7 @@ void TForm1::BuildPanels() {
   anchors->Place(CheckBox1, {32, 390, 81, 17}, AnchorLeft | AnchorBottom);
   anchors->Place(CheckBox2, {120, 390, 81, 17}, AnchorLeft | AnchorBottom);
   anchors->Place(CheckBox3, {208, 390, 95, 17}, AnchorLeft | AnchorBottom);
+  anchors->Place(CheckBox4, {310, 390, 90, 17}, AnchorLeft | AnchorBottom);
   anchors->Place(Panel2, {528, 0, 116, 400}, AnchorTop | AnchorRight | AnchorBottom);
 }
 

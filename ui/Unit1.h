@@ -1,5 +1,6 @@
 // The main window: the text field, the code field, the column of command
-// labels, the "Строки", "Группы" and "Контроль" check boxes and the menu.
+// labels, the "Строки", "Группы", "Контроль" and "Стойкий" check boxes and
+// the menu.
 #pragma once
 
 #include <QMainWindow>
@@ -56,6 +57,7 @@ class TForm1 : public QMainWindow {
   QCheckBox* CheckBox1;
   QCheckBox* CheckBox2;  // "Группы": groups of five digits
   QCheckBox* CheckBox3;  // "Контроль": check letters after each line
+  QCheckBox* CheckBox4;  // "Стойкий": the strong digit-text format
   QLabel *Label1, *Label2, *Label3, *Label4;
   QWidget* Panel2;
   TLabelButton *Label18, *Label17, *Label25, *Label15, *Label16, *Label14, *Label13, *Label9, *Label23, *Label10,
@@ -95,6 +97,7 @@ class TForm1 : public QMainWindow {
   void men5Click();
   void CheckBox2Click();
   void CheckBox3Click();
+  void CheckBox4Click();
   void FormCreate();
   void FormDestroy();
   // Dropped files: the first one, into the code field while Ctrl is held.

@@ -29,6 +29,7 @@
 #include "core/system.h"
 #include "core/text_codec.h"
 #include "core/window_model.h"
+#include "crypto/gcrypt_crypto.h"
 #include "win32/long_field.h"
 #include "win32/resource.h"
 
@@ -60,6 +61,7 @@ enum Command : WORD {
   CmdEncryptKey, CmdDecryptKey, CmdSelectAllKey,
   // Controls.
   IdTextField = 200, IdCodeField, IdLines, IdGroups, IdCheck, IdProgress,
+  IdStrong = 220,
   IdLabelFirst = 300,
 };
 
@@ -182,7 +184,9 @@ struct TFieldState {
 class TMainWindow final : public core::TWindowView {
  public:
   TMainWindow(HINSTANCE instance, std::wstring startDir)
-      : instance_(instance), settings_(Wide(core::SettingsPath(U16(startDir), u'\\'))), model_(*this, files_, settings_) {}
+      : instance_(instance), settings_(Wide(core::SettingsPath(U16(startDir), u'\\'))), model_(*this, files_, settings_) {
+    model_.UseStrongCrypto(&crypto::SystemCrypto());
+  }
 
   bool Create(int show);
   void Run(const std::wstring& startFile);
@@ -252,6 +256,7 @@ class TMainWindow final : public core::TWindowView {
     SendMessageW(groups_, BM_SETCHECK, groups ? BST_CHECKED : BST_UNCHECKED, 0);
     SendMessageW(check_, BM_SETCHECK, check ? BST_CHECKED : BST_UNCHECKED, 0);
   }
+  void SetStrongBox(bool strong) override { SendMessageW(strong_, BM_SETCHECK, strong ? BST_CHECKED : BST_UNCHECKED, 0); }
   std::optional<core::TFontChoice> AskFont(TField field) override;
   void SetFont(TField field, const core::TFontChoice& font) override;
   std::optional<int> AskColor(TField field) override;
@@ -289,6 +294,7 @@ class TMainWindow final : public core::TWindowView {
   TFieldState& Field(TField field) { return fields_[field == TField::Text ? 0 : 1]; }
   const TFieldState& Field(TField field) const { return fields_[field == TField::Text ? 0 : 1]; }
   void RunEnded();
+  void AddStrongControls();
   void ShowError(const std::wstring& text) { MessageBoxW(window_, text.c_str(), Title, MB_OK | MB_ICONERROR); }
 
   HINSTANCE instance_;
@@ -297,6 +303,7 @@ class TMainWindow final : public core::TWindowView {
   core::TWindowModel model_;
   HWND window_ = nullptr, help_ = nullptr;
   HWND lines_ = nullptr, groups_ = nullptr, check_ = nullptr, progress_ = nullptr, tooltip_ = nullptr;
+  HWND strong_ = nullptr;  // "Стойкий"
   HWND textCaption_ = nullptr, textHidden_ = nullptr, codeCaption_ = nullptr, codeHidden_ = nullptr;
   HWND textHide_ = nullptr, textShow_ = nullptr, codeHide_ = nullptr, codeShow_ = nullptr;
   std::vector<TPlaced> placed_;
@@ -451,7 +458,8 @@ bool TMainWindow::Create(int show) {
   progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | PBS_SMOOTH, 0, 0, 0, 0, window_,
                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IdProgress)), instance_, nullptr);
   SendMessageW(progress_, PBM_SETRANGE32, 0, 1000);
-  placed_.push_back({progress_, {310, 391, 524, 406}, Left | Right | Bottom});
+  placed_.push_back({progress_, {406, 391, 524, 406}, Left | Right | Bottom});
+  AddStrongControls();
 
   const unsigned upper = Top | Right, lower = Right | Bottom;
   const COLORREF navy = RGB(0x00, 0x00, 0x80), red = RGB(0xFF, 0x00, 0x00);
@@ -509,6 +517,14 @@ bool TMainWindow::Create(int show) {
   UpdateWindow(window_);
   SetFocus(fields_[0].Window);
   return true;
+}
+
+// "Стойкий" beside the other layout boxes.
+void TMainWindow::AddStrongControls() {
+  strong_ = CreateWindowExW(0, L"BUTTON", L"Стойкий", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, window_,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IdStrong)), instance_, nullptr);
+  SendMessageW(strong_, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), FALSE);
+  placed_.push_back({strong_, {310, 390, 400, 407}, Left | Bottom});
 }
 
 // Places every control by its anchors: a control anchored to neither side
@@ -912,6 +928,9 @@ void TMainWindow::OnCommand(WORD id, WORD code, HWND control) {
         model_.CheckClicked(checked);
       return;
     }
+    case IdStrong:
+      if (code == BN_CLICKED) model_.StrongClicked(SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
+      return;
     default:
       if (id >= IdLabelFirst && id < IdLabelFirst + labels_.size() && code == STN_CLICKED)
         action = labels_[id - IdLabelFirst].Click;
@@ -947,7 +966,7 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_DPICHANGED: {
       dpi_ = HIWORD(w);
       MakeFonts();
-      for (HWND control : {textCaption_, textHidden_, codeCaption_, codeHidden_, lines_, groups_, check_})
+      for (HWND control : {textCaption_, textHidden_, codeCaption_, codeHidden_, lines_, groups_, check_, strong_})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), TRUE);
       for (TLabel& label : labels_) {
         if (label.Font) DeleteObject(label.Font);
@@ -1060,7 +1079,7 @@ bool TMainWindow::PreTranslate(MSG& message) {
   }
   // Tab moves between the controls instead of typing a tab into a field.
   if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
-    const HWND order[] = {lines_, groups_, check_, fields_[0].Window, fields_[1].Window};
+    const HWND order[] = {lines_, groups_, check_, strong_, fields_[0].Window, fields_[1].Window};
     const int n = static_cast<int>(std::size(order));
     const int step = GetKeyState(VK_SHIFT) < 0 ? n - 1 : 1;
     int at = static_cast<int>(std::find(std::begin(order), std::end(order), GetFocus()) - std::begin(order));
