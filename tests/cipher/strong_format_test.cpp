@@ -221,3 +221,36 @@ TEST(StrongSealing, BoundsAreRefusedWithoutDeriving) {
 
 }  // namespace
 }  // namespace lumetra::strong
+
+namespace lumetra::strong {
+namespace {
+
+TEST(StrongCheckLetters, EveryLineOfAStrongTextCountsWhateverItsLength) {
+  // A window digit text of four full lines (280 digits) is whole, so a short
+  // line after it is a note; a strong one is whole at other counts, and its
+  // short last line must count.
+  for (std::size_t size = Overhead; size <= 200; ++size) {
+    const std::string digits = JoinDigits(THeader{}, TSecretBytes(size - HeaderSize, 0x3C).data(), size - HeaderSize);
+    const std::string field = LayoutDigitText(digits, TLayoutOptions{true, true, true});
+    const TCheckReport report = CheckDigitLines(std::u16string(field.begin(), field.end()));
+    EXPECT_TRUE(report.Checked) << size;
+    EXPECT_TRUE(report.Named.empty()) << size;
+    EXPECT_EQ(report.Digits, digits) << size << " bytes";
+  }
+}
+
+TEST(StrongCheckLetters, ADamagedLastLineIsNamedAndANoteAfterItLeftOut) {
+  const std::string digits = JoinDigits(THeader{}, TSecretBytes(31, 0x3C).data(), 31);  // 2 lines and 3 digits
+  const std::string field = LayoutDigitText(digits, TLayoutOptions{true, true, true});
+  std::u16string text(field.begin(), field.end());
+  const std::u16string note = text + u"12 45\r\n";
+  EXPECT_EQ(CheckDigitLines(note).Digits, digits);
+  const std::size_t last = text.rfind(u"\r\n", text.size() - 3) + 2;
+  text[last] = text[last] == u'9' ? u'1' : static_cast<char16_t>(text[last] + 1);
+  const TCheckReport report = CheckDigitLines(text);
+  ASSERT_EQ(report.Named.size(), 1u);
+  EXPECT_EQ(report.Named[0].Number, 4);
+}
+
+}  // namespace
+}  // namespace lumetra::strong
