@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/code_generator.h"
+
 namespace lumetra::core {
 namespace {
 
@@ -426,6 +428,21 @@ void TWindowModel::Clear(TField field) {
     codeModified_ = false;
   }
   view_.SetFieldText(field, u"");
+}
+
+void TWindowModel::NewCode() {
+  if (Running()) return;  // the running command's code stays as it is
+  const TRandomSource library = [this](std::uint8_t* out, std::size_t size) { return crypto_->RandomBytes(out, size); };
+  std::optional<std::u16string> code = crypto_ ? core::NewCode(library) : core::NewCode();
+  if (!code) {
+    view_.ShowNotice({TOutcome::StrongFailed, {}, 0, {}});
+    return;
+  }
+  view_.SetFieldText(TField::Code, *code);
+  Wipe(*code);
+  // As a loaded code: the next command derives its key.
+  codeModified_ = true;
+  view_.ShowNotice({TOutcome::NewCode, {}, CodeStrengthBits, {}});
 }
 
 void TWindowModel::Close() {

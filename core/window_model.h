@@ -48,7 +48,8 @@ enum class TOutcome {
   StrongBeyondBounds,    // a header asking for more memory or passes than allowed
   StrongUnknownFormat,   // a version or flags this build does not know
   StrongNoMemory,        // no memory for the key derivation
-  StrongFailed           // the cryptographic library or the random generator failed
+  StrongFailed,          // the cryptographic library or the random generator failed
+  NewCode                // "Новый код" put a code in the field; Count: its strength in bits
 };
 
 // How a front-end shows an outcome: the modal message box with the
@@ -353,6 +354,10 @@ class TWindowModel {
   void Show(TField field);       // "показать"
   void Clear(TField field);      // "очистить"
   void Close();                  // "закрыть"
+  // "Код" → "Новый код": a random code into the code field, as a code load
+  // puts one there, and a box telling its strength. The random bytes come
+  // from the strong format's library when the front-end gave one.
+  void NewCode();
 
   // Files.
   void Open(TField field);

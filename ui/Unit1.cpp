@@ -273,6 +273,14 @@ void TForm1::BuildMenu() {
   Connect(met10, &TForm1::met10Click);
   Connect(men4, &TForm1::men4Click);
   Connect(men5, &TForm1::men5Click);
+  BuildCodeMenu();
+}
+
+// "Новый код" closes the code's menu, apart from the commands on the field's file and look.
+void TForm1::BuildCodeMenu() {
+  men2->addSeparator();
+  met11 = men2->addAction(u"Новый код"_qs);
+  Connect(met11, &TForm1::met11Click);
 }
 
 void TForm1::BuildPanels() {
@@ -442,6 +450,8 @@ void TForm1::Label10Click() { model_->Hide(core::TField::Text); }
 void TForm1::Label9Click() { model_->Show(core::TField::Text); }
 void TForm1::Label16Click() { model_->Hide(core::TField::Code); }
 void TForm1::Label15Click() { model_->Show(core::TField::Code); }
+
+void TForm1::met11Click() { model_->NewCode(); }
 
 void TForm1::Label11Click() { model_->Clear(core::TField::Text); }
 void TForm1::Label17Click() { model_->Clear(core::TField::Code); }

@@ -52,6 +52,7 @@ class TForm1 : public QMainWindow {
   QAction *met1, *met2, *met3, *met4;
   QMenu* men2;
   QAction *met6, *met7, *met8, *met9, *met10, *met5;
+  QAction* met11;  // "Код" → "Новый код"
   QMenu* men3;
   QFrame* Panel1;
   QCheckBox* CheckBox1;
@@ -93,6 +94,7 @@ class TForm1 : public QMainWindow {
   void met8Click();
   void met9Click();
   void met10Click();
+  void met11Click();
   void men4Click();
   void men5Click();
   void CheckBox2Click();
@@ -121,6 +123,7 @@ class TForm1 : public QMainWindow {
 
  private:
   void BuildMenu();
+  void BuildCodeMenu();
   void BuildPanels();
   void BuildCommandLabels();
   void BuildShortcuts();

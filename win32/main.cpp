@@ -57,6 +57,7 @@ enum Command : WORD {
   CmdTextOpen = 100, CmdTextSave, CmdTextFont, CmdTextColor, CmdTextWrap,
   CmdCodeOpen, CmdCodeSave, CmdCodeFont, CmdCodeColor, CmdCodeWrap,
   CmdHelp, CmdWebPage,
+  CmdNewCode = 120,
   // Keys.
   CmdEncryptKey, CmdDecryptKey, CmdSelectAllKey,
   // Controls.
@@ -519,12 +520,16 @@ bool TMainWindow::Create(int show) {
   return true;
 }
 
-// "Стойкий" beside the other layout boxes.
+// "Стойкий" beside the other layout boxes, and "Новый код" at the end of the code's menu.
 void TMainWindow::AddStrongControls() {
   strong_ = CreateWindowExW(0, L"BUTTON", L"Стойкий", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, window_,
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IdStrong)), instance_, nullptr);
   SendMessageW(strong_, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), FALSE);
   placed_.push_back({strong_, {310, 390, 400, 407}, Left | Bottom});
+  HMENU code = GetSubMenu(GetMenu(window_), 1);
+  AppendMenuW(code, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(code, MF_STRING, CmdNewCode, L"Новый код");
+  DrawMenuBar(window_);
 }
 
 // Places every control by its anchors: a control anchored to neither side
@@ -901,6 +906,7 @@ void TMainWindow::OnCommand(WORD id, WORD code, HWND control) {
     case CmdCodeWrap: action = [](TMainWindow& w) { w.model_.SwitchWrap(TField::Code); }; break;
     case CmdHelp: action = [](TMainWindow& w) { w.model_.ShowHelp(); }; break;
     case CmdWebPage: action = [](TMainWindow& w) { w.model_.OpenWebPage(); }; break;
+    case CmdNewCode: action = [](TMainWindow& w) { w.model_.NewCode(); }; break;
     case CmdEncryptKey: action = [](TMainWindow& w) { w.model_.Encrypt(); }; break;
     case CmdDecryptKey: action = [](TMainWindow& w) { w.model_.Decrypt(); }; break;
     case CmdSelectAllKey: {

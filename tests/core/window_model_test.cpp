@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/code_generator.h"
 #include "tests/support/fake_crypto.h"
 
 namespace lumetra::core {
@@ -1017,7 +1018,12 @@ INSTANTIATE_TEST_SUITE_P(
             {TOutcome::FileFailed, {}, 0, u"Нет доступа к «a%1.txt»"}, TBox::Error, u"Нет доступа к «a%1.txt»"},
         TSentenceRow{{TOutcome::SettingsFailed, {}, 0, u"Файл настроек только для чтения"},
                      TBox::Error,
-                     u"Файл настроек только для чтения"}));
+                     u"Файл настроек только для чтения"},
+        TSentenceRow{{TOutcome::NewCode, {}, 99},
+                     TBox::Message,
+                     u"В поле кода новый случайный код, его стойкость — 99 бит. Сохраните код в надёжном месте и "
+                     u"передайте получателю только надёжным путём, отдельно от шифровок: без него текст не "
+                     u"дешифровать."}));
 
 // The engine and the window word the same refusal the same way, and every
 // refusal the engine can give has its outcome.
@@ -1504,6 +1510,59 @@ TEST(StrongBox, WithoutTheLibraryAStrongEncryptionIsRefused) {
   w.model.Encrypt();
   EXPECT_EQ(Outcomes(w), std::vector{TOutcome::StrongFailed});
   EXPECT_EQ(w.fields[0], u"text");
+}
+
+
+// ---- "Код" → "Новый код" ---------------------------------------------------------------
+
+bool IsGeneratedCode(const std::u16string& code) {
+  if (code.size() != CodeSymbols + CodeSymbols / CodeGroupSize - 1) return false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const bool space = (i + 1) % (CodeGroupSize + 1) == 0;
+    if (space ? code[i] != u' ' : CodeAlphabet.find(code[i]) == std::u16string_view::npos) return false;
+  }
+  return true;
+}
+
+// The new code goes into the field as a loaded one does: the next command
+// derives its key, and the box says how strong it is.
+TEST(NewCode, FillsTheCodeFieldAsALoadDoesAndTellsItsStrength) {
+  TStrongWindow w;
+  w.Type(TField::Code, u"old");
+  w.fields[0] = u"text";
+  w.model.Encrypt();  // "old" in force, the flag clear
+  ASSERT_FALSE(w.model.CodeModified());
+  w.model.NewCode();
+  const std::u16string code = w.fields[1];
+  EXPECT_TRUE(IsGeneratedCode(code)) << Narrow(code);
+  EXPECT_TRUE(w.model.CodeModified());
+  ASSERT_EQ(w.notices.size(), 1u);
+  EXPECT_EQ(w.notices[0], (TNotice{TOutcome::NewCode, {}, CodeStrengthBits}));
+  w.fields[0] = u"text";
+  w.model.Encrypt();
+  EXPECT_EQ(w.fields[0], DigitsWith(code, u"text"));
+  w.model.NewCode();
+  EXPECT_TRUE(IsGeneratedCode(w.fields[1]));
+  EXPECT_NE(w.fields[1], code);
+}
+
+TEST(NewCode, LeavesTheRunningCommandsCodeAndAFailedSourceChangesNothing) {
+  TStrongWindow w;
+  w.fields[0] = LongText;
+  w.Type(TField::Code, u"code");
+  w.During([&w] { w.model.NewCode(); });
+  w.model.Encrypt();
+  EXPECT_EQ(w.fields[1], u"code");
+  EXPECT_TRUE(w.notices.empty());
+
+  struct TNoRandom : test::TFakeCrypto {
+    bool RandomBytes(std::uint8_t*, std::size_t) override { return false; }
+  } none;
+  w.model.UseStrongCrypto(&none);
+  w.model.NewCode();
+  EXPECT_EQ(w.fields[1], u"code");
+  EXPECT_FALSE(w.model.CodeModified());
+  EXPECT_EQ(Outcomes(w), std::vector{TOutcome::StrongFailed});
 }
 
 }  // namespace

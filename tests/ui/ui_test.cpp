@@ -325,7 +325,9 @@ class TUiTests : public QObject {
     QCOMPARE(menus[2]->text(), u"Справка"_qs);
     QStringList items;
     for (QAction* a : form->men2->actions()) items << a->text();
-    QCOMPARE(items, QStringList({u"Открыть"_qs, u"Сохранить"_qs, u"Шрифт"_qs, u"Цвет"_qs, u"Перенос"_qs}));
+    QCOMPARE(items, QStringList({u"Открыть"_qs, u"Сохранить"_qs, u"Шрифт"_qs, u"Цвет"_qs, u"Перенос"_qs, QString(),
+                                 u"Новый код"_qs}));
+    QVERIFY(form->men2->actions()[5]->isSeparator());
     // Labels act as buttons without taking the focus.
     QCOMPARE(form->Label7->focusPolicy(), Qt::NoFocus);
     QCOMPARE(form->Label7->cursor().shape(), Qt::PointingHandCursor);
@@ -1519,6 +1521,34 @@ class TUiTests : public QObject {
       QCOMPARE(IsStrong(form->Memo1->Text()), encrypt);
       if (!encrypt) QCOMPARE(form->Memo1->Text(), u"Встреча в пятницу"_qs);
     }
+  }
+
+  // "Код" → "Новый код", chosen with the mouse: the code field gets a code
+  // of the generator's form, the box says its strength, and the next command
+  // derives its key.
+  void newCodeFromTheMenu() {
+    Start();
+    Type(form->Memo1, u"Встреча в пятницу"_qs);
+    Type(form->memo2, u"старый код"_qs);
+    Click(form->Label7);
+    QVERIFY(!form->Model().CodeModified());
+    QStringList codes;
+    for (int i = 0; i < 2; ++i) {
+      const QPoint menu = form->MainMenu1->actionGeometry(form->men2->menuAction()).center();
+      QTest::mouseClick(form->MainMenu1, Qt::LeftButton, {}, menu);
+      QTRY_VERIFY(form->men2->isVisible());
+      QTest::mouseClick(form->men2, Qt::LeftButton, {}, form->men2->actionGeometry(form->met11).center());
+      QTRY_VERIFY(!form->men2->isVisible());
+      codes << form->memo2->Text();
+    }
+    const QRegularExpression shape(u"^[2-9a-hjkmnp-z]{4}( [2-9a-hjkmnp-z]{4}){4}$"_qs);
+    for (const QString& code : codes) QVERIFY2(shape.match(code).hasMatch(), qPrintable(code));
+    QVERIFY(codes[0] != codes[1]);
+    QCOMPARE(dialogs->messages.size(), 2);
+    QVERIFY2(dialogs->messages[0].contains(u"99 бит"_qs), qPrintable(dialogs->messages[0]));
+    QVERIFY(form->Model().CodeModified());
+    Click(form->Label8);  // the digits were made with the old code: the new one does not open them
+    QCOMPARE(dialogs->messages.size(), 3);
   }
 
   // One changed digit: one message, and the text field as it was. With check
