@@ -43,8 +43,9 @@ copy_field_to() {
   xdotool mousemove $1 $2 click 1 key ctrl+a ctrl+c
   xclip -o -selection clipboard >"$3" 2>/dev/null
 }
+# Line breaks aside: a field pasted into copies them as LF.
 field_is() {
-  copy_field_to $1 $2 clip.out && perl -pe 's/\r?\n/\r\n/g' <"$3" | cmp -s - clip.out
+  copy_field_to $1 $2 clip.out && cmp -s <(tr -d '\r' <"$3") <(tr -d '\r' <clip.out)
 }
 expect_field() {
   eventually field_is $2 $3 "$4" || fail "$1 field: expected [$(tr -d '\r' <"$4")], got [$(cat clip.out)]"

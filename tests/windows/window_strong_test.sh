@@ -45,7 +45,9 @@ eventually strong_digits_in window.digits || fail "\"шифровать\" with \
 "$CLI" decrypt --code-file code.txt -o window.back window.digits || fail "lumetra-cli could not read the window's strong digit text"
 cmp -s <(tr -d '\r' <text.txt) <(tr -d '\r' <window.back) || fail "lumetra-cli read the window's digit text as [$(cat window.back)]"
 
-# Again: a new digit text, and Ctrl+D decrypts it in the window.
+# The same text again: new digits, and Ctrl+D decrypts them in the window.
+paste_into $TEXT_FIELD text.txt
+expect_field text $TEXT_FIELD text.txt
 xdotool mousemove $ENCRYPT_LABEL click 1
 new_digits() { strong_digits_in again.digits && ! cmp -s window.digits again.digits; }
 eventually new_digits || fail "a second encryption of the same text gave the same digits"
@@ -78,6 +80,22 @@ expect_field text $TEXT_FIELD text.txt
 paste_into $CODE_FIELD code.txt
 xdotool mousemove $ENCRYPT_LABEL click 1
 eventually strong_digits_in restarted.digits || fail "after a restart \"Стойкий\" was no longer in force"
+
+# "Код" → "Новый код": a box, then a code of four-letter groups in the field,
+# which encrypts the text and opens it again in lumetra-cli.
+xdotool mousemove $((X + 60)) $((Y + 9)) click 1 sleep 0.5
+xdotool mousemove $((X + 90)) $((Y + 124)) click 1
+eventually one_box_shown || fail "\"Новый код\" showed no box"
+xdotool key Return
+eventually no_box_shown || fail "the box of \"Новый код\" did not close"
+copy_field_to $CODE_FIELD new-code.txt
+grep -Eqx '[2-9a-hjkmnp-z]{4}( [2-9a-hjkmnp-z]{4}){4}' new-code.txt || fail "\"Новый код\" put [$(cat new-code.txt)] into the code field"
+paste_into $TEXT_FIELD text.txt
+expect_field text $TEXT_FIELD text.txt
+xdotool mousemove $ENCRYPT_LABEL click 1
+eventually strong_digits_in new-code.digits || fail "no strong digit text with the new code"
+"$CLI" decrypt --code-file new-code.txt -o new-code.back new-code.digits || fail "lumetra-cli refused the digits of the new code"
+cmp -s <(tr -d '\r' <text.txt) <(tr -d '\r' <new-code.back) || fail "lumetra-cli read [$(cat new-code.back)] with the new code"
 
 close_window
 echo "strong window test under wine passed in ${SECONDS}s"
