@@ -25,10 +25,12 @@ using lumetra::test::MixedWords;
 struct TWindow {
   lumetra::test::TFakeDialogs dialogs;  // cancels every dialog
   TForm1 form{dialogs};
-  TWindow(bool wrapped, bool lines) {
+  TWindow(bool wrapped, bool lines, bool groups = false, bool check = false) {
     form.show();
     form.Memo1->SetScrollBars(wrapped ? TScrollBars::Vertical : TScrollBars::Both);
     form.CheckBox1->setChecked(lines);
+    form.CheckBox2->setChecked(groups);
+    form.CheckBox3->setChecked(check);
     form.memo2->SetText(u"код для замера"_qs);
     form.Model().CodeEdited();  // as typed: the first click derives its key
     QCoreApplication::processEvents();
@@ -55,6 +57,34 @@ BENCHMARK(BM_EncryptAndShow)
     ->ArgsProduct({{0, 1}, {0, 1}, {50'000, 250'000, 1'000'000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
+    ->UseRealTime();
+
+// The same in every layout: "Строки", "Группы" and "Контроль" in each
+// combination. Without "Строки" a grouped digit text is one line with a space
+// every six units; the longest text the window takes is the last row.
+void BM_EncryptAndShowLayout(benchmark::State& state) {
+  TWindow window(state.range(0), state.range(1), state.range(2), state.range(3));
+  const QString text = Words(state.range(4));
+  for (auto _ : state) {
+    state.PauseTiming();
+    window.form.Memo1->SetText(text);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    window.form.Label7Click();
+    window.form.Memo1->viewport()->repaint();
+  }
+}
+BENCHMARK(BM_EncryptAndShowLayout)
+    ->ArgNames({"wrapped", "lines", "groups", "check", "units"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {0, 1}, {1'000'000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_EncryptAndShowLayout)
+    ->ArgNames({"wrapped", "lines", "groups", "check", "units"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {0, 1}, {12'000'000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 // One typed character in a field that holds the digit text of `units` units, painted.

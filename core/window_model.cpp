@@ -158,29 +158,6 @@ std::optional<TStartSettings> ReadStartSettings(const TSettingsReader& store) {
   return read;
 }
 
-bool LooksStrong(std::u16string_view text) {
-  const std::string_view marker = strong::Marker;
-  std::size_t matched = 0;  // marker digits seen on this line so far
-  bool open = true;         // this line's digits may still begin with the marker
-  for (const char16_t c : text) {
-    if (c == u'\r' || c == u'\n') {
-      matched = 0;
-      open = true;
-    } else if (!open || (c == u' ' && matched > 0)) {
-      continue;
-    } else if (c >= u'1' && c <= u'9') {
-      if (c != marker[matched]) {
-        open = false;
-        continue;
-      }
-      if (++matched == marker.size()) return true;
-    } else if (matched > 0) {
-      open = false;  // the run of digits ended short of the marker
-    }
-  }
-  return false;
-}
-
 // ---- a run ----------------------------------------------------------------
 
 TCipherRun::TCipherRun(TWindowModel& model, TDirection direction, std::u16string text, std::u16string code,
@@ -190,8 +167,7 @@ TCipherRun::TCipherRun(TWindowModel& model, TDirection direction, std::u16string
       text_(std::move(text)),
       code_(std::move(code)),
       codeModified_(codeModified),
-      strong_(strong),
-      looksStrong_(direction == TDirection::Decrypt && LooksStrong(text_)) {}
+      strong_(strong) {}
 
 void TCipherRun::Execute(const TRunHooks& hooks) {
   TCommandHooks engine;
@@ -217,6 +193,7 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
       if (!check.Named.empty()) {
         notice_.Outcome = TOutcome::CheckFailed;
         for (const TTextLine& line : check.Named) notice_.Lines.push_back(line.Number);
+        named_ = check.Named.front();
         notice_.Unlettered = std::move(check.UnletteredLines);
         notice_.BlankFirstLine = check.BlankFirstLine;
       } else {
@@ -334,8 +311,8 @@ void TWindowModel::RunEnded() {
   }
   if (run->plain_) Wipe(*run->plain_);
   // The message names a line: show it, so the reader need not count.
-  if (run->notice_.Outcome == TOutcome::CheckFailed && Shown(TField::Text))
-    view_.SelectLine(TField::Text, run->notice_.Lines.front());
+  if (run->notice_.Outcome == TOutcome::CheckFailed && run->named_ && Shown(TField::Text))
+    view_.SelectLine(TField::Text, *run->named_);
   if (run->notice_.Outcome != TOutcome::None) view_.ShowNotice(run->notice_);
   if (closeRequested_) {
     closeRequested_ = false;
@@ -503,13 +480,10 @@ void TWindowModel::Drop(const std::vector<std::u16string>& paths) {
   Load(path, code ? TField::Code : TField::Text);
 }
 
-void TWindowModel::OpenStartFile(const std::u16string& path) {
-  if (!IsTextFileName(path)) {
-    view_.ShowNotice({TOutcome::NotTextFile, {}, 0, {}});
-    return;
-  }
-  Load(path, TField::Text);
-}
+// The user chose this file for the program ("Open with" in a file manager,
+// or its name typed): it is opened whatever its name ends with. The ".txt"
+// rule is for drops, where a file may be let go over the window by mistake.
+void TWindowModel::OpenStartFile(const std::u16string& path) { Load(path, TField::Text); }
 
 // ---- display settings ------------------------------------------------------
 

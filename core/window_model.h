@@ -225,26 +225,12 @@ struct TRunHooks {
 
 class TWindowModel;
 
-// Whether some line of a field text has the strong format's marker where its
-// digits begin: six digits with nothing but spaces between them (groups of
-// five), from the line's first digit on. Words before them ("Иван: ") do not
-// count. Cheap enough to ask before a decryption starts.
-bool LooksStrong(std::u16string_view fieldText);
-
 // One encryption or decryption, as the model hands it to the front-end. The
 // front-end calls Execute once, on its own thread or on a worker, and then,
 // on its own thread, TWindowModel::RunEnded.
 class TCipherRun {
  public:
   TDirection Direction() const { return direction_; }
-  // An encryption in the strong format: its key derivation takes a good
-  // fraction of a second.
-  bool Strong() const { return strong_; }
-  // Whether the run may spend a noticeable time in a key derivation, which
-  // lets no event through: a strong encryption, and a decryption of a text
-  // that looks like a strong digit text (LooksStrong). A front-end that runs
-  // commands on its interface thread runs these on a worker.
-  bool MayDeriveSlowly() const { return strong_ || looksStrong_; }
   // Runs the engine. Never throws: running out of memory is an outcome, and
   // any other failure is thrown again by TWindowModel::RunEnded, on the
   // interface thread.
@@ -260,13 +246,13 @@ class TCipherRun {
   std::u16string text_, code_;
   bool codeModified_;
   bool strong_;
-  bool looksStrong_ = false;
   std::atomic<bool> stop_{false};
   // What Execute found.
   bool executed_ = false;
   std::optional<std::string> digits_;    // an encryption's digit text
   std::optional<std::u16string> plain_;  // a decryption's text
   TNotice notice_;
+  std::optional<TTextLine> named_;  // the first line the notice names, as the engine found it
   bool keyDerived_ = false;  // a new key is now in force
   std::exception_ptr failure_;
 };
@@ -286,8 +272,11 @@ class TWindowView {
   virtual void StartRun(TCipherRun& run) = 0;          // see TCipherRun
   virtual void SetFieldShown(TField field, bool shown) = 0;
   virtual void SelectAll(TField field) = 0;  // focus and select the whole text
-  // Focus, select and scroll to the line `number` (from 1) of a shown field.
-  virtual void SelectLine(TField field, int number) = 0;
+  // Focus, select and scroll to a line of a shown field. The line is the
+  // engine's: its Start and Length count UTF-16 units of the text FieldText
+  // gave, so a window selects those units and never counts lines itself
+  // (it would break lines at U+2029, U+FDD0 or U+FDD1 where the engine does not).
+  virtual void SelectLine(TField field, const TTextLine& line) = 0;
   virtual void CloseWindow() = 0;
   // Files and drops.
   virtual std::optional<std::u16string> AskOpenFile(TField field) = 0;
@@ -363,7 +352,7 @@ class TWindowModel {
   void Open(TField field);
   void Save(TField field);
   void Drop(const std::vector<std::u16string>& paths);
-  void OpenStartFile(const std::u16string& path);  // a file named on the command line
+  void OpenStartFile(const std::u16string& path);  // a file named on the command line, whatever its extension
 
   // Display settings.
   void ChooseFont(TField field);

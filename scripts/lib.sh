@@ -7,9 +7,10 @@ BUILD="$ROOT/build"
 # What building and running the two programs needs (scripts/run).
 PACKAGES=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core qt6-translations-l10n)
 # What the tests, benchmarks and fuzz targets need besides (scripts/test): the
-# real-window test runs the program on Xvfb and drives it with xdotool and xclip.
+# real-window test runs the program on Xvfb and drives it with xdotool and xclip
+# (and looks at the screen with ImageMagick).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  xvfb xdotool xclip x11-utils appstream desktop-file-utils)
+  xvfb xdotool xclip x11-utils appstream desktop-file-utils imagemagick)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

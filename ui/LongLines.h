@@ -14,8 +14,8 @@ namespace lumetra::ui {
 inline constexpr qsizetype LongestWholeLine = 4096;
 
 // Offsets in `text` where a soft break goes: every `pieceLength` units along
-// each line longer than LongestWholeLine, never at a line's end and never
-// inside a surrogate pair. Lines end at LF, CR and the paragraph separator.
+// each line longer than LongestWholeLine, never at a line's end, never inside
+// a surrogate pair, and at the start of a word when a space is near. Lines end at LF, CR and the paragraph separator.
 QList<qsizetype> SoftCuts(const QString& text, qsizetype pieceLength);
 
 // The field's raw document text with each soft break (given by its offset in

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "ui/FieldInput.h"
@@ -21,14 +22,41 @@ namespace {
 // unbroken run, which takes seconds on a long digit text. A run this long
 // cannot be wrapped at a word anyway, so such a text wraps anywhere.
 constexpr qsizetype LongestWordWrapRun = 1000;
+// Units of a long line laid out to learn how many fit a wrapped line.
+constexpr qsizetype SampleLength = 1024;
+
+bool BreaksRun(QChar c) { return c.isSpace() || c.isPunct(); }
 
 bool HasLongUnbrokenRun(const QString& text) {
+  // A grouped digit text is read to its end: its ASCII units are looked up
+  // in a table of the same answers rather than in Unicode's tables.
+  static const std::array<bool, 128> asciiBreaks = [] {
+    std::array<bool, 128> breaks{};
+    for (char16_t u = 0; u < 128; ++u) breaks[u] = BreaksRun(QChar(u));
+    return breaks;
+  }();
   qsizetype run = 0;
   for (QChar c : text) {
-    run = c.isSpace() || c.isPunct() ? 0 : run + 1;
+    const char16_t u = c.unicode();
+    run = (u < 128 ? asciiBreaks[u] : BreaksRun(c)) ? 0 : run + 1;
     if (run > LongestWordWrapRun) return true;
   }
   return false;
+}
+
+bool EndsLine(QChar c) { return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator; }
+
+// The start of the first line too long to stay whole (empty when there is
+// none): the pieces are measured on it. A digit text in groups of five has
+// spaces, so it is no unbroken run, but its one line of millions of units
+// needs pieces all the same.
+QString LongLineSample(const QString& text) {
+  qsizetype lineStart = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (i - lineStart > LongestWholeLine) return text.mid(lineStart, SampleLength);
+    if (EndsLine(text[i])) lineStart = i + 1;
+  }
+  return text.size() - lineStart > LongestWholeLine ? text.mid(lineStart, SampleLength) : QString();
 }
 
 // A digit text is one paragraph of hundreds of thousands of characters, and
@@ -187,10 +215,10 @@ void TMemo::AsProgram(F&& change) {
 void TMemo::SetText(const QString& text) {
   AsProgram([&] {
     // Wrap mode first, so the new text is laid out once, the fast way.
-    const bool longRun = HasLongUnbrokenRun(text);
-    UseLongRunLayout(longRun);
+    UseLongRunLayout(HasLongUnbrokenRun(text));
+    sample_ = LongLineSample(text);
     pieceLength_ = PieceLength();
-    const QList<qsizetype> cuts = longRun ? SoftCuts(text, pieceLength_) : QList<qsizetype>();
+    const QList<qsizetype> cuts = sample_.isEmpty() ? QList<qsizetype>() : SoftCuts(text, pieceLength_);
     hasPieces_ = !cuts.isEmpty();
     if (hasPieces_)
       SetPiecedText(text, cuts);
@@ -241,24 +269,34 @@ void TMemo::SelectAllText() {
   selectAll();
 }
 
-bool TMemo::SelectLine(int number) {
-  // A long line is cut into pieces behind soft breaks, which are no line
-  // breaks of the text: a line runs from one hard paragraph to the next.
-  QTextBlock block = document()->firstBlock();
-  for (int line = 1; block.isValid() && line < number;) {
-    block = block.next();
-    if (block.isValid() && !IsSoft(block)) ++line;
-  }
-  if (number < 1 || !block.isValid()) return false;
-  QTextBlock last = block;
-  while (last.next().isValid() && IsSoft(last.next())) last = last.next();
+bool TMemo::SelectUnits(qsizetype start, qsizetype length) {
+  const QString text = Text();
+  if (start < 0 || length < 0 || start + length > text.size()) return false;
   QTextCursor cursor(document());
-  // The cursor ends at the line's start, so a long line shows from its beginning.
-  cursor.setPosition(last.position() + last.length() - 1);
-  cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
+  // The cursor ends at the start, so a long line shows from its beginning.
+  cursor.setPosition(DocumentPosition(text, start + length));
+  cursor.setPosition(DocumentPosition(text, start), QTextCursor::KeepAnchor);
   setTextCursor(cursor);
   ensureCursorVisible();
   return true;
+}
+
+// Every unit of Text() is one document position, but a CR LF, which is one
+// paragraph break, and a soft break, which is no unit at all.
+int TMemo::DocumentPosition(const QString& text, qsizetype offset) const {
+  qsizetype position = offset;
+  for (qsizetype at = text.indexOf(u"\r\n"_qs); at >= 0 && at + 1 < offset; at = text.indexOf(u"\r\n"_qs, at + 2))
+    --position;
+  return PlaceOf(static_cast<int>(position));
+}
+
+// The document position of a position that counts no soft break: past every soft break before it.
+int TMemo::PlaceOf(int position) const {
+  if (hasPieces_)
+    for (QTextBlock block = document()->begin().next(); block.isValid() && block.position() <= position;
+         block = block.next())
+      if (IsSoft(block)) ++position;
+  return qMin(position, document()->characterCount() - 1);
 }
 
 void TMemo::SetScrollBars(TScrollBars bars) {
@@ -295,16 +333,20 @@ void TMemo::OnContentsChange(int position, int removed, int added) {
 // ---- pieces of long lines ---------------------------------------------------
 namespace lumetra::ui {
 
-// How many digits a wrapped line holds at the field's width; 0 when unknown.
-qsizetype TMemo::DigitsPerLine() const {
+// How many units of the long line a wrapped line holds at the field's width
+// (a digit run's digits, a grouped line's whole groups with their spaces); 0
+// when unknown. Every wrapped line of such a line holds as many: its digits
+// are all as wide, and its spaces come at the same places.
+qsizetype TMemo::UnitsPerLine() const {
   QTextOption option = document()->defaultTextOption();
-  option.setWrapMode(QTextOption::WrapAnywhere);
+  option.setWrapMode(wordWrapMode());
   // As the field's document layout measures a line.
   qreal width = viewport()->width() - 2 * document()->documentMargin();
   if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
     width -= QFontMetrics(document()->defaultFont()).horizontalAdvance(QChar(0x21B5));
   if (width <= 0) return 0;
-  QTextLayout layout(QString(1024, u'5'), document()->defaultFont());
+  const QString sample = sample_.isEmpty() ? QString(SampleLength, u'5') : sample_;
+  QTextLayout layout(sample, document()->defaultFont());
   layout.setTextOption(option);
   layout.beginLayout();
   QTextLine line = layout.createLine();
@@ -312,14 +354,14 @@ qsizetype TMemo::DigitsPerLine() const {
   line.setLineWidth(width);
   const qsizetype perLine = line.textLength();
   layout.endLayout();
-  return perLine < 1024 ? perLine : 0;
+  return perLine < sample.size() ? perLine : 0;
 }
 
-// A whole number of wrapped lines of digits, so that a wrapped piece ends
-// exactly where the unbroken line would wrap and the joins do not show.
-// Other long runs get pieces of the target length.
+// A whole number of wrapped lines, so that a wrapped piece ends exactly where
+// the unbroken line would wrap and the joins do not show. Other long lines
+// get pieces of the target length.
 qsizetype TMemo::PieceLength() const {
-  const qsizetype perLine = DigitsPerLine();
+  const qsizetype perLine = UnitsPerLine();
   if (perLine <= 0) return TargetPieceLength;
   return qMax<qsizetype>(1, TargetPieceLength / perLine) * perLine;
 }
@@ -328,7 +370,7 @@ qsizetype TMemo::PieceLength() const {
 // and one for each other one. Pieces not yet laid out are counted with the
 // lines they will wrap into, so the scroll bar spans the whole line at once.
 void TMemo::CountWrappedLines() {
-  const qsizetype perLine = DigitsPerLine();
+  const qsizetype perLine = UnitsPerLine();
   if (lineWrapMode() == NoWrap || perLine <= 0) return;
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
     if (block.lineCount() <= 1 && block.length() - 1 > perLine)
@@ -472,10 +514,15 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event) {
 void TMemo::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
   const QString text = source->text();
-  if (!hasPieces_ && !HasLongUnbrokenRun(text)) return QPlainTextEdit::insertFromMimeData(source);
+  const bool longRun = HasLongUnbrokenRun(text);
+  const QString sample = hasPieces_ ? QString() : LongLineSample(text);
+  if (!hasPieces_ && !longRun && sample.isEmpty()) return QPlainTextEdit::insertFromMimeData(source);
   // Pieces are cut to the font and wrapping they are shown with.
-  if (!HoldsLongRun()) UseLongRunLayout(true);
-  if (!hasPieces_) pieceLength_ = PieceLength();
+  if (longRun && !HoldsLongRun()) UseLongRunLayout(true);
+  if (!hasPieces_) {
+    if (!sample.isEmpty()) sample_ = sample;
+    pieceLength_ = PieceLength();
+  }
   const QList<qsizetype> cuts = SoftCuts(text, pieceLength_);
   if (cuts.isEmpty() && !hasPieces_) return QPlainTextEdit::insertFromMimeData(source);
   QTextCursor cursor = textCursor();
@@ -579,14 +626,7 @@ void TMemo::Recut() {
   // set as it reads, which also ends its undo history.
   SetText(Text());
   modified_ = modified;
-  auto place = [this](int realPosition) {
-    // The document position of a text position: past every soft break before it.
-    int position = realPosition;
-    for (QTextBlock block = document()->begin().next(); block.isValid() && block.position() <= position;
-         block = block.next())
-      if (IsSoft(block)) ++position;
-    return qMin(position, document()->characterCount() - 1);
-  };
+  auto place = [this](int realPosition) { return PlaceOf(realPosition); };
   QTextCursor top(document());
   top.setPosition(place(shown));
   setTextCursor(top);

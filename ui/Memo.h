@@ -36,10 +36,10 @@ class TMemo : public QPlainTextEdit {
 
   // Focus, then select everything. Throws TUiError when the field cannot take the focus.
   void SelectAllText();
-  // Selects line `number` of Text() (from 1; a line ends at CR LF, as each
-  // paragraph does there) and scrolls its start into view; the text stays as
-  // it is. Returns false when there is no such line.
-  bool SelectLine(int number);
+  // Selects `length` units of Text() from `start` (from 0) and scrolls their
+  // start into view; the text stays as it is. Returns false when Text() is
+  // shorter.
+  bool SelectUnits(qsizetype start, qsizetype length);
 
   // Display changes made by the program: they are no edits and leave Modified alone.
   void SetFieldFont(const QFont& font);
@@ -79,7 +79,7 @@ class TMemo : public QPlainTextEdit {
   void HardenNewParagraphs();
 
   // Pieces of long lines.
-  qsizetype DigitsPerLine() const;
+  qsizetype UnitsPerLine() const;
   qsizetype PieceLength() const;
   void CountWrappedLines();
   QList<qsizetype> SoftBreaks(int from = 0, int to = -1) const;
@@ -89,6 +89,8 @@ class TMemo : public QPlainTextEdit {
   void StepOverJoin(const QKeyEvent* event);
   bool OnlyCrossedJoin(int before, int after) const;
   void Recut();
+  int DocumentPosition(const QString& text, qsizetype offset) const;
+  int PlaceOf(int position) const;
 
   // The text as the program set it when the document cannot hold it (empty
   // otherwise), and the document positions of its line breaks that are not
@@ -105,6 +107,7 @@ class TMemo : public QPlainTextEdit {
   TScrollBars bars_ = TScrollBars::Vertical;
   bool hasPieces_ = false;       // a soft break may be in the document (also through undo)
   qsizetype pieceLength_ = 0;    // the length the pieces were cut to
+  QString sample_;               // the start of the long line the pieces are measured on
   int userEdits_ = 0;            // depth of user edits under way
   int dirtyFrom_ = -1, dirtyTo_ = -1;  // document range those edits changed
   QTimer recut_;

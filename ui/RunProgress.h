@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <QObject>
 #include <atomic>
 
@@ -20,10 +21,9 @@ class TRunProgress : public QObject {
 
   // The share of the run done, 0 to 1; lets pending events through.
   void Report(double share);
-  // The same without letting events through, for a run on a worker while
-  // the interface thread runs its own event loop.
+  // The same for a run on another thread, from an event loop that lets the events through.
   void Show(double share);
-  // Whether the user has pressed Esc since the run began; a worker may ask.
+  // Whether the user has pressed Esc since the run began; asked from the run's thread too.
   bool Stopped() const { return stopped_; }
 
  protected:

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenuBar>
@@ -11,7 +12,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <new>
+#include <thread>
 #include <stdexcept>
 
 #include "core/window_model.h"
@@ -25,7 +28,6 @@
 #include "ui/Memo.h"
 #include "ui/RunProgress.h"
 #include "ui/UiError.h"
-#include "ui/WorkerRun.h"
 #include "ui/Unit2.h"
 #include "ui/WindowShortcuts.h"
 
@@ -89,12 +91,26 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
   void SetBusy(bool busy) override { busy ? TBusyCursor::Begin() : TBusyCursor::End(); }
   void StartRun(core::TCipherRun& run) override {
     {
+      // The run works on a thread of its own, the key's derivation included,
+      // so that the window repaints, shows the bar and takes Esc however long
+      // the code is; this thread waits in an event loop until it is done.
       TRunProgress progress(form_.Panel2);
-      if (run.MayDeriveSlowly()) {
-        ExecuteOnWorker(run, progress);
-      } else {
-        RunHere(run, progress);
-      }
+      std::atomic<double> share{0};
+      core::TRunHooks hooks;
+      hooks.Progress = [&share](double done) { share = done; };
+      hooks.Stopped = [&progress] { return progress.Stopped(); };
+      TBusyCursor busy;
+      QEventLoop waiting;
+      QTimer poll;
+      poll.setInterval(50);
+      QObject::connect(&poll, &QTimer::timeout, &waiting, [&] { progress.Show(share); });
+      poll.start();
+      std::thread worker([&] {
+        run.Execute(hooks);
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+      });
+      waiting.exec();
+      worker.join();
     }
     endingRun_ = true;
     struct TEnd {
@@ -103,15 +119,6 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
     } end{endingRun_};
     form_.model_->RunEnded();
   }
-  // Other runs go here, letting events through between their pieces of work.
-  void RunHere(core::TCipherRun& run, TRunProgress& progress) {
-    core::TRunHooks hooks;
-    hooks.Busy = [this](bool on) { SetBusy(on); };
-    hooks.Progress = [&progress](double share) { progress.Report(share); };
-    hooks.Stopped = [&progress] { return progress.Stopped(); };
-    if (run.Direction() == core::TDirection::Encrypt) hooks.BetweenChunks = [] { QCoreApplication::processEvents(); };
-    run.Execute(hooks);
-  }
   void SetFieldShown(core::TField field, bool shown) override {
     if (field == core::TField::Text)
       form_.SetFieldVisible(shown, form_.Memo1, form_.Label3, form_.Label4, form_.Label10, form_.Label9);
@@ -119,9 +126,10 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
       form_.SetFieldVisible(shown, form_.memo2, form_.Label2, form_.Label1, form_.Label16, form_.Label15);
   }
   void SelectAll(core::TField field) override { Field(field)->SelectAllText(); }
-  void SelectLine(core::TField field, int number) override {
+  void SelectLine(core::TField field, const TTextLine& line) override {
     TMemo* memo = Field(field);
-    if (memo->isVisible() && memo->SelectLine(number)) memo->setFocus(Qt::OtherFocusReason);
+    if (memo->isVisible() && memo->SelectUnits(static_cast<qsizetype>(line.Start), static_cast<qsizetype>(line.Length)))
+      memo->setFocus(Qt::OtherFocusReason);
   }
   void CloseWindow() override {
     // After a run the close waits for the run's own events to unwind.

@@ -215,7 +215,11 @@ class TMainWindow final : public core::TWindowView {
     const core::TBox box = core::BoxOf(notice.Outcome);
     if (box == core::TBox::None) return;
     const std::wstring text = Wide(core::WindowSentence(notice));
+    // The box gives the focus back to the window, not to the field: a line
+    // selected for the message stays where the user can copy or retype it.
+    const HWND focused = GetFocus();
     MessageBoxW(window_, text.c_str(), Title, box == core::TBox::Error ? MB_OK | MB_ICONERROR : MB_OK);
+    if (focused && IsWindow(focused) && IsWindowVisible(focused)) SetFocus(focused);
   }
   void SetBusy(bool busy) override {
     busy_ += busy ? 1 : -1;
@@ -230,7 +234,7 @@ class TMainWindow final : public core::TWindowView {
     SetFocus(Field(field).Window);
     SendMessageW(Field(field).Window, EM_SETSEL, 0, -1);
   }
-  void SelectLine(TField field, int number) override;
+  void SelectLine(TField field, const TTextLine& line) override;
   void CloseWindow() override { DestroyWindow(window_); }
   std::optional<std::u16string> AskOpenFile(TField field) override { return AskFile(field, false); }
   std::optional<std::u16string> AskSaveFile(TField field) override { return AskFile(field, true); }
@@ -644,21 +648,13 @@ core::TFieldLook TMainWindow::CurrentLook(TField field) const {
   return look;
 }
 
-// Lines as the user counts them: CR LF, a lone CR and a lone LF each end one.
-void TMainWindow::SelectLine(TField field, int number) {
+// The line is the engine's span of the field's text, selected as it stands:
+// the field holds that text unit for unit.
+void TMainWindow::SelectLine(TField field, const TTextLine& line) {
   const HWND edit = Field(field).Window;
-  if (!IsWindowVisible(edit)) return;
-  const std::u16string text = FieldText(field);
-  std::size_t start = 0;
-  for (int line = 1; line < number; ++line) {
-    const std::size_t at = text.find_first_of(u"\r\n", start);
-    if (at == std::u16string::npos) return;
-    start = at + (text[at] == u'\r' && at + 1 < text.size() && text[at + 1] == u'\n' ? 2 : 1);
-  }
-  std::size_t end = text.find_first_of(u"\r\n", start);
-  if (end == std::u16string::npos) end = text.size();
+  if (!IsWindowVisible(edit) || line.Start + line.Length > FieldText(field).size()) return;
   SetFocus(edit);
-  SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+  SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(line.Start), static_cast<LPARAM>(line.Start + line.Length));
   SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }
 

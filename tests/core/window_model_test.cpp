@@ -66,8 +66,8 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
   std::vector<std::string> log;  // the view calls that matter to a row, in order
   // Lines selected, each with the number of notices shown before it.
   std::vector<std::pair<std::string, std::size_t>> selections;
+  std::vector<std::u16string> spans;  // the units each selection covers
   int runs = 0;
-  std::vector<bool> slowRuns;  // TCipherRun::MayDeriveSlowly of each run
   int busy = 0;
   bool busyAtNotice = false;
   bool closed = false;
@@ -97,7 +97,6 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
   void SetBusy(bool on) override { busy += on ? 1 : -1; }
   void StartRun(TCipherRun& run) override {
     ++runs;
-    slowRuns.push_back(run.MayDeriveSlowly());
     TRunHooks hooks;
     hooks.Progress = [this](double) {
       if (!during) return;
@@ -110,8 +109,9 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
   }
   void SetFieldShown(TField field, bool shown) override { log.push_back((shown ? "show " : "hide ") + Name(field)); }
   void SelectAll(TField field) override { log.push_back("select " + Name(field)); }
-  void SelectLine(TField field, int number) override {
-    selections.push_back({Name(field) + " line " + std::to_string(number), notices.size()});
+  void SelectLine(TField field, const TTextLine& line) override {
+    selections.push_back({Name(field) + " line " + std::to_string(line.Number), notices.size()});
+    spans.push_back(fields[field == TField::Text ? 0 : 1].substr(line.Start, line.Length));
   }
   void CloseWindow() override { closed = true; }
   std::optional<std::u16string> AskOpenFile(TField field) override {
@@ -574,6 +574,25 @@ TEST(WindowModel, TheFirstNamedLineIsSelectedWhileTheTextIsShown) {
   }
 }
 
+// The line selected is the one the engine named, by its units: a character
+// a window might take for a line break, in a note above the digits, moves
+// neither the number nor the units selected.
+TEST(WindowModel, TheNamedLineIsSelectedByTheEngineSpan) {
+  for (char16_t odd : {u'\u2029', u'\uFDD0', u'\uFDD1', u'\u2028'}) {
+    TFakeWindow w;
+    w.model.Start();
+    auto lines = CheckedLines();
+    Line(lines, 3)[1] = Line(lines, 3)[1] == u'1' ? u'2' : u'1';
+    const std::u16string damaged = Line(lines, 3);
+    w.fields[0] = u"заметка" + std::u16string(1, odd) + u"ещё\r\n" + Joined(lines);
+    w.Type(TField::Code, u"code");
+    w.model.Decrypt();
+    ASSERT_EQ(w.notices.size(), 1u);
+    EXPECT_EQ(w.notices[0].Lines, std::vector<int>{4}) << int(odd);
+    EXPECT_EQ(w.spans, std::vector<std::u16string>{damaged}) << int(odd);
+  }
+}
+
 TEST(WindowModel, TextOfTheLongestLengthIsEncrypted) {
   TFakeWindow w;
   w.model.Start();
@@ -914,18 +933,20 @@ TEST(WindowModel, UnreadableFileNamesItsReasonInTheErrorBox) {
   EXPECT_EQ(WindowSentence(w.notices[0]), u"Нет файла gone.txt");
 }
 
-TEST(WindowModel, StartFileFollowsTheDropRuleWithoutCtrl) {
-  TFakeWindow w;
-  w.model.Start();
-  w.disk[u"START.TXT"] = u"start";
-  w.disk[u"start.doc"] = u"doc";
-  w.ctrl = true;  // a file named at start never goes into the code
-  w.model.OpenStartFile(u"start.doc");
-  EXPECT_EQ(Outcomes(w), std::vector{TOutcome::NotTextFile});
-  w.model.OpenStartFile(u"START.TXT");
-  EXPECT_EQ(w.fields[0], u"start");
-  EXPECT_EQ(w.fields[1], u"");
-  EXPECT_FALSE(w.model.CodeModified());
+// A file named at start was chosen for the program: it opens whatever its
+// name ends with, and never into the code, Ctrl or not.
+TEST(WindowModel, StartFileOpensWhateverItsNameEndsWith) {
+  for (std::u16string name : {u"START.TXT", u"start.doc", u"notes.md", u"README"}) {
+    TFakeWindow w;
+    w.model.Start();
+    w.disk[name] = u"start";
+    w.ctrl = true;
+    w.model.OpenStartFile(name);
+    EXPECT_TRUE(w.notices.empty());
+    EXPECT_EQ(w.fields[0], u"start");
+    EXPECT_EQ(w.fields[1], u"");
+    EXPECT_FALSE(w.model.CodeModified());
+  }
 }
 
 TEST(WindowModel, OpenLoadsIntoItsFieldAndCancelChangesNothing) {
@@ -1306,6 +1327,20 @@ TEST(Help, LinesAndWebPage) {
   EXPECT_EQ(w.log, (std::vector<std::string>{"help", "open https://lumetra.example.org/"}));
 }
 
+// After the fixed lines, each thing a user must know has its line, and the
+// last one names the version the build is.
+TEST(Help, AddedLinesSayWhatTheFixedTextDoesNot) {
+  const auto& lines = HelpLines();
+  std::u16string added;
+  for (std::size_t i = 34; i < lines.size(); ++i) added += std::u16string(lines[i]) + u' ';
+  const std::u16string_view said[] = {u"Ctrl+E",           u"\"Группы\"",       u"группами по пять",
+                                      u"\"Контроль\"",     u"контрольные буквы", u"17 000 символов слабее",
+                                      u"ни одной цифры",   u"\"Стойкий\"",      u"\"Код\" > \"Новый код\"",
+                                      u"в битах"};
+  for (std::size_t i = 0; i < std::size(said); ++i)
+    EXPECT_NE(added.find(said[i]), std::u16string::npos) << "phrase " << i;
+  EXPECT_EQ(lines.back(), u"Версия программы: " LUMETRA_PROJECT_VERSION ".");
+}
 
 // ---- the strong format ("Стойкий") -------------------------------------------------
 
@@ -1353,7 +1388,6 @@ TEST_P(StrongBox, EncryptsInTheStrongFormatAndDecryptsBack) {
   w.model.Decrypt();
   EXPECT_TRUE(w.notices.empty());
   EXPECT_EQ(w.fields[0], row.text);
-  EXPECT_EQ(w.slowRuns, (std::vector<bool>{true, true}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1384,9 +1418,8 @@ TEST(StrongBox, EachEncryptionIsNewAndTheWindowCipherStaysWithoutTheBox) {
   w.model.Encrypt();
   EXPECT_EQ(w.fields[0], DigitsWith(u"code", u"the same text"));
   w.model.Decrypt();
+  EXPECT_EQ(w.fields[0], u"the same text");
   EXPECT_TRUE(w.notices.empty());
-  // The window cipher lets events through itself, in both directions.
-  EXPECT_EQ(w.slowRuns, (std::vector<bool>{true, true, true, true, false, false}));
 }
 
 // The key in force holds for the strong format too: "очистить" keeps it, and
@@ -1484,22 +1517,6 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageRow{"CutShort", [](std::u16string& s) { s.resize(DigitFromEnd(s, 21)); },
                    TOutcome::StrongWrongOrDamaged}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Which decryptions a front-end hands to a worker before it knows the format.
-TEST(StrongBox, LooksStrongFindsTheMarkerWhereALinesDigitsBegin) {
-  const std::pair<std::u16string, bool> rows[] = {
-      {u"\r\n1919192345", true},
-      {u"\r\n19191 92345 67891 FX\r\n12345", true},                      // groups of five
-      {u"Иван, [16.12.2025 12:45]\r\n19191 92345", true},                  // a header with digits first
-      {u"Иван: 1919192345\r\n", true},                                     // words before the digits
-      {u"\r\n4191919234", false},                                          // the marker not at the start
-      {u"\r\n19191\r\n92345", false},                                      // cut by a line break
-      {u"\r\n19191x9", false},
-      {u"12 марта 191919", false},                                         // the line's digits began before
-      {u"", false},
-  };
-  for (const auto& [text, strong] : rows) EXPECT_EQ(LooksStrong(text), strong) << Narrow(text);
-}
 
 TEST(StrongBox, WithoutTheLibraryAStrongEncryptionIsRefused) {
   TFakeWindow w;  // no cryptography handed to the model

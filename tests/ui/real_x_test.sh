@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The real window on a virtual X display, driven the way a person drives it:
 # a file named on the command line, typing, Ctrl+E and Ctrl+D, Tab, a double
-# click, files dragged in from another program, and a FIFO that must be refused. What the fields hold is
+# click, files dragged in from another program, a digit text of a million
+# units in groups of five, and a FIFO that must be refused. What the fields hold is
 # read through the clipboard and compared with lumetra-cli's results.
 # Usage: real_x_test.sh LUMETRA LUMETRA_CLI DRAG_SOURCE
 set -euo pipefail
 LUMETRA=$(realpath "$1") CLI=$(realpath "$2") DRAG_SOURCE=$(realpath "$3")
 DESKTOP_ENTRY=$(cd "$(dirname "$0")/../.." && pwd)/ui/lumetra.desktop
 
-for tool in Xvfb xdotool xclip xprop setxkbmap; do
+for tool in Xvfb xdotool xclip xprop setxkbmap import convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/test installs it)"; exit 77; }
 done
 
@@ -36,7 +37,8 @@ printf 'dropped code' >code-file.txt
 
 # ---- the window ----------------------------------------------------------------------
 "$LUMETRA" "$WORK/START.TXT" >lumetra.log 2>&1 &
-STARTED+=($!)
+FIRST_RUN=$!
+STARTED+=($FIRST_RUN)
 WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name '^Lumetra$' | head -n 1) || true
 [ -n "$WINDOW" ] || fail "the window did not appear: $(cat lumetra.log)"
 eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
@@ -65,7 +67,7 @@ copy_field_is() {
 expect_field() {
   local name=$1 x=$2 y=$3 file=$4
   eventually copy_field_is "$x" "$y" "$file" ||
-    fail "$name field: expected [$(tr -d '\r' <"$file")], got [$(cat clip.out 2>/dev/null)]"
+    fail "$name field: expected [$(tr -d '\r' <"$file" | head -c 300)], got [$(head -c 300 clip.out 2>/dev/null)]"
 }
 
 # A file named on the command line opens into the text field.
@@ -122,6 +124,39 @@ expect_field text $TEXT_FIELD dropped.txt
 drag_onto ctrl $CODE_FIELD "$WORK/code-file.txt"
 expect_field code $CODE_FIELD code-file.txt
 expect_field text $TEXT_FIELD dropped.txt
+
+# ---- a long digit text in groups of five ------------------------------------------
+# A million units encrypted with "Группы" (no "Строки") are one line of 9.6
+# million characters with a space after every group. The field gives back
+# exactly lumetra-cli's digit text, and the screen shows it as rows of groups
+# (held as one paragraph it drew as one row of glyphs over one another).
+kill "$FIRST_RUN"  # one window on the screen, which every click reaches
+perl -CO -Mutf8 -e 'print substr("Встреча у старого моста в семь вечера. " x 30000, 0, 1000000)' >big.txt
+"$CLI" encrypt --groups --code-file code.txt -o big.digits big.txt
+"$LUMETRA" "$WORK/big.txt" >big.log 2>&1 &
+BIG_RUN=$!
+STARTED+=($BIG_RUN)
+BIG=$(timeout 20 xdotool search --sync --onlyvisible --pid "$BIG_RUN" --name '^Lumetra$' | head -n 1) || true
+[ -n "$BIG" ] || fail "the second window did not appear: $(cat big.log)"
+xdotool windowmove --sync "$BIG" 0 0 windowraise "$BIG" windowfocus --sync "$BIG"
+eval "$(xdotool getwindowgeometry --shell "$BIG")"
+TOP=$((Y + HEIGHT - 412))
+BIG_TEXT="$((X + 268)) $((TOP + 117))"
+xdotool mousemove $((X + 130)) $((TOP + 398)) click 1  # "Группы"
+xdotool mousemove $((X + 268)) $((TOP + 310)) click 1
+xdotool type --delay 5 "$CODE"
+xdotool key ctrl+e
+LIMIT=60 expect_field text $BIG_TEXT big.digits
+# Rows of ink in the text field, counted down a column strip of the screen.
+ink_rows() {
+  import -window root shot.png
+  convert shot.png -crop "480x170+$((X + 14))+$((TOP + 26))" -colorspace gray -threshold 60% -negate \
+    -scale '1x170!' -threshold 1% txt:- | awk -F'[ ,:]+' 'NR > 1 { ink = $0 ~ /#FFFFFF|white/; if (ink && !was) n++; was = ink } END { print n + 0 }'
+}
+xdotool mousemove $((X + 100)) $((TOP + 60)) click 1 key ctrl+Home
+rows=$(ink_rows)
+[ "$rows" -ge 5 ] || { cp shot.png "${TMPDIR:-/tmp}/lumetra-groups.png"; fail "the grouped digit text shows $rows rows of text (screenshot in ${TMPDIR:-/tmp}/lumetra-groups.png)"; }
+kill "$BIG_RUN"
 
 # A FIFO named on the command line is refused at once with the error box over
 # the window: a window waiting on it would never show the box.

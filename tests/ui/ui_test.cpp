@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGlyphRun>
@@ -36,8 +38,10 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/texts.h"
 #include "textfile/textfile.h"
 #include "ui/LabelButton.h"
+#include "ui/LongLines.h"
 #include "ui/Look.h"
 #include "ui/Memo.h"
 #include "ui/QtRussian.h"
@@ -575,6 +579,86 @@ class TUiTests : public QObject {
     QVERIFY(field->Modified());
   }
 
+  // A digit text in groups of five is one line of millions of units with a
+  // space every six: it is held in pieces as a digit run is, each wrapped row
+  // holds whole groups, and a join never shows (no row ends short, none
+  // begins with a space or inside a group). Held whole, that line drew as one
+  // row of overlapping glyphs and took seconds to show.
+  void groupedDigitLineShowsInPieces_data() {
+    QTest::addColumn<bool>("wrapped");
+    QTest::newRow("wrapped") << true;
+    QTest::newRow("not wrapped") << false;
+  }
+
+  void groupedDigitLineShowsInPieces() {
+    QFETCH(bool, wrapped);
+    Start();
+    Type(form->memo2, u"ключ"_qs);
+    Click(form->CheckBox2);
+    QVERIFY(form->CheckBox2->isChecked());
+    TMemo* field = form->Memo1;
+    field->SetScrollBars(wrapped ? TScrollBars::Vertical : TScrollBars::Both);
+    const QString plain = QString::fromStdU16String(test::MixedWords(40000));
+    field->SetText(plain);
+    Click(form->Label7);
+    QVERIFY(dialogs->messages.isEmpty());
+    const QString digits = field->Text();
+    QVERIFY(digits.startsWith(u"\r\n"_qs) && digits.size() > 380000 && !digits.mid(2).contains(u'\r'));
+    QCOMPARE(digits.mid(2, 12).count(u' '), 2);
+    QTextDocument* document = field->document();
+    QVERIFY2(document->blockCount() > 100, qPrintable(QString::number(document->blockCount())));
+    // The row length of the pieces: every row alike, whole groups (0 when not wrapped).
+    auto checkPieces = [&]() -> int {
+      int rowLength = 0;
+      for (QTextBlock block = document->findBlockByNumber(1); block.isValid(); block = block.next()) {
+        const QString piece = block.text();
+        // Every piece starts a group: the join falls just after a space.
+        if (piece.size() > LongestWholeLine || !piece[0].isDigit() ||
+            (block.blockNumber() > 1 && !block.previous().text().endsWith(u' ')))
+          return -1;
+        if (!wrapped || !block.next().isValid()) continue;
+        document->documentLayout()->blockBoundingRect(block);  // lays the piece out
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+          const QTextLine row = layout->lineAt(i);
+          if (rowLength == 0) rowLength = row.textLength();
+          if (row.textLength() != rowLength || row.naturalTextWidth() > field->viewport()->width()) return -1;
+        }
+      }
+      return rowLength;
+    };
+    const int rowLength = checkPieces();
+    QVERIFY2(rowLength >= 0, "a piece does not end on a whole row of groups");
+    if (wrapped) QVERIFY(rowLength > 0 && rowLength % 6 == 0);
+    // A new width cuts the pieces again, to the new rows.
+    form->resize(form->width() + 100, form->height());
+    if (wrapped) QTRY_VERIFY(checkPieces() > rowLength);
+    QVERIFY(checkPieces() >= 0);
+    QCOMPARE(field->Text(), digits);
+    // The text reads, copies and decrypts as the one line it is.
+    field->setFocus();
+    Press(field, Qt::Key_A, Qt::ControlModifier);
+    Press(field, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), digits);
+    Click(form->Label8);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(field->Text(), plain);
+  }
+
+  // A long line of words is held in pieces too, and is cut between words.
+  void longLineOfWordsIsCutBetweenWords() {
+    Start();
+    QString words;
+    while (words.size() < 30000) words += u"слово word "_qs;
+    words.chop(1);
+    form->memo2->SetText(words);
+    QTextDocument* document = form->memo2->document();
+    QVERIFY(document->blockCount() > 5);
+    for (QTextBlock block = document->begin().next(); block.isValid(); block = block.next())
+      QVERIFY2(block.previous().text().endsWith(u' '), qPrintable(block.previous().text().right(12)));
+    QCOMPARE(form->memo2->Text(), words);
+  }
+
   // A digit line held in pieces, between line breaks other than CR LF, is
   // given back as it was set, also after a new width cuts it again.
   void piecedLineKeepsUnusualBreaksWhenCutAgain() {
@@ -861,6 +945,38 @@ class TUiTests : public QObject {
     QTRY_VERIFY(!form->Memo1->isVisible());
   }
 
+  // Qt's file dialog as the window opens it, on a system whose locale is not
+  // Russian (C.UTF-8): its words and the file types are Russian too, not
+  // "Folder". (Its dates follow the system's locale: Qt reads them from it.)
+  void qtFileDialogIsRussianWhateverTheLocale() {
+    const QLocale system;
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(InstallQtRussian(*qApp));
+    Start();
+    QDir(dir->FolderPath()).mkdir(u"папка"_qs);
+    dir->Put(u"письмо.txt"_qs, "text");
+    QFileDialog dialog(form.get(), QString(), dir->FolderPath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(model);
+    const QModelIndex folder = model->index(dir->Path(u"папка"_qs));
+    QTRY_VERIFY(model->data(folder.siblingAtColumn(2)).toString().size() > 0);
+    const QRegularExpression latin(u"[A-Za-z]"_qs);
+    const QModelIndex file = model->index(dir->Path(u"письмо.txt"_qs));
+    for (const QModelIndex& type : {folder.siblingAtColumn(2), file.siblingAtColumn(2)}) {
+      const QString shown = model->data(type).toString();
+      QVERIFY2(!shown.contains(latin) && shown.contains(QRegularExpression(u"[А-Яа-я]"_qs)), qPrintable(shown));
+    }
+    QStringList captions;
+    for (const QWidget* widget : dialog.findChildren<QWidget*>())
+      if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->isVisible()) captions << label->text();
+    QVERIFY(!captions.isEmpty());
+    for (const QString& caption : captions) QVERIFY2(!caption.contains(latin), qPrintable(caption));
+    QLocale::setDefault(system);
+  }
+
   void qtOwnTextsAreRussian() {
     QVERIFY2(InstallQtRussian(*qApp), "Qt's Russian translations are not installed (qt6-translations-l10n)");
     Start();
@@ -931,19 +1047,9 @@ class TUiTests : public QObject {
 
     // The key's buffers take over 100 KB; the digit text alone about 1 MB.
     const std::size_t Large = deriving ? 100 * 1024 : 512 * 1024;
-    QTimer during;
-    during.setInterval(0);
-    connect(&during, &QTimer::timeout, form.get(), [&] {
-      // Events get through only between pieces of cipher work, once the key
-      // is derived; the run then allocates its digits.
-      if (!form->CipherRunning()) return;
-      failAllocationOf = Large;
-      during.stop();
-    });
-    if (deriving)
-      failAllocationOf = Large;
-    else
-      during.start();
+    // Below the digits, every buffer of the command is smaller than the key's,
+    // and the key's are smaller than the digits': the size chooses the step.
+    failAllocationOf = Large;
     Click(form->Label7);
     const bool injected = failAllocationOf == 0;
     failAllocationOf = 0;
@@ -972,12 +1078,23 @@ class TUiTests : public QObject {
     QTest::newRow("decryption") << false;
   }
 
+  // A long code: its key alone takes longer than half a second to derive.
+  static QString LongCode() {
+    QString code(8'000'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < code.size(); ++i) code[i] = QChar(char16_t(u'а' + (i * 7 + i / 31) % 32));
+    return code;
+  }
+
+  // The key is derived on the run's thread: the window goes on taking events
+  // (no gap between two of them as long as the derivation) and shows the bar,
+  // and Esc stops the run.
   void escapeStopsALongRun() {
     QFETCH(bool, encrypt);
     Start();
     const QString text(3 * 6144 + 5, u'ж');
     form->Memo1->SetText(text);
-    Type(form->memo2, u"code"_qs);
+    form->memo2->SetText(LongCode());
+    Type(form->memo2, u"1"_qs);
     if (!encrypt) {
       Click(form->Label7);
       Type(form->memo2, u"2"_qs);  // a new code the stopped run must not leave in force
@@ -985,24 +1102,26 @@ class TUiTests : public QObject {
     const QString field = form->Memo1->Text(), code = form->memo2->Text();
     const TCodeKey key = form->CurrentKey();
     bool sawBar = false, sawBusy = false;
-    int reports = 0;
+    QElapsedTimer clock;
+    qint64 last = 0, longestGap = 0;
     QTimer during;
-    during.setInterval(0);
+    during.setInterval(10);
     connect(&during, &QTimer::timeout, form.get(), [&] {
       if (!form->CipherRunning()) return;
+      longestGap = qMax(longestGap, clock.elapsed() - last);
+      last = clock.elapsed();
       sawBusy = QGuiApplication::overrideCursor() != nullptr;
-      if (reports++ == 0) {
-        QTest::qSleep(600);  // the run has now taken longer than half a second
-        return;
-      }
       const auto* bar = form->Panel2->findChild<QProgressBar*>();
-      if (!bar || !bar->isVisible()) return;
+      if (sawBar || !bar || !bar->isVisible()) return;
       sawBar = true;
       QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
-      during.stop();
     });
     during.start();
+    clock.start();
     Click(encrypt ? form->Label7 : form->Label8);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took > 600, qPrintable(QString::number(took)));  // long enough for the bar
+    QVERIFY2(longestGap < took / 3, qPrintable(u"%1 ms without an event in a run of %2 ms"_qs.arg(longestGap).arg(took)));
     QVERIFY(sawBar);
     QVERIFY(sawBusy);
     QCOMPARE(form->Memo1->Text(), field);
@@ -1013,6 +1132,7 @@ class TUiTests : public QObject {
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(form->Panel2->findChild<QProgressBar*>(), nullptr);
     // Run again without Esc: it completes.
+    during.stop();
     if (!encrypt) QTest::keyClick(form->memo2, Qt::Key_Backspace);  // back to the code it was made with
     Click(encrypt ? form->Label7 : form->Label8);
     QVERIFY(dialogs->messages.isEmpty());
@@ -1186,8 +1306,10 @@ class TUiTests : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("message");
+    // Chosen with "Open with" or typed: opened whatever the name ends with.
     QTest::newRow("text file") << u"START.TXT"_qs << u"from the command line"_qs << QString();
-    QTest::newRow("not a text file") << u"start.doc"_qs << QString() << u"Этот не текстовый файл."_qs;
+    QTest::newRow("another extension") << u"notes.md"_qs << u"from the command line"_qs << QString();
+    QTest::newRow("no extension") << u"README"_qs << u"from the command line"_qs << QString();
   }
 
   void fileNamedOnTheCommandLine() {
@@ -1679,6 +1801,40 @@ class TUiTests : public QObject {
     }
   }
 
+  // A note above the digits, opened from a file, holds a character the field
+  // shows as a line break though the text has none there: the line the
+  // message names is still the one selected.
+  void namedLineAfterAnUnusualBreak_data() {
+    QTest::addColumn<QString>("odd");
+    QTest::newRow("U+2029") << u"\u2029"_qs;
+    QTest::newRow("U+FDD0") << u"\uFDD0"_qs;
+    QTest::newRow("U+FDD1") << u"\uFDD1"_qs;
+  }
+
+  void namedLineAfterAnUnusualBreak() {
+    QFETCH(QString, odd);
+    Start();
+    Type(form->memo2, u"ключ"_qs);
+    Click(form->CheckBox3);
+    form->Memo1->SetText(u"Встречаемся в четверг у старого моста, в семь вечера."_qs);
+    Click(form->Label7);
+    QStringList lines = (u"заметка"_qs + odd + u"ещё\r\n"_qs + form->Memo1->Text()).split(u"\r\n"_qs);
+    QString& damaged = lines[3];  // the note, the blank line, then the second line of digits
+    damaged[1] = damaged[1] == u'9' ? u'1' : QChar(damaged[1].unicode() + 1);
+    const QString text = lines.join(u"\r\n"_qs);
+    dir->Put(u"note.txt"_qs, text.toUtf8());
+    dialogs->files.push_back(Path(u"note.txt"_qs));
+    Click(form->Label5);
+    QCOMPARE(form->Memo1->Text(), text);
+    form->Memo1->moveCursor(QTextCursor::Start);
+    Click(form->Label8);
+    QCOMPARE(dialogs->messages,
+             QStringList{u"Строка 4: цифры не сходятся с контрольными буквами. Проверьте цифры этой строки."_qs});
+    QCOMPARE(form->Memo1->textCursor().selectedText(), damaged);
+    QCOMPARE(form->Memo1->Text(), text);
+    QCOMPARE(QApplication::focusWidget(), form->Memo1);
+  }
+
   void binaryFileStillOpensTheWindow() {
     Start();
     QByteArray junk;
@@ -1818,7 +1974,7 @@ class TUiTests : public QObject {
     TForm2 help(form.get());
     form->SetHelpWindow(&help);
     const QStringList lines = HelpLines();
-    QCOMPARE(lines.size(), 35);
+    QVERIFY(lines.size() > 35);
     QCOMPARE(lines[0], u"Программа Lumetra надёжно шифрует текст, изменение любого "_qs);
     QCOMPARE(lines[14], u"Если включить флажок \"строки\", который расположен в левом"_qs);
     QCOMPARE(lines[21], u"щёлкнуть  по кнопке скрыть. "_qs);
