@@ -2,7 +2,8 @@
 # "Стойкий" in the real window on a virtual X display: the box checked by a
 # click, a text typed and encrypted, the digits read back by lumetra-cli and
 # by the window, a strong digit text of lumetra-cli's decrypted in the window,
-# and a damaged one refused with one message box that leaves the field as it was.
+# a damaged one refused with one message box that leaves the field as it was,
+# and "Код" → "Новый код" chosen in the menu.
 # Usage: real_x_strong_test.sh LUMETRA LUMETRA_CLI
 set -euo pipefail
 LUMETRA=$(realpath "$1") CLI=$(realpath "$2")
@@ -97,5 +98,20 @@ xdotool key Return
 no_box() { [ "$(boxes)" -eq 1 ]; }
 eventually no_box || fail "the message box did not close"
 expect_field text $TEXT_FIELD damaged.digits
+
+# "Код" → "Новый код" from the menu: a box, then a code of four-letter
+# groups in the code field, with which lumetra-cli opens the window's digits.
+xdotool mousemove $((X + 60)) $(((Y + TOP) / 2)) click 1 sleep 0.5 key Up Return
+eventually one_box_shown || fail "\"Новый код\" showed no box"
+xdotool key Return
+eventually no_box || fail "the box of \"Новый код\" did not close"
+copy_field_to $CODE_FIELD new-code.txt
+grep -Eqx '[2-9a-hjkmnp-z]{4}( [2-9a-hjkmnp-z]{4}){4}' new-code.txt || fail "\"Новый код\" put [$(cat new-code.txt)] into the code field"
+paste_into $TEXT_FIELD text.txt
+expect_field text $TEXT_FIELD text.txt
+xdotool key ctrl+e
+eventually strong_digits_in new-code.digits || fail "no strong digit text with the new code"
+"$CLI" decrypt --code-file new-code.txt -o new-code.back new-code.digits || fail "lumetra-cli refused the digits of the new code"
+cmp -s text.txt <(tr -d '\r' <new-code.back) || fail "lumetra-cli read [$(cat new-code.back)] with the new code"
 
 echo "real X strong test passed in ${SECONDS}s"
