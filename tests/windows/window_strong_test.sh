@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # "Стойкий" in Lumetra.exe under wine, driven as a person drives it: the box
-# clicked, a Cyrillic text encrypted and read back by the Linux lumetra-cli,
-# a digit text of lumetra-cli's decrypted in the window, a damaged one
-# refused with one box, the box remembered in "Lumetra шрифт.ini" across a
-# restart, and "Код" → "Новый код".
+# clicked, Esc during the key derivation, a Cyrillic text encrypted and read
+# back by the Linux lumetra-cli, a digit text of lumetra-cli's decrypted in
+# the window, a damaged one refused with one box, the box remembered in
+# "Lumetra шрифт.ini" across a restart, and "Код" → "Новый код".
 # Usage: window_strong_test.sh LUMETRA_EXE LINUX_LUMETRA_CLI
 set -euo pipefail
 LUMETRA=$(realpath "$1") CLI=$2
@@ -40,6 +40,9 @@ expect_field code $CODE_FIELD code.txt
 xdotool mousemove $(strong_box) click 1
 SETTINGS="$WORK/Lumetra шрифт.ini"
 eventually grep -q '^ab9=1' "$SETTINGS" || fail "the click on \"Стойкий\" wrote no ab9=1: [$(cat "$SETTINGS" 2>/dev/null)]"
+# Esc while the key is derived stops the run: once it is over, the text is as it was.
+xdotool mousemove $ENCRYPT_LABEL click 1 key Escape sleep 2
+expect_field text $TEXT_FIELD text.txt
 xdotool mousemove $ENCRYPT_LABEL click 1
 eventually strong_digits_in window.digits || fail "\"шифровать\" with \"Стойкий\" gave no strong digit text: [$(head -c 200 window.digits)]"
 "$CLI" decrypt --code-file code.txt -o window.back window.digits || fail "lumetra-cli could not read the window's strong digit text"
