@@ -17,7 +17,7 @@ struct TSentence {
   std::u16string_view Text;
 };
 
-constexpr std::array<TSentence, 19> Sentences{{
+constexpr std::array<TSentence, 20> Sentences{{
     {TOutcome::None, TBox::None, u""},
     {TOutcome::NoCode, TBox::Message, u"Нет кода"},
     {TOutcome::NoDigitText, TBox::Message, u"Нет зашифрованного текста"},
@@ -46,6 +46,9 @@ constexpr std::array<TSentence, 19> Sentences{{
     {TOutcome::StrongFailed, TBox::Error,
      u"Стойкий шифр не сработал: библиотека шифрования или генератор случайных чисел отказали. Команда не "
      u"выполнена."},
+    {TOutcome::NewCode, TBox::Message,
+     u"В поле кода новый случайный код, его стойкость — %1 бит. Сохраните код в надёжном месте и передайте "
+     u"получателю только надёжным путём, отдельно от шифровок: без него текст не дешифровать."},
 }};
 
 // The check letters' further sentences, beside the table's.

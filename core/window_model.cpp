@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/code_generator.h"
+
 namespace lumetra::core {
 namespace {
 
@@ -152,18 +154,20 @@ std::optional<TStartSettings> ReadStartSettings(const TSettingsReader& store) {
   };
   read.Groups = box(TSetting::Groups);
   read.Check = box(TSetting::Check);
+  read.Strong = box(TSetting::Strong);
   return read;
 }
 
 // ---- a run ----------------------------------------------------------------
 
 TCipherRun::TCipherRun(TWindowModel& model, TDirection direction, std::u16string text, std::u16string code,
-                       bool codeModified)
+                       bool codeModified, bool strong)
     : model_(model),
       direction_(direction),
       text_(std::move(text)),
       code_(std::move(code)),
-      codeModified_(codeModified) {}
+      codeModified_(codeModified),
+      strong_(strong) {}
 
 void TCipherRun::Execute(const TRunHooks& hooks) {
   TCommandHooks engine;
@@ -173,7 +177,9 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
   engine.Cancelled = [this, &hooks] { return stop_.load() || (hooks.Stopped && hooks.Stopped()); };
   // "Строки", "Группы" and "Контроль" count as they are when the digits are laid out.
   engine.LayoutOptions = [this] { return model_.LayoutOptions(); };
-  const TCipherRequest request{text_, code_, codeModified_};
+  TCipherRequest request{text_, code_, codeModified_};
+  request.Strong = strong_;
+  request.Crypto = model_.crypto_;
   try {
     if (direction_ == TDirection::Encrypt) {
       TEncryptOutcome outcome = EncryptCommand(request, model_.key_, engine);
@@ -251,6 +257,8 @@ void TWindowModel::ApplySettingsFile() {
   groups_ = read->Groups;
   check_ = read->Check;
   view_.SetLayoutBoxes(read->Groups, read->Check);
+  strong_ = read->Strong;
+  view_.SetStrongBox(read->Strong);
 }
 
 // ---- the cipher commands ---------------------------------------------------
@@ -275,7 +283,9 @@ void TWindowModel::Decrypt() {
 
 void TWindowModel::StartCipher(TDirection direction, std::u16string text) {
   // The run works on copies: the fields stay free to change while it goes on.
-  run_.reset(new TCipherRun(*this, direction, std::move(text), view_.FieldText(TField::Code), codeModified_));
+  // "Стойкий" counts as it is when the command starts: the format decides the work from its first step.
+  const bool strong = direction == TDirection::Encrypt && strong_;
+  run_.reset(new TCipherRun(*this, direction, std::move(text), view_.FieldText(TField::Code), codeModified_, strong));
   editedDuringRun_ = false;
   view_.StartRun(*run_);  // may end the run before it returns
 }
@@ -342,6 +352,11 @@ void TWindowModel::CheckClicked(bool checked) {
   StoreLayoutBox(TSetting::Check, checked);
 }
 
+void TWindowModel::StrongClicked(bool checked) {
+  strong_ = checked;
+  StoreLayoutBox(TSetting::Strong, checked);
+}
+
 void TWindowModel::StoreLayoutBox(TSetting box, bool checked) {
   TSettingValues values;
   // Once the file exists, every look key missing from it takes its default at
@@ -390,6 +405,21 @@ void TWindowModel::Clear(TField field) {
     codeModified_ = false;
   }
   view_.SetFieldText(field, u"");
+}
+
+void TWindowModel::NewCode() {
+  if (Running()) return;  // the running command's code stays as it is
+  const TRandomSource library = [this](std::uint8_t* out, std::size_t size) { return crypto_->RandomBytes(out, size); };
+  std::optional<std::u16string> code = crypto_ ? core::NewCode(library) : core::NewCode();
+  if (!code) {
+    view_.ShowNotice({TOutcome::StrongFailed, {}, 0, {}});
+    return;
+  }
+  view_.SetFieldText(TField::Code, *code);
+  Wipe(*code);
+  // As a loaded code: the next command derives its key.
+  codeModified_ = true;
+  view_.ShowNotice({TOutcome::NewCode, {}, CodeStrengthBits, {}});
 }
 
 void TWindowModel::Close() {

@@ -48,7 +48,8 @@ enum class TOutcome {
   StrongBeyondBounds,    // a header asking for more memory or passes than allowed
   StrongUnknownFormat,   // a version or flags this build does not know
   StrongNoMemory,        // no memory for the key derivation
-  StrongFailed           // the cryptographic library or the random generator failed
+  StrongFailed,          // the cryptographic library or the random generator failed
+  NewCode                // "Новый код" put a code in the field; Count: its strength in bits
 };
 
 // How a front-end shows an outcome: the modal message box with the
@@ -89,7 +90,7 @@ const std::vector<std::u16string_view>& HelpLines();
 
 // ---- display settings ---------------------------------------------------
 
-enum class TSetting { Size, Color, Face, Style, Background, Wrap, Groups, Check };
+enum class TSetting { Size, Color, Face, Style, Background, Wrap, Groups, Check, Strong };
 enum class TSettingKind { Integer, String };
 
 struct TSettingKey {
@@ -106,9 +107,9 @@ inline constexpr int White = 16777215;
 // Points beyond this are a hand-edited file's garbage, not a font.
 inline constexpr int LargestPointSize = 500;
 
-// Every key of the settings file. The "Группы" and "Контроль" boxes sit
-// beside the text field's keys.
-inline constexpr std::array<TSettingKey, 14> SettingKeys{{
+// Every key of the settings file. The "Группы", "Контроль" and "Стойкий"
+// boxes sit beside the text field's keys.
+inline constexpr std::array<TSettingKey, 15> SettingKeys{{
     {u"ab1", TField::Text, TSetting::Size, TSettingKind::Integer, 0},
     {u"ab2", TField::Text, TSetting::Color, TSettingKind::Integer, 0},
     {u"ab3", TField::Text, TSetting::Face, TSettingKind::String, 0},
@@ -117,6 +118,7 @@ inline constexpr std::array<TSettingKey, 14> SettingKeys{{
     {u"ab6", TField::Text, TSetting::Wrap, TSettingKind::Integer, 0},
     {u"ab7", TField::Text, TSetting::Groups, TSettingKind::Integer, 0},
     {u"ab8", TField::Text, TSetting::Check, TSettingKind::Integer, 0},
+    {u"ab9", TField::Text, TSetting::Strong, TSettingKind::Integer, 0},
     {u"kab1", TField::Code, TSetting::Size, TSettingKind::Integer, 0},
     {u"kab2", TField::Code, TSetting::Color, TSettingKind::Integer, 0},
     {u"kab3", TField::Code, TSetting::Face, TSettingKind::String, 0},
@@ -151,6 +153,7 @@ struct TStartSettings {
   // As stored: 1 does not wrap, 0 wraps, any other value leaves the field as designed.
   std::array<int, 2> Wraps{};
   bool Groups = false, Check = false;
+  bool Strong = false;  // "Стойкий": encrypt in the strong format
 };
 
 // A chosen font: what the font dialog gives.
@@ -235,12 +238,14 @@ class TCipherRun {
 
  private:
   friend class TWindowModel;
-  TCipherRun(TWindowModel& model, TDirection direction, std::u16string text, std::u16string code, bool codeModified);
+  TCipherRun(TWindowModel& model, TDirection direction, std::u16string text, std::u16string code, bool codeModified,
+             bool strong);
 
   TWindowModel& model_;
   TDirection direction_;
   std::u16string text_, code_;
   bool codeModified_;
+  bool strong_;
   std::atomic<bool> stop_{false};
   // What Execute found.
   bool executed_ = false;
@@ -285,6 +290,7 @@ class TWindowView {
   virtual TFieldLook CurrentLook(TField field) const = 0;
   virtual void SetWrapped(TField field, bool wrapped) = 0;
   virtual void SetLayoutBoxes(bool groups, bool check) = 0;
+  virtual void SetStrongBox(bool strong) = 0;  // "Стойкий" as the settings file gives it
   virtual std::optional<TFontChoice> AskFont(TField field) = 0;  // preloaded with the field's font
   virtual void SetFont(TField field, const TFontChoice& font) = 0;
   virtual std::optional<int> AskColor(TField field) = 0;  // preloaded with the field's background
@@ -303,6 +309,10 @@ class TWindowModel {
 
   // Start: the fields are empty and shown; the settings file applies.
   void Start();
+  // The cryptography of the strong format (the front-end's library). Without
+  // it "Стойкий" encryptions are refused and decryption reads the window
+  // cipher alone. Runs may call it on a worker thread.
+  void UseStrongCrypto(strong::TStrongCrypto* crypto) { crypto_ = crypto; }
 
   // The cipher commands: "шифровать", "дешифровать".
   void Encrypt();
@@ -321,6 +331,8 @@ class TWindowModel {
   void LinesClicked(bool checked);
   void GroupsClicked(bool checked);
   void CheckClicked(bool checked);
+  // "Стойкий" clicked: the next encryption writes a strong digit text; remembered.
+  void StrongClicked(bool checked);
   // "Группы" and "Контроль" as the front-end set them itself (not clicked):
   // the next run lays its digits out by them, and nothing is written.
   void LayoutBoxesSet(bool groups, bool check);
@@ -331,6 +343,10 @@ class TWindowModel {
   void Show(TField field);       // "показать"
   void Clear(TField field);      // "очистить"
   void Close();                  // "закрыть"
+  // "Код" → "Новый код": a random code into the code field, as a code load
+  // puts one there, and a box telling its strength. The random bytes come
+  // from the strong format's library when the front-end gave one.
+  void NewCode();
 
   // Files.
   void Open(TField field);
@@ -354,6 +370,7 @@ class TWindowModel {
   // 1 while the field does not wrap, 0 while it wraps (as the settings file stores it).
   int NoWrap(TField field) const { return noWrap_[Index(field)]; }
   TLayoutOptions LayoutOptions() const { return {lines_, groups_, check_}; }
+  bool Strong() const { return strong_; }
   const TCodeKey& CurrentKey() const { return key_; }
 
  private:
@@ -377,6 +394,9 @@ class TWindowModel {
   std::array<int, 2> noWrap_{1, 0};  // as designed: the text field does not wrap, the code field wraps
   // Read by a run when it lays out its digits, which may be on another thread.
   std::atomic<bool> lines_{false}, groups_{false}, check_{false};
+  // Read once when an encryption starts: the format is chosen before any work.
+  bool strong_ = false;
+  strong::TStrongCrypto* crypto_ = nullptr;
 };
 
 }  // namespace lumetra::core

@@ -2,6 +2,7 @@
 // also when it ends by an exception.
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace lumetra::ui {

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <QObject>
+#include <atomic>
 
 class QProgressBar;
 class QWidget;

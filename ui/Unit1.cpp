@@ -19,6 +19,7 @@
 
 #include "core/window_model.h"
 #include "core/files.h"
+#include "crypto/gcrypt_crypto.h"
 #include "ui/Anchors.h"
 #include "ui/BusyCursor.h"
 #include "ui/FieldLook.h"
@@ -161,6 +162,7 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
     form_.CheckBox2->setChecked(groups);
     form_.CheckBox3->setChecked(check);
   }
+  void SetStrongBox(bool strong) override { form_.CheckBox4->setChecked(strong); }
   std::optional<core::TFontChoice> AskFont(core::TField field) override {
     const TMemo* memo = Field(field);
     form_.FontDialog1 = {memo->font(), memo->TextColor()};
@@ -213,6 +215,7 @@ TForm1::TForm1(TDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), view_(std::make_unique<TView>(*this)) {
   settings_ = MakeSettingsStore();
   model_ = std::make_unique<core::TWindowModel>(*view_, *view_, *settings_);
+  model_->UseStrongCrypto(&crypto::SystemCrypto());
   KeyboardState = [] { return QGuiApplication::queryKeyboardModifiers(); };
   setWindowTitle(u"Lumetra"_qs);
   setFont(DesignFont(11));
@@ -227,7 +230,8 @@ TForm1::TForm1(TDialogs& dialogs, QWidget* parent)
   BuildShortcuts();
   setTabOrder(CheckBox1, CheckBox2);
   setTabOrder(CheckBox2, CheckBox3);
-  setTabOrder(CheckBox3, Panel2);
+  setTabOrder(CheckBox3, CheckBox4);
+  setTabOrder(CheckBox4, Panel2);
   setTabOrder(Panel2, Memo1);
   setTabOrder(Memo1, memo2);
   const int menuHeight = MainMenu1->sizeHint().height();
@@ -270,6 +274,14 @@ void TForm1::BuildMenu() {
   Connect(met10, &TForm1::met10Click);
   Connect(men4, &TForm1::men4Click);
   Connect(men5, &TForm1::men5Click);
+  BuildCodeMenu();
+}
+
+// "Новый код" closes the code's menu, apart from the commands on the field's file and look.
+void TForm1::BuildCodeMenu() {
+  men2->addSeparator();
+  met11 = men2->addAction(u"Новый код"_qs);
+  Connect(met11, &TForm1::met11Click);
 }
 
 void TForm1::BuildPanels() {
@@ -301,6 +313,10 @@ void TForm1::BuildPanels() {
   CheckBox2->setFont(DesignFont(13));
   CheckBox3 = new QCheckBox(u"Контроль"_qs, Panel1);
   CheckBox3->setFont(DesignFont(13));
+  CheckBox4 = new QCheckBox(u"Стойкий"_qs, Panel1);
+  CheckBox4->setFont(DesignFont(13));
+  CheckBox4->setToolTip(u"Шифровка с проверкой целостности, каждый раз новая; дешифровка узнаёт её сама"_qs);
+  connect(CheckBox4, &QCheckBox::clicked, this, [this] { Guarded([this] { CheckBox4Click(); }); });
   // Only a click by the user is remembered, not the state the settings file gives at start.
   for (auto [box, handler] :
        {std::pair{CheckBox2, &TForm1::CheckBox2Click}, std::pair{CheckBox3, &TForm1::CheckBox3Click}})
@@ -325,6 +341,7 @@ void TForm1::BuildPanels() {
   anchors->Place(CheckBox1, {32, 390, 81, 17}, AnchorLeft | AnchorBottom);
   anchors->Place(CheckBox2, {120, 390, 81, 17}, AnchorLeft | AnchorBottom);
   anchors->Place(CheckBox3, {208, 390, 95, 17}, AnchorLeft | AnchorBottom);
+  anchors->Place(CheckBox4, {310, 390, 90, 17}, AnchorLeft | AnchorBottom);
   anchors->Place(Panel2, {528, 0, 116, 400}, AnchorTop | AnchorRight | AnchorBottom);
 }
 
@@ -434,6 +451,8 @@ void TForm1::Label10Click() { model_->Hide(core::TField::Text); }
 void TForm1::Label9Click() { model_->Show(core::TField::Text); }
 void TForm1::Label16Click() { model_->Hide(core::TField::Code); }
 void TForm1::Label15Click() { model_->Show(core::TField::Code); }
+
+void TForm1::met11Click() { model_->NewCode(); }
 
 void TForm1::Label11Click() { model_->Clear(core::TField::Text); }
 void TForm1::Label17Click() { model_->Clear(core::TField::Code); }

@@ -1,5 +1,6 @@
 // The main window: the text field, the code field, the column of command
-// labels, the "Строки", "Группы" and "Контроль" check boxes and the menu.
+// labels, the "Строки", "Группы", "Контроль" and "Стойкий" check boxes and
+// the menu.
 #pragma once
 
 #include <QMainWindow>
@@ -51,11 +52,13 @@ class TForm1 : public QMainWindow {
   QAction *met1, *met2, *met3, *met4;
   QMenu* men2;
   QAction *met6, *met7, *met8, *met9, *met10, *met5;
+  QAction* met11;  // "Код" → "Новый код"
   QMenu* men3;
   QFrame* Panel1;
   QCheckBox* CheckBox1;
   QCheckBox* CheckBox2;  // "Группы": groups of five digits
   QCheckBox* CheckBox3;  // "Контроль": check letters after each line
+  QCheckBox* CheckBox4;  // "Стойкий": the strong digit-text format
   QLabel *Label1, *Label2, *Label3, *Label4;
   QWidget* Panel2;
   TLabelButton *Label18, *Label17, *Label25, *Label15, *Label16, *Label14, *Label13, *Label9, *Label23, *Label10,
@@ -91,10 +94,12 @@ class TForm1 : public QMainWindow {
   void met8Click();
   void met9Click();
   void met10Click();
+  void met11Click();
   void men4Click();
   void men5Click();
   void CheckBox2Click();
   void CheckBox3Click();
+  void CheckBox4Click();
   void FormCreate();
   void FormDestroy();
   // Dropped files: the first one, into the code field while Ctrl is held.
@@ -118,6 +123,7 @@ class TForm1 : public QMainWindow {
 
  private:
   void BuildMenu();
+  void BuildCodeMenu();
   void BuildPanels();
   void BuildCommandLabels();
   void BuildShortcuts();

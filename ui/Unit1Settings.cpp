@@ -93,5 +93,6 @@ void TForm1::met10Click() { model_->SwitchWrap(core::TField::Code); }
 
 void TForm1::CheckBox2Click() { model_->GroupsClicked(CheckBox2->isChecked()); }
 void TForm1::CheckBox3Click() { model_->CheckClicked(CheckBox3->isChecked()); }
+void TForm1::CheckBox4Click() { model_->StrongClicked(CheckBox4->isChecked()); }
 
 }  // namespace lumetra::ui

@@ -29,6 +29,7 @@
 #include "core/system.h"
 #include "core/text_codec.h"
 #include "core/window_model.h"
+#include "crypto/gcrypt_crypto.h"
 #include "win32/long_field.h"
 #include "win32/resource.h"
 
@@ -56,10 +57,12 @@ enum Command : WORD {
   CmdTextOpen = 100, CmdTextSave, CmdTextFont, CmdTextColor, CmdTextWrap,
   CmdCodeOpen, CmdCodeSave, CmdCodeFont, CmdCodeColor, CmdCodeWrap,
   CmdHelp, CmdWebPage,
+  CmdNewCode = 120,
   // Keys.
   CmdEncryptKey, CmdDecryptKey, CmdSelectAllKey,
   // Controls.
   IdTextField = 200, IdCodeField, IdLines, IdGroups, IdCheck, IdProgress,
+  IdStrong = 220,
   IdLabelFirst = 300,
 };
 
@@ -115,7 +118,9 @@ struct TFieldState {
 class TMainWindow final : public core::TWindowView {
  public:
   TMainWindow(HINSTANCE instance, std::wstring startDir)
-      : instance_(instance), settings_(core::SettingsPath(U16(startDir), u'\\')), model_(*this, files_, settings_) {}
+      : instance_(instance), settings_(core::SettingsPath(U16(startDir), u'\\')), model_(*this, files_, settings_) {
+    model_.UseStrongCrypto(&crypto::SystemCrypto());
+  }
 
   bool Create(int show);
   void Run(const std::wstring& startFile);
@@ -189,6 +194,7 @@ class TMainWindow final : public core::TWindowView {
     SendMessageW(groups_, BM_SETCHECK, groups ? BST_CHECKED : BST_UNCHECKED, 0);
     SendMessageW(check_, BM_SETCHECK, check ? BST_CHECKED : BST_UNCHECKED, 0);
   }
+  void SetStrongBox(bool strong) override { SendMessageW(strong_, BM_SETCHECK, strong ? BST_CHECKED : BST_UNCHECKED, 0); }
   std::optional<core::TFontChoice> AskFont(TField field) override;
   void SetFont(TField field, const core::TFontChoice& font) override;
   std::optional<int> AskColor(TField field) override;
@@ -226,6 +232,7 @@ class TMainWindow final : public core::TWindowView {
   TFieldState& Field(TField field) { return fields_[field == TField::Text ? 0 : 1]; }
   const TFieldState& Field(TField field) const { return fields_[field == TField::Text ? 0 : 1]; }
   void RunEnded();
+  void AddStrongControls();
   void ShowError(const std::wstring& text) { MessageBoxW(window_, text.c_str(), Title, MB_OK | MB_ICONERROR); }
 
   HINSTANCE instance_;
@@ -234,6 +241,7 @@ class TMainWindow final : public core::TWindowView {
   core::TWindowModel model_;
   HWND window_ = nullptr, help_ = nullptr;
   HWND lines_ = nullptr, groups_ = nullptr, check_ = nullptr, progress_ = nullptr, tooltip_ = nullptr;
+  HWND strong_ = nullptr;  // "Стойкий"
   HWND textCaption_ = nullptr, textHidden_ = nullptr, codeCaption_ = nullptr, codeHidden_ = nullptr;
   HWND textHide_ = nullptr, textShow_ = nullptr, codeHide_ = nullptr, codeShow_ = nullptr;
   std::vector<TPlaced> placed_;
@@ -388,7 +396,8 @@ bool TMainWindow::Create(int show) {
   progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | PBS_SMOOTH, 0, 0, 0, 0, window_,
                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IdProgress)), instance_, nullptr);
   SendMessageW(progress_, PBM_SETRANGE32, 0, 1000);
-  placed_.push_back({progress_, {310, 391, 524, 406}, Left | Right | Bottom});
+  placed_.push_back({progress_, {406, 391, 524, 406}, Left | Right | Bottom});
+  AddStrongControls();
 
   const unsigned upper = Top | Right, lower = Right | Bottom;
   const COLORREF navy = RGB(0x00, 0x00, 0x80), red = RGB(0xFF, 0x00, 0x00);
@@ -446,6 +455,18 @@ bool TMainWindow::Create(int show) {
   UpdateWindow(window_);
   SetFocus(fields_[0].Window);
   return true;
+}
+
+// "Стойкий" beside the other layout boxes, and "Новый код" at the end of the code's menu.
+void TMainWindow::AddStrongControls() {
+  strong_ = CreateWindowExW(0, L"BUTTON", L"Стойкий", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, window_,
+                            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IdStrong)), instance_, nullptr);
+  SendMessageW(strong_, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), FALSE);
+  placed_.push_back({strong_, {310, 390, 400, 407}, Left | Bottom});
+  HMENU code = GetSubMenu(GetMenu(window_), 1);
+  AppendMenuW(code, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(code, MF_STRING, CmdNewCode, L"Новый код");
+  DrawMenuBar(window_);
 }
 
 // Places every control by its anchors: a control anchored to neither side
@@ -814,6 +835,7 @@ void TMainWindow::OnCommand(WORD id, WORD code, HWND control) {
     case CmdCodeWrap: action = [](TMainWindow& w) { w.model_.SwitchWrap(TField::Code); }; break;
     case CmdHelp: action = [](TMainWindow& w) { w.model_.ShowHelp(); }; break;
     case CmdWebPage: action = [](TMainWindow& w) { w.model_.OpenWebPage(); }; break;
+    case CmdNewCode: action = [](TMainWindow& w) { w.model_.NewCode(); }; break;
     case CmdEncryptKey: action = [](TMainWindow& w) { w.model_.Encrypt(); }; break;
     case CmdDecryptKey: action = [](TMainWindow& w) { w.model_.Decrypt(); }; break;
     case CmdSelectAllKey: {
@@ -841,6 +863,9 @@ void TMainWindow::OnCommand(WORD id, WORD code, HWND control) {
         model_.CheckClicked(checked);
       return;
     }
+    case IdStrong:
+      if (code == BN_CLICKED) model_.StrongClicked(SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
+      return;
     default:
       if (id >= IdLabelFirst && id < IdLabelFirst + labels_.size() && code == STN_CLICKED)
         action = labels_[id - IdLabelFirst].Click;
@@ -876,7 +901,7 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_DPICHANGED: {
       dpi_ = HIWORD(w);
       MakeFonts();
-      for (HWND control : {textCaption_, textHidden_, codeCaption_, codeHidden_, lines_, groups_, check_})
+      for (HWND control : {textCaption_, textHidden_, codeCaption_, codeHidden_, lines_, groups_, check_, strong_})
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), TRUE);
       for (TLabel& label : labels_) {
         if (label.Font) DeleteObject(label.Font);
@@ -989,7 +1014,7 @@ bool TMainWindow::PreTranslate(MSG& message) {
   }
   // Tab moves between the controls instead of typing a tab into a field.
   if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
-    const HWND order[] = {lines_, groups_, check_, fields_[0].Window, fields_[1].Window};
+    const HWND order[] = {lines_, groups_, check_, strong_, fields_[0].Window, fields_[1].Window};
     const int n = static_cast<int>(std::size(order));
     const int step = GetKeyState(VK_SHIFT) < 0 ? n - 1 : 1;
     int at = static_cast<int>(std::find(std::begin(order), std::end(order), GetFocus()) - std::begin(order));

@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/code_generator.h"
+#include "tests/support/fake_crypto.h"
+
 namespace lumetra::core {
 namespace {
 
@@ -71,6 +74,7 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
   std::array<std::optional<bool>, 2> wrapped;
   std::array<std::optional<TFieldLook>, 2> looks;
   std::optional<std::pair<bool, bool>> layoutBoxes;
+  std::optional<bool> strongBox;
   std::vector<std::pair<std::u16string, std::u16string>> writes;
 
   // ---- what the user and the system answer ----
@@ -128,6 +132,7 @@ class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore
   TFieldLook CurrentLook(TField field) const override { return looks[Index(field)].value_or(TFieldLook{}); }
   void SetWrapped(TField field, bool on) override { wrapped[Index(field)] = on; }
   void SetLayoutBoxes(bool groups, bool check) override { layoutBoxes = {groups, check}; }
+  void SetStrongBox(bool strong) override { strongBox = strong; }
   std::optional<TFontChoice> AskFont(TField) override { return fontAnswer; }
   void SetFont(TField field, const TFontChoice& font) override {
     log.push_back("font " + Name(field) + " " + Narrow(font.Face));
@@ -1034,7 +1039,12 @@ INSTANTIATE_TEST_SUITE_P(
             {TOutcome::FileFailed, {}, 0, u"Нет доступа к «a%1.txt»"}, TBox::Error, u"Нет доступа к «a%1.txt»"},
         TSentenceRow{{TOutcome::SettingsFailed, {}, 0, u"Файл настроек только для чтения"},
                      TBox::Error,
-                     u"Файл настроек только для чтения"}));
+                     u"Файл настроек только для чтения"},
+        TSentenceRow{{TOutcome::NewCode, {}, 99},
+                     TBox::Message,
+                     u"В поле кода новый случайный код, его стойкость — 99 бит. Сохраните код в надёжном месте и "
+                     u"передайте получателю только надёжным путём, отдельно от шифровок: без него текст не "
+                     u"дешифровать."}));
 
 // The engine and the window word the same refusal the same way, and every
 // refusal the engine can give has its outcome.
@@ -1056,7 +1066,8 @@ TEST(Sentences, AgreeWithTheEngine) {
 TEST(Settings, WithoutAFileTheDesignedLookStays) {
   TFakeWindow w;
   w.model.Start();
-  EXPECT_FALSE(w.looks[0] || w.looks[1] || w.wrapped[0] || w.wrapped[1] || w.layoutBoxes);
+  EXPECT_FALSE(w.looks[0] || w.looks[1] || w.wrapped[0] || w.wrapped[1] || w.layoutBoxes || w.strongBox);
+  EXPECT_FALSE(w.model.Strong());
   EXPECT_EQ(w.model.NoWrap(TField::Text), 1);
   EXPECT_EQ(w.model.NoWrap(TField::Code), 0);
   EXPECT_TRUE(w.writes.empty());
@@ -1069,6 +1080,7 @@ struct TStartRow {
   std::optional<bool> textWrapped, codeWrapped;
   int textNoWrap, codeNoWrap;
   std::pair<bool, bool> boxes;
+  bool strong = false;
 };
 void PrintTo(const TStartRow& row, std::ostream* os) { *os << row.name; }
 
@@ -1089,6 +1101,8 @@ TEST_P(SettingsAtStart, EveryKeyAppliesOnceTheFileExists) {
   EXPECT_EQ(w.layoutBoxes, row.boxes);
   EXPECT_EQ(w.model.LayoutOptions().Groups, row.boxes.first);
   EXPECT_EQ(w.model.LayoutOptions().Check, row.boxes.second);
+  EXPECT_EQ(w.strongBox, row.strong);
+  EXPECT_EQ(w.model.Strong(), row.strong);
   EXPECT_TRUE(w.writes.empty());
 }
 
@@ -1110,6 +1124,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {u"ab6", u"1"},
                    {u"ab7", u"1"},
                    {u"ab8", u"1"},
+                   {u"ab9", u"1"},
                    {u"kab1", u"9"},
                    {u"kab2", u"16711680"},
                    {u"kab4", u"2"},
@@ -1120,7 +1135,8 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   1,
                   1,
-                  {true, true}},
+                  {true, true},
+                  true},
         TStartRow{"OtherWrapValuesKeepTheDesign",
                   {{u"ab6", u"2"}, {u"kab6", u"-1"}},
                   Defaults,
@@ -1140,7 +1156,9 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   {false, false}},
         TStartRow{
-            "BoxesOnlyOnOne", {{u"ab7", u"2"}, {u"ab8", u"1"}}, Defaults, Defaults, true, true, 0, 0, {false, true}}),
+            "BoxesOnlyOnOne", {{u"ab7", u"2"}, {u"ab8", u"1"}}, Defaults, Defaults, true, true, 0, 0, {false, true}},
+        TStartRow{"StrongOnlyOnOne", {{u"ab9", u"2"}}, Defaults, Defaults, true, true, 0, 0, {false, false}, false},
+        TStartRow{"StrongAlone", {{u"ab9", u"1"}}, Defaults, Defaults, true, true, 0, 0, {false, false}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Settings, WrapSwitchesThenWrites) {
@@ -1218,10 +1236,17 @@ TEST(Settings, LayoutBoxesAreRememberedLinesIsNot) {
   w.model.GroupsClicked(true);
   w.model.CheckClicked(true);
   w.model.CheckClicked(false);
-  EXPECT_EQ(w.writes,
-            (std::vector<std::pair<std::u16string, std::u16string>>{{u"ab7", u"1"}, {u"ab8", u"1"}, {u"ab8", u"0"}}));
+  w.model.StrongClicked(true);
+  EXPECT_EQ(w.writes, (std::vector<std::pair<std::u16string, std::u16string>>{
+                          {u"ab7", u"1"}, {u"ab8", u"1"}, {u"ab8", u"0"}, {u"ab9", u"1"}}));
   const TLayoutOptions options = w.model.LayoutOptions();
   EXPECT_TRUE(options.Lines && options.Groups && !options.Check);
+  EXPECT_TRUE(w.model.Strong());
+  // A file that cannot be written: the box still counts for this run of the program.
+  w.iniWritable = false;
+  w.model.StrongClicked(false);
+  EXPECT_FALSE(w.model.Strong());
+  EXPECT_EQ(Outcomes(w), std::vector{TOutcome::SettingsFailed});
 }
 
 // A box that creates the file writes both fields' looks with it: a look key
@@ -1315,6 +1340,246 @@ TEST(Help, AddedLinesSayWhatTheFixedTextDoesNot) {
   for (std::size_t i = 0; i < std::size(said); ++i)
     EXPECT_NE(added.find(said[i]), std::u16string::npos) << "phrase " << i;
   EXPECT_EQ(lines.back(), u"Версия программы: " LUMETRA_PROJECT_VERSION ".");
+}
+
+// ---- the strong format ("Стойкий") -------------------------------------------------
+
+class TStrongWindow : public TFakeWindow {
+ public:
+  TStrongWindow() {
+    model.UseStrongCrypto(&crypto);
+    model.Start();
+  }
+  std::string Digits() const { return ExtractDigits(fields[0]); }
+  test::TFakeCrypto crypto;  // the library itself is tested through its own wrappers
+};
+
+struct TStrongRow {
+  const char* name;
+  std::u16string text;
+  TLayoutOptions layout;
+};
+void PrintTo(const TStrongRow& row, std::ostream* os) { *os << row.name; }
+
+class StrongBox : public testing::TestWithParam<TStrongRow> {};
+
+// The box reaches the engine: the digits carry the marker, are as many as the
+// format gives for the text's bytes, are laid out by the other boxes, and
+// decrypt back with nothing else to choose.
+TEST_P(StrongBox, EncryptsInTheStrongFormatAndDecryptsBack) {
+  const TStrongRow& row = GetParam();
+  TStrongWindow w;
+  w.fields[0] = row.text;
+  w.Type(TField::Code, u"тайный код");
+  w.model.LinesClicked(row.layout.Lines);
+  w.model.GroupsClicked(row.layout.Groups);
+  w.model.CheckClicked(row.layout.Check);
+  w.model.StrongClicked(true);
+  w.model.Encrypt();
+  ASSERT_TRUE(w.notices.empty());
+  const std::string digits = w.Digits();
+  ASSERT_EQ(digits.substr(0, strong::Marker.size()), strong::Marker);
+  bool utf16 = false;
+  const std::size_t payload = strong::EncodePayload(row.text, utf16).size();
+  EXPECT_EQ(digits.size(), strong::Marker.size() + strong::DigitCountFor(strong::Overhead + payload));
+  const std::string laid = LayoutDigitText(digits, row.layout);
+  EXPECT_EQ(w.fields[0], std::u16string(laid.begin(), laid.end()));
+  EXPECT_EQ(w.crypto.derivations, 1);
+  w.model.Decrypt();
+  EXPECT_TRUE(w.notices.empty());
+  EXPECT_EQ(w.fields[0], row.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StrongBox,
+    testing::Values(TStrongRow{"Russian", u"Встречаемся в четверг у моста, в семь.", {}},
+                    TStrongRow{"LinesGroupsCheck", std::u16string(300, u'ж') + u"\r\nконец", {true, true, true}},
+                    // A lone surrogate makes the payload UTF-16LE; lone CR and LF stay as they are.
+                    TStrongRow{"LoneSurrogateAndBreaks", u"a\xD800 b\rc\nd\r\n", {true, false, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StrongBox, EachEncryptionIsNewAndTheWindowCipherStaysWithoutTheBox) {
+  TStrongWindow w;
+  w.Type(TField::Code, u"code");
+  w.model.StrongClicked(true);
+  std::vector<std::u16string> made;
+  for (int i = 0; i < 2; ++i) {
+    w.fields[0] = u"the same text";
+    w.model.Encrypt();
+    made.push_back(w.fields[0]);
+  }
+  EXPECT_NE(made[0], made[1]);
+  for (const std::u16string& digits : made) {
+    w.fields[0] = digits;
+    w.model.Decrypt();
+    EXPECT_EQ(w.fields[0], u"the same text");
+  }
+  w.model.StrongClicked(false);
+  w.model.Encrypt();
+  EXPECT_EQ(w.fields[0], DigitsWith(u"code", u"the same text"));
+  w.model.Decrypt();
+  EXPECT_EQ(w.fields[0], u"the same text");
+  EXPECT_TRUE(w.notices.empty());
+}
+
+// The key in force holds for the strong format too: "очистить" keeps it, and
+// an edit made during a run is derived next time.
+TEST(StrongBox, TheKeyInForceServesBothFormats) {
+  TStrongWindow w;
+  w.Type(TField::Code, u"first");
+  w.model.StrongClicked(true);
+  w.fields[0] = u"text";
+  w.model.Encrypt();
+  const std::u16string sealed = w.fields[0];
+  w.model.Clear(TField::Code);
+  w.fields[0] = u"second text";
+  w.model.Encrypt();  // under "first", still in force
+  EXPECT_TRUE(w.notices.empty());
+  w.model.Decrypt();
+  EXPECT_EQ(w.fields[0], u"second text");
+  w.Type(TField::Code, u"other");
+  w.fields[0] = sealed;
+  w.model.Decrypt();
+  EXPECT_EQ(Outcomes(w), std::vector{TOutcome::StrongWrongOrDamaged});
+  EXPECT_EQ(w.fields[0], sealed);
+}
+
+// The box counts as it stood when the command began: the format is chosen
+// before the first step.
+TEST(StrongBox, AClickDuringTheRunCountsForTheNextOne) {
+  TStrongWindow w;
+  w.Type(TField::Code, u"code");
+  w.model.StrongClicked(true);
+  w.fields[0] = u"text";
+  w.During([&w] { w.model.StrongClicked(false); });
+  w.model.Encrypt();
+  EXPECT_EQ(w.Digits().substr(0, strong::Marker.size()), strong::Marker);
+  EXPECT_FALSE(w.model.Strong());
+}
+
+struct TDamageRow {
+  const char* name;
+  std::function<void(std::u16string&)> damage;
+  TOutcome outcome;
+};
+void PrintTo(const TDamageRow& row, std::ostream* os) { *os << row.name; }
+
+class StrongDamage : public testing::TestWithParam<TDamageRow> {};
+
+// Whatever happened to a strong digit text, one message, and the field stays
+// exactly as it was.
+TEST_P(StrongDamage, GivesOneMessageAndLeavesTheTextField) {
+  TStrongWindow w;
+  w.Type(TField::Code, u"code");
+  w.model.StrongClicked(true);
+  w.model.LinesClicked(true);
+  w.fields[0] = u"Встречаемся в четверг у моста, в семь.";
+  w.model.Encrypt();
+  std::u16string damaged = w.fields[0];
+  ASSERT_GT(damaged.size(), 4u * 72);  // lines to lose one of
+  GetParam().damage(damaged);
+  w.fields[0] = damaged;
+  w.model.Decrypt();
+  EXPECT_EQ(Outcomes(w), std::vector{GetParam().outcome});
+  EXPECT_EQ(w.fields[0], damaged);
+}
+
+// The place of the digit `n` digits before the last one (the marker stays whole).
+std::size_t DigitFromEnd(const std::u16string& s, std::size_t n) {
+  for (std::size_t i = s.size(); i-- > 0;)
+    if (s[i] >= u'1' && s[i] <= u'9' && n-- == 0) return i;
+  throw std::logic_error("too few digits");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StrongDamage,
+    testing::Values(
+        TDamageRow{"OneDigitChanged",
+                   [](std::u16string& s) {
+                     char16_t& d = s[DigitFromEnd(s, 50)];
+                     d = d == u'5' ? u'6' : u'5';
+                   },
+                   TOutcome::StrongWrongOrDamaged},
+        TDamageRow{"TwoNeighboursSwapped",
+                   [](std::u16string& s) {
+                     std::size_t n = 60;
+                     while (s[DigitFromEnd(s, n)] == s[DigitFromEnd(s, n + 1)]) ++n;
+                     std::swap(s[DigitFromEnd(s, n)], s[DigitFromEnd(s, n + 1)]);
+                   },
+                   TOutcome::StrongWrongOrDamaged},
+        TDamageRow{"OneLost", [](std::u16string& s) { s.erase(DigitFromEnd(s, 40), 1); },
+                   TOutcome::StrongWrongOrDamaged},
+        TDamageRow{"OneAdded", [](std::u16string& s) { s.insert(DigitFromEnd(s, 40), u"7"); },
+                   TOutcome::StrongWrongOrDamaged},
+        // The second line of 70 digits, its line break with it.
+        TDamageRow{"ALineLost", [](std::u16string& s) { s.erase(s.find(u"\r\n", 2) + 2, 72); },
+                   TOutcome::StrongWrongOrDamaged},
+        TDamageRow{"CutShort", [](std::u16string& s) { s.resize(DigitFromEnd(s, 21)); },
+                   TOutcome::StrongWrongOrDamaged}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StrongBox, WithoutTheLibraryAStrongEncryptionIsRefused) {
+  TFakeWindow w;  // no cryptography handed to the model
+  w.model.Start();
+  w.Type(TField::Code, u"code");
+  w.model.StrongClicked(true);
+  w.fields[0] = u"text";
+  w.model.Encrypt();
+  EXPECT_EQ(Outcomes(w), std::vector{TOutcome::StrongFailed});
+  EXPECT_EQ(w.fields[0], u"text");
+}
+
+
+// ---- "Код" → "Новый код" ---------------------------------------------------------------
+
+bool IsGeneratedCode(const std::u16string& code) {
+  if (code.size() != CodeSymbols + CodeSymbols / CodeGroupSize - 1) return false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const bool space = (i + 1) % (CodeGroupSize + 1) == 0;
+    if (space ? code[i] != u' ' : CodeAlphabet.find(code[i]) == std::u16string_view::npos) return false;
+  }
+  return true;
+}
+
+// The new code goes into the field as a loaded one does: the next command
+// derives its key, and the box says how strong it is.
+TEST(NewCode, FillsTheCodeFieldAsALoadDoesAndTellsItsStrength) {
+  TStrongWindow w;
+  w.Type(TField::Code, u"old");
+  w.fields[0] = u"text";
+  w.model.Encrypt();  // "old" in force, the flag clear
+  ASSERT_FALSE(w.model.CodeModified());
+  w.model.NewCode();
+  const std::u16string code = w.fields[1];
+  EXPECT_TRUE(IsGeneratedCode(code)) << Narrow(code);
+  EXPECT_TRUE(w.model.CodeModified());
+  ASSERT_EQ(w.notices.size(), 1u);
+  EXPECT_EQ(w.notices[0], (TNotice{TOutcome::NewCode, {}, CodeStrengthBits}));
+  w.fields[0] = u"text";
+  w.model.Encrypt();
+  EXPECT_EQ(w.fields[0], DigitsWith(code, u"text"));
+  w.model.NewCode();
+  EXPECT_TRUE(IsGeneratedCode(w.fields[1]));
+  EXPECT_NE(w.fields[1], code);
+}
+
+TEST(NewCode, LeavesTheRunningCommandsCodeAndAFailedSourceChangesNothing) {
+  TStrongWindow w;
+  w.fields[0] = LongText;
+  w.Type(TField::Code, u"code");
+  w.During([&w] { w.model.NewCode(); });
+  w.model.Encrypt();
+  EXPECT_EQ(w.fields[1], u"code");
+  EXPECT_TRUE(w.notices.empty());
+
+  struct TNoRandom : test::TFakeCrypto {
+    bool RandomBytes(std::uint8_t*, std::size_t) override { return false; }
+  } none;
+  w.model.UseStrongCrypto(&none);
+  w.model.NewCode();
+  EXPECT_EQ(w.fields[1], u"code");
+  EXPECT_FALSE(w.model.CodeModified());
+  EXPECT_EQ(Outcomes(w), std::vector{TOutcome::StrongFailed});
 }
 
 }  // namespace

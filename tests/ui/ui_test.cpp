@@ -330,7 +330,9 @@ class TUiTests : public QObject {
     QCOMPARE(menus[2]->text(), u"Справка"_qs);
     QStringList items;
     for (QAction* a : form->men2->actions()) items << a->text();
-    QCOMPARE(items, QStringList({u"Открыть"_qs, u"Сохранить"_qs, u"Шрифт"_qs, u"Цвет"_qs, u"Перенос"_qs}));
+    QCOMPARE(items, QStringList({u"Открыть"_qs, u"Сохранить"_qs, u"Шрифт"_qs, u"Цвет"_qs, u"Перенос"_qs, QString(),
+                                 u"Новый код"_qs}));
+    QVERIFY(form->men2->actions()[5]->isSeparator());
     // Labels act as buttons without taking the focus.
     QCOMPARE(form->Label7->focusPolicy(), Qt::NoFocus);
     QCOMPARE(form->Label7->cursor().shape(), Qt::PointingHandCursor);
@@ -922,14 +924,14 @@ class TUiTests : public QObject {
     Start();
     Type(form->Memo1, u"text"_qs);
     QList<QWidget*> visited;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
       Key(Qt::Key_Tab);
       visited << QApplication::focusWidget();
     }
-    QCOMPARE(visited,
-             (QList<QWidget*>{form->memo2, form->CheckBox1, form->CheckBox2, form->CheckBox3, form->Memo1}));
+    QCOMPARE(visited, (QList<QWidget*>{form->memo2, form->CheckBox1, form->CheckBox2, form->CheckBox3, form->CheckBox4,
+                                       form->Memo1}));
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), form->CheckBox3);
+    QCOMPARE(QApplication::focusWidget(), form->CheckBox4);
     QCOMPARE(form->Memo1->Text(), u"text"_qs);
     QCOMPARE(form->memo2->Text(), QString());
     QVERIFY(!form->Model().CodeModified());
@@ -1539,6 +1541,39 @@ class TUiTests : public QObject {
     QVERIFY(!form->CheckBox3->isChecked());
   }
 
+  // "Стойкий" stands in the row of boxes, looks like them, follows the
+  // bottom edge, and is remembered as ab9.
+  void strongBoxLooksLikeTheOthersAndIsRemembered() {
+    Start();
+    QCheckBox* strong = form->CheckBox4;
+    QCOMPARE(strong->text(), u"Стойкий"_qs);
+    QVERIFY(strong->isVisible() && !strong->isChecked());
+    QCOMPARE(strong->font(), form->CheckBox1->font());
+    QCOMPARE(strong->geometry().top(), form->CheckBox1->geometry().top());
+    QVERIFY(strong->geometry().left() > form->CheckBox3->geometry().right());
+    QVERIFY(strong->geometry().right() <= form->Memo1->geometry().right());
+    QVERIFY(strong->sizeHint().width() <= strong->width());  // the caption is not cut
+    const QRect at = strong->geometry();
+    form->resize(form->width() + 100, form->height() + 60);
+    QCOMPARE(strong->geometry(), at.translated(0, 60));
+    form->resize(form->width() - 100, form->height() - 60);
+
+    ClickUnderPointer(strong);
+    QVERIFY(strong->isChecked());
+    QVERIFY(form->Model().Strong());
+    const QByteArray created = test::Contents(Path(u"Lumetra шрифт.ini"_qs));
+    QVERIFY2(created.startsWith("[fon1]\nab1=") && created.endsWith("\nkab6=0\nab9=1\n"), created.constData());
+    Restart();
+    QVERIFY(form->CheckBox4->isChecked());
+    QVERIFY(form->Model().Strong());
+    QVERIFY(!form->CheckBox2->isChecked() && !form->CheckBox3->isChecked());
+    ClickUnderPointer(form->CheckBox4);
+    QCOMPARE(test::Contents(Path(u"Lumetra шрифт.ini"_qs)), QByteArray(created).replace("ab9=1", "ab9=0"));
+    Restart();
+    QVERIFY(!form->CheckBox4->isChecked());
+    QVERIFY(!form->Model().Strong());
+  }
+
   // A check box that creates the settings file must not change the look at
   // the next start: the file would otherwise give every look key its default.
   void checkBoxKeepsTheLookAtTheNextStart_data() {
@@ -1585,6 +1620,145 @@ class TUiTests : public QObject {
     }
     QCOMPARE(TextNoWrap, changed ? 0 : 1);
     QCOMPARE(CodeNoWrap, changed ? 1 : 0);
+  }
+
+  // ---- the strong format ----
+
+  static std::string DigitsOf(const QString& field) { return ExtractDigits(textfile::AsView(field)); }
+  static bool IsStrong(const QString& field) {
+    return field.startsWith(u"\r\n"_qs) && DigitsOf(field).starts_with(strong::Marker);
+  }
+
+  void strongBoxEncryptsAndDecryptionRecognisesIt() {
+    Start();
+    Type(form->Memo1, u"Встреча в пятницу\nу входа."_qs);
+    Type(form->memo2, u"ключ"_qs);
+    const QString plain = form->Memo1->Text();
+    ClickUnderPointer(form->CheckBox4);
+    ClickUnderPointer(form->CheckBox2);  // groups of five lay out strong digits too
+    Click(form->Label7);
+    QVERIFY(dialogs->messages.isEmpty());
+    const QString first = form->Memo1->Text();
+    QVERIFY2(IsStrong(first), qPrintable(first.left(40)));
+    QVERIFY(first.mid(2, 6) == u"19191 "_qs);
+    QVERIFY(!form->Model().CodeModified());
+    ClickUnderPointer(form->CheckBox4);  // decryption needs no box
+    Click(form->Label8);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(form->Memo1->Text(), plain);
+    ClickUnderPointer(form->CheckBox4);
+    Click(form->Label7);
+    QVERIFY(IsStrong(form->Memo1->Text()));
+    QVERIFY(form->Memo1->Text() != first);  // new at every encryption
+  }
+
+  // The key derivation lets no event through, so the run goes to a worker:
+  // the window answers meanwhile, and Esc stops the run once it returns.
+  void strongRunLetsTheWindowAnswer_data() {
+    QTest::addColumn<bool>("encrypt");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("encrypt") << true << false;
+    QTest::newRow("encrypt, Esc") << true << true;
+    QTest::newRow("decrypt") << false << false;
+    QTest::newRow("decrypt, Esc") << false << true;
+  }
+
+  void strongRunLetsTheWindowAnswer() {
+    QFETCH(bool, encrypt);
+    QFETCH(bool, stop);
+    Start();
+    Type(form->Memo1, u"Встреча в пятницу"_qs);
+    Type(form->memo2, u"ключ"_qs);
+    ClickUnderPointer(form->CheckBox4);
+    if (!encrypt) {
+      Click(form->Label7);
+      Type(form->memo2, u"2"_qs);  // a code the stopped run must not leave in force
+      QTest::keyClick(form->memo2, Qt::Key_Backspace);
+    }
+    const QString field = form->Memo1->Text();
+    // A window held up by the derivation would see a tick or two as it
+    // reports progress; one that answers sees them every 10 ms of its 0.2 s.
+    int ticks = 0;
+    QTimer ticking;
+    ticking.setInterval(10);
+    connect(&ticking, &QTimer::timeout, form.get(), [&] {
+      if (!form->CipherRunning()) return;
+      if (++ticks == 5 && stop) QTest::keyClick(form->focusWidget(), Qt::Key_Escape);
+    });
+    ticking.start();
+    Click(encrypt ? form->Label7 : form->Label8);
+    ticking.stop();
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY(!form->CipherRunning());
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    if (stop) {
+      QCOMPARE(form->Memo1->Text(), field);
+      QVERIFY(form->Model().CodeModified());
+    } else {
+      QCOMPARE(IsStrong(form->Memo1->Text()), encrypt);
+      if (!encrypt) QCOMPARE(form->Memo1->Text(), u"Встреча в пятницу"_qs);
+    }
+  }
+
+  // "Код" → "Новый код", chosen with the mouse: the code field gets a code
+  // of the generator's form, the box says its strength, and the next command
+  // derives its key.
+  void newCodeFromTheMenu() {
+    Start();
+    Type(form->Memo1, u"Встреча в пятницу"_qs);
+    Type(form->memo2, u"старый код"_qs);
+    Click(form->Label7);
+    QVERIFY(!form->Model().CodeModified());
+    QStringList codes;
+    for (int i = 0; i < 2; ++i) {
+      const QPoint menu = form->MainMenu1->actionGeometry(form->men2->menuAction()).center();
+      QTest::mouseClick(form->MainMenu1, Qt::LeftButton, {}, menu);
+      QTRY_VERIFY(form->men2->isVisible());
+      QTest::mouseClick(form->men2, Qt::LeftButton, {}, form->men2->actionGeometry(form->met11).center());
+      QTRY_VERIFY(!form->men2->isVisible());
+      codes << form->memo2->Text();
+    }
+    const QRegularExpression shape(u"^[2-9a-hjkmnp-z]{4}( [2-9a-hjkmnp-z]{4}){4}$"_qs);
+    for (const QString& code : codes) QVERIFY2(shape.match(code).hasMatch(), qPrintable(code));
+    QVERIFY(codes[0] != codes[1]);
+    QCOMPARE(dialogs->messages.size(), 2);
+    QVERIFY2(dialogs->messages[0].contains(u"99 бит"_qs), qPrintable(dialogs->messages[0]));
+    QVERIFY(form->Model().CodeModified());
+    Click(form->Label8);  // the digits were made with the old code: the new one does not open them
+    QCOMPARE(dialogs->messages.size(), 3);
+  }
+
+  // One changed digit: one message, and the text field as it was. With check
+  // letters the line is named, as for the window cipher's digits.
+  void damagedStrongTextGivesOneMessage_data() {
+    QTest::addColumn<bool>("check");
+    QTest::newRow("lines") << false;
+    QTest::newRow("check letters") << true;
+  }
+
+  void damagedStrongTextGivesOneMessage() {
+    QFETCH(bool, check);
+    Start();
+    Type(form->Memo1, u"Встречаемся в четверг у старого моста, в семь вечера, не опаздывай."_qs);
+    Type(form->memo2, u"ключ"_qs);
+    ClickUnderPointer(form->CheckBox4);
+    ClickUnderPointer(check ? form->CheckBox3 : form->CheckBox1);
+    Click(form->Label7);
+    const QStringList lines = form->Memo1->Text().split(u"\r\n"_qs);
+    QVERIFY(lines.size() > 4);
+    QString damaged = form->Memo1->Text();
+    const qsizetype at = damaged.indexOf(lines[3]) + 7;
+    damaged[at] = damaged[at] == u'9' ? u'1' : QChar(damaged[at].unicode() + 1);
+    form->Memo1->SetText(damaged);
+    Click(form->Label8);
+    QCOMPARE(dialogs->messages.size(), 1);
+    if (check)
+      QVERIFY2(dialogs->messages[0].startsWith(u"Строка 4"_qs), qPrintable(dialogs->messages[0]));
+    else
+      QCOMPARE(dialogs->messages[0],
+               QString::fromStdU16String(core::WindowSentence({core::TOutcome::StrongWrongOrDamaged})));
+    QCOMPARE(form->Memo1->Text(), damaged);
   }
 
   void groupedCheckedDigitTextDecryptsAndNamesADamagedLine() {
