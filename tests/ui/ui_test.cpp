@@ -1624,7 +1624,7 @@ class TUiTests : public QObject {
 
   // ---- the strong format ----
 
-  static std::string DigitsOf(const QString& field) { return ExtractDigits(textfile::AsView(field)); }
+  static std::string DigitsOf(const QString& field) { return ExtractDigits(test::AsView(field)); }
   static bool IsStrong(const QString& field) {
     return field.startsWith(u"\r\n"_qs) && DigitsOf(field).starts_with(strong::Marker);
   }
