@@ -1,5 +1,6 @@
-# The portable zip holds the programs, and the README and the licence as
-# Windows text (CR LF, the README unchanged otherwise).
+# The portable zip holds the programs, and the Windows readme and the
+# licence as Windows text (UTF-8 with its mark, CR LF; the readme unchanged
+# otherwise).
 #   cmake -DZIP=<zip> -DSOURCE=<tree> -DWORK=<folder> "-DPROGRAMS=a.exe|b.exe" -P check_zip.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK}")
@@ -20,14 +21,17 @@ if(NOT found STREQUAL expected)
 endif()
 
 file(READ "${WORK}/README.txt" readme HEX)
-file(READ "${SOURCE}/README.md" source HEX)
+file(READ "${SOURCE}/packaging/windows/README.txt" source HEX)
+if(NOT readme MATCHES "^efbbbf")
+  message(FATAL_ERROR "README.txt does not begin with UTF-8's mark, which older Notepads need for Cyrillic")
+endif()
 string(REGEX REPLACE "^efbbbf" "" readme "${readme}")
 # Hex digits pair up from the start, so "0a" is matched only on byte bounds.
 string(REGEX REPLACE "(..)" "\\1 " readme_bytes "${readme}")
 string(REGEX REPLACE "(..)" "\\1 " source_bytes "${source}")
 string(REPLACE "0d 0a " "0a " readme_lf "${readme_bytes}")
 if(NOT readme_lf STREQUAL source_bytes)
-  message(FATAL_ERROR "README.txt is not README.md with CR LF line ends")
+  message(FATAL_ERROR "README.txt is not packaging/windows/README.txt with CR LF line ends")
 endif()
 foreach(text README.txt LICENCE.txt)
   file(READ "${WORK}/${text}" bytes HEX)
