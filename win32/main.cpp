@@ -758,7 +758,7 @@ void TMainWindow::Remake(TField field, bool isLong, bool keepText) {
     settingText_ = false;
     sys::WipeMemory(wide.data(), wide.size() * sizeof(wchar_t));
     sys::WipeMemory(text.data(), text.size() * sizeof(char16_t));
-    if (!wasLong && !isLong) CarryUndo(old, state.Window);
+    if (wasLong == isLong) CarryUndo(old, state.Window);
     SendMessageW(state.Window, EM_SETSEL, start, end);
   }
   DestroyWindow(old);
@@ -834,7 +834,8 @@ std::wstring EditText(HWND edit) {
 void Wipe(std::wstring& text) { sys::WipeMemory(text.data(), text.size() * sizeof(wchar_t)); }
 }  // namespace
 
-// EDIT keeps one step of undo, and a control made again has none: the step
+// EDIT and the long-text field keep one step of undo, and a control made
+// again has none: the step
 // the old control held is played into the new one as the same change, so
 // Ctrl+Z after a wrap switch undoes what it undid before. `to` holds the old
 // control's text; the old control is left with its text before that step.
