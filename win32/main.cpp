@@ -835,10 +835,10 @@ void Wipe(std::wstring& text) { sys::WipeMemory(text.data(), text.size() * sizeo
 }  // namespace
 
 // EDIT and the long-text field keep one step of undo, and a control made
-// again has none: the step
-// the old control held is played into the new one as the same change, so
-// Ctrl+Z after a wrap switch undoes what it undid before. `to` holds the old
-// control's text; the old control is left with its text before that step.
+// again has none: the step the old control held is played into the new one
+// as the same change, so Ctrl+Z after a wrap switch undoes what it undid
+// before. `to` holds the old control's text; the old control is left with
+// its text before that step.
 void TMainWindow::CarryUndo(HWND from, HWND to) {
   if (!SendMessageW(from, EM_CANUNDO, 0, 0)) return;
   settingText_ = true;  // neither control's change is the user's edit
@@ -1058,7 +1058,8 @@ void TMainWindow::OnCommand(WORD id, WORD code, HWND control) {
     case CmdCodeHideKey: {
       // The key of the pair's visible label: "скрыть" while the field shows, else "показать".
       const bool text = id == CmdTextHideKey;
-      const bool shown = IsWindowVisible(text ? textHide_ : codeHide_) != FALSE;
+      // Its own style: a minimised window shows no child.
+      const bool shown = (GetWindowLongPtrW(text ? textHide_ : codeHide_, GWL_STYLE) & WS_VISIBLE) != 0;
       action = text ? (shown ? A([](TMainWindow& w) { w.model_.Hide(TField::Text); }) : A([](TMainWindow& w) { w.model_.Show(TField::Text); }))
                     : (shown ? A([](TMainWindow& w) { w.model_.Hide(TField::Code); }) : A([](TMainWindow& w) { w.model_.Show(TField::Code); }));
       break;

@@ -101,6 +101,12 @@ eventually keys_copy_is code.txt mousemove $TEXT_FIELD click 1 key ctrl+shift+1 
 xdotool key ctrl+3
 : >empty.txt
 expect_field text $TEXT_FIELD empty.txt
+# Ctrl+2 is "скрыть" while the text field shows and "показать" while it is hidden.
+hidden() { [ "$(field_pixels 00FFFF)" -gt 20000 ]; }
+xdotool key ctrl+2
+eventually hidden || fail "Ctrl+2 did not hide the text field"
+xdotool key ctrl+2
+eventually field_shows 000080 || fail "Ctrl+2 pressed again did not show the text field"
 
 # ---- a second window --------------------------------------------------------------------------
 FIRST=$WINDOW
