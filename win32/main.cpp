@@ -954,8 +954,9 @@ void TMainWindow::ShowHelp() {
     RegisterClassExW(&type);
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_POPUP;
     RECT outer{0, 0, Scale(491), Scale(380)};
-    AdjustForDpi(outer, style, false, WS_EX_DLGMODALFRAME, dpi_);
-    help_ = CreateWindowExW(WS_EX_DLGMODALFRAME, type.lpszClassName, L"справка", style, 0, 0, outer.right - outer.left,
+    // A fixed single border: a modal dialog frame would show no icon in the caption.
+    AdjustForDpi(outer, style, false, 0, dpi_);
+    help_ = CreateWindowExW(0, type.lpszClassName, L"справка", style, 0, 0, outer.right - outer.left,
                             outer.bottom - outer.top, window_, nullptr, instance_, nullptr);
     std::wstring text;
     for (std::u16string_view line : core::HelpLines()) text += Wide(line) + L"\r\n";
@@ -968,7 +969,7 @@ void TMainWindow::ShowHelp() {
                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                                 Scale(10), Scale(10), Scale(473), Scale(358), help_, nullptr, instance_, nullptr);
     SendMessageW(helpText_, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), FALSE);
-    // A window with a modal frame shows no class icon: the icon is its own.
+    // Its own icon in the caption and in the task switcher, in both sizes.
     const auto icon = [&](int size) {
       return reinterpret_cast<LPARAM>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_HELP_WINDOW), IMAGE_ICON, size, size, LR_SHARED));
     };

@@ -57,6 +57,8 @@ xdotool sleep 0.3 key alt+Cyrillic_es sleep 0.3 key Cyrillic_es
 HELP=$(timeout 20 xdotool search --sync --onlyvisible --name '^справка$' | head -n 1) || true
 [ -n "$HELP" ] || fail "Alt+С, С opened no help window"
 xprop -id "$HELP" _NET_WM_ICON | grep -q '=' || fail "the help window has no icon: $(xprop -id "$HELP" _NET_WM_ICON)"
+[ "$(xprop -id "$HELP" _NET_WM_ICON | md5sum)" != "$(xprop -id "$WINDOW" _NET_WM_ICON | md5sum)" ] ||
+  fail "the help window shows the main window's icon, not its own"
 # The text has the focus: it is selected and copied from the keyboard alone.
 : | xclip -i -selection clipboard -t UTF8_STRING
 help_copied() {
