@@ -2,6 +2,9 @@ cmake_minimum_required(VERSION 3.25)
 # Both programs carry a version resource, as Explorer's file properties show
 # it: the version in numbers and as text, the product and a description.
 #   cmake -DWRESTOOL=wrestool -DVERSION=1.2.3 -DWORK=<folder> "-DPROGRAMS=a.exe|b.exe" -P check_versions.cmake
+if(NOT WRESTOOL OR NOT EXISTS "${WRESTOOL}")
+  message(FATAL_ERROR "wrestool (icoutils) is missing, so the version resources cannot be read: scripts/build-windows installs it")
+endif()
 file(MAKE_DIRECTORY "${WORK}")
 # A text as the UTF-16LE bytes the resource holds, each byte written "xx ".
 function(utf16 text out)
