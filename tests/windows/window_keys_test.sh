@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lumetra.exe under wine as a keyboard user and a user of other system
-# colours meets it: the typing goes on in the field after a message box and
-# after the help window; the help text takes the keys and Esc closes it; the
+# colours meets it: the typing goes on in the field after a message box,
+# the help window and a dialog; the help text takes the keys and Esc closes it; the
 # fields follow the system's colours; the
 # menu opens with Alt and its underlined letters (on a Russian layout), the
 # label commands have keys; a click beside a label's caption does nothing;
@@ -71,6 +71,21 @@ help_gone() { ! xdotool search --onlyvisible --name '^справка$' >/dev/nul
 eventually help_gone || fail "Esc did not close the help window"
 setxkbmap -layout us
 xdotool sleep 0.3 type --delay 30 ef
+typed_is abcdef
+
+# ---- the focus after a dialog --------------------------------------------------------------
+# Alt+Т, Ш opens the font dialog; Esc cancels it, and the typing goes on.
+setxkbmap -layout ru
+xdotool sleep 0.3 key alt+Cyrillic_te sleep 0.3 key Cyrillic_sha
+DIALOG=$(timeout 20 xdotool search --sync --onlyvisible --name '^Font$' | head -n 1) || true
+[ -n "$DIALOG" ] || fail "Alt+Т, Ш opened no font dialog"
+setxkbmap -layout us
+xdotool windowfocus --sync "$DIALOG" key Escape
+dialog_gone() { ! xdotool search --onlyvisible --name '^Font$' >/dev/null 2>&1; }
+eventually dialog_gone || fail "Esc did not close the font dialog"
+xdotool sleep 0.3 type --delay 30 ij
+typed_is abcdefij
+xdotool key BackSpace BackSpace
 typed_is abcdef
 
 # ---- undo across a wrap switch -------------------------------------------------------------
