@@ -5,7 +5,8 @@
 # fields follow the system's colours; the
 # menu opens with Alt and its underlined letters (on a Russian layout), the
 # label commands have keys; a click beside a label's caption does nothing;
-# Ctrl+Z undoes across a wrap switch; a second window opens beside the first.
+# Ctrl+Z undoes across a wrap switch; a second window opens beside the
+# first; at 144 dpi the window is 1.5 times as large.
 # Usage: window_keys_test.sh LUMETRA_EXE LINUX_LUMETRA_CLI
 set -euo pipefail
 LUMETRA=$(realpath "$1") CLI=$2
@@ -130,7 +131,8 @@ FIRST=$WINDOW
 eval "$(xdotool getwindowgeometry --shell "$FIRST")"
 first_x=$X first_y=$Y
 wine "$LUMETRA" >second.log 2>&1 &
-STARTED+=($!)
+SECOND_PROGRAM=$!
+STARTED+=($SECOND_PROGRAM)
 two_windows() { [ "$(lumetra_windows)" -ge 2 ]; }
 eventually two_windows || fail "the second window did not appear: $(cat second.log)"
 SECOND=$(xdotool search --onlyvisible --name '^Lumetra$' | grep -vx "$FIRST" | head -n 1)
@@ -138,4 +140,14 @@ eval "$(xdotool getwindowgeometry --shell "$SECOND")"
 [ "$X" -gt "$first_x" ] && [ "$Y" -gt "$first_y" ] ||
   fail "the second window opened at $X,$Y, the first is at $first_x,$first_y: not below and right of it"
 
-echo "window keys test under wine passed in ${SECONDS}s"
+# ---- 144 dpi ---------------------------------------------------------------------------------------
+# At 1.5 times the resolution the window is 1.5 times as wide: the DPI it is
+# drawn at is found at run time, the per-monitor call or the system's.
+kill "$PROGRAM" "$SECOND_PROGRAM"
+all_closed() { [ "$(lumetra_windows)" -eq 0 ]; }
+eventually all_closed || fail "the windows did not close"
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+start_window
+[ "$WIDTH" -ge 966 ] && [ "$WIDTH" -le 1000 ] || fail "at 144 dpi the window is $WIDTH pixels wide, not 1.5 times 644 and its frame"
+
+echo "window keys test under wine passed in ${SECONDS}s (at 144 dpi the window is ${WIDTH} px wide)"
