@@ -26,6 +26,16 @@ SHORTCUT="$USER_DIR/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Lumetr
 txt_default() { wine reg query 'HKCR\.txt' /ve 2>/dev/null | tr -d '\r' | grep 'REG_SZ' | grep -v '(value not set)' || true; }
 txt_before=$(txt_default)
 
+# ---- per user ---------------------------------------------------------------------------
+# wine installs as an administrator whatever the package says, so the package
+# itself is read (msitools): no elevation asked for (bit 8 of the word count,
+# "Source:" in msiinfo's words), and no ALLUSERS, which would install for
+# every user of the machine.
+command -v msiinfo >/dev/null || fail "msiinfo (msitools) is missing"
+source_flags=$(msiinfo suminfo "$MSI" | sed -n 's/^Source: \([0-9]*\).*/\1/p')
+[ -n "$source_flags" ] && [ $((source_flags & 8)) -eq 8 ] || fail "the MSI asks for an administrator (word count ${source_flags:-missing})"
+! msiinfo export "$MSI" Property | grep -q '^ALLUSERS' || fail "the MSI installs for all users (ALLUSERS is set)"
+
 # ---- install ----------------------------------------------------------------------------
 wine msiexec /i "$MSI" /qn || fail "msiexec /i failed with status $?"
 wineserver -w
