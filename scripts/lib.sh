@@ -17,10 +17,14 @@ as_root() {
 }
 
 # The Windows build (scripts/build-windows): the mingw-w64 cross compiler,
-# GoogleTest's sources to build the tests with it, zip for the portable zip.
-WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix libgtest-dev zip libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev)
-# What runs the Windows tests (scripts/test-windows): a 64-bit wine is enough.
-WINE_PACKAGES=(wine wine64 xvfb xdotool xclip imagemagick)
+# GoogleTest's sources to build the tests with it, zip for the portable zip,
+# wixl (msitools) for the installer, icoutils to read the version resources.
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix libgtest-dev zip wixl msitools icoutils
+  libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev)
+# What runs the Windows tests (scripts/test-windows): a 64-bit wine is enough;
+# wine's own fonts (Tahoma, the window's font), which apt would only
+# recommend; setxkbmap for a Russian keyboard layout and xprop for the windows' icons.
+WINE_PACKAGES=(wine wine64 fonts-wine xvfb xdotool xclip x11-utils x11-xkb-utils imagemagick)
 
 install_missing() {
   install_packages "${PACKAGES[@]}" "$@"

@@ -429,6 +429,13 @@ LRESULT TLongField::Handle(UINT message, WPARAM w, LPARAM l) {
       return 0;
     }
     case EM_SCROLLCARET: Refresh(); return TRUE;
+    // As EDIT answers them: the window carries the step over when it makes the field again.
+    case EM_CANUNDO: return text_.CanUndo() ? TRUE : FALSE;
+    case EM_UNDO:
+    case WM_UNDO:
+      Undo();
+      Refresh();
+      return TRUE;
     case EM_SETLIMITTEXT: return 0;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:

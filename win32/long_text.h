@@ -60,6 +60,7 @@ class TLongText {
   // Takes back the last step (and an undo is itself the next step, as in
   // EDIT): where the restored text lies now, or nothing when there is no step.
   std::optional<std::pair<std::size_t, std::size_t>> Undo();
+  bool CanUndo() const { return undo_.Valid; }
 
   std::size_t RowOf(std::size_t offset) const;  // the row an offset is drawn in
   int XOf(std::size_t row, std::size_t offset);

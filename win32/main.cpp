@@ -30,8 +30,10 @@
 #include "core/text_codec.h"
 #include "core/window_model.h"
 #include "crypto/gcrypt_crypto.h"
+#include "win32/dpi.h"
 #include "win32/long_field.h"
 #include "win32/resource.h"
+#include "version.h"
 
 namespace lumetra::win32 {
 namespace {
@@ -60,6 +62,8 @@ enum Command : WORD {
   CmdNewCode = 120,
   // Keys.
   CmdEncryptKey, CmdDecryptKey, CmdSelectAllKey,
+  // The label commands' keys: Ctrl+1, 2, 3 for the text field, with Shift for the code field.
+  CmdTextSelectKey, CmdTextHideKey, CmdTextClearKey, CmdCodeSelectKey, CmdCodeHideKey, CmdCodeClearKey,
   // Controls.
   IdTextField = 200, IdCodeField, IdLines, IdGroups, IdCheck, IdProgress,
   IdStrong = 220,
@@ -98,7 +102,7 @@ struct TPlaced {
 struct TLabel {
   HWND Window = nullptr;
   void (*Click)(class TMainWindow&) = nullptr;
-  COLORREF Color = 0;
+  COLORREF Color = CLR_INVALID;  // CLR_INVALID: the system's window text colour, as it is now
   int Pixels = 16;  // the character height its caption fits in
   HFONT Font = nullptr;
 };
@@ -107,8 +111,11 @@ struct TFieldState {
   HWND Window = nullptr;
   HFONT Font = nullptr;
   LOGFONTW Logical{};
-  COLORREF TextColor = 0;
-  COLORREF Background = RGB(255, 255, 255);
+  // The system's window text on the system's window colour, until the
+  // settings file or a choice gives the field colours of its own.
+  COLORREF TextColor = GetSysColor(COLOR_WINDOWTEXT);
+  COLORREF Background = GetSysColor(COLOR_WINDOW);
+  bool SystemColors = true;
   HBRUSH Brush = nullptr;
   bool Wrapped = false;
   bool Long = false;  // the field is the long-text field rather than EDIT
@@ -201,6 +208,7 @@ class TMainWindow final : public core::TWindowView {
   void SetBackground(TField field, int color) override {
     TFieldState& state = Field(field);
     state.Background = static_cast<COLORREF>(color) & 0xFFFFFF;
+    state.SystemColors = false;
     if (state.Brush) DeleteObject(state.Brush);
     state.Brush = CreateSolidBrush(state.Background);
     InvalidateRect(state.Window, nullptr, TRUE);
@@ -225,8 +233,13 @@ class TMainWindow final : public core::TWindowView {
   void Remake(TField field, bool isLong, bool keepText = false);
   static LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR self);
   void PasteLong(TField field);
-  HWND MakeLabel(const wchar_t* caption, RECT designed, unsigned anchors, void (*click)(TMainWindow&), COLORREF color = GetSysColor(COLOR_WINDOWTEXT));
-  void FitLabel(TLabel& label, int designedWidth);
+  HWND MakeLabel(const wchar_t* caption, RECT designed, unsigned anchors, void (*click)(TMainWindow&), COLORREF color = CLR_INVALID);
+  int FitLabel(TLabel& label, int designedWidth);
+  void FollowSystemColors();
+  void RememberFocus();
+  void RestoreFocus();
+  void PlaceBesideOthers(int& left, int& top, int width, int height) const;
+  void CarryUndo(HWND from, HWND to);
   HWND MakeStatic(const wchar_t* caption, RECT designed, unsigned anchors);
   std::optional<std::u16string> AskFile(TField field, bool save);
   TFieldState& Field(TField field) { return fields_[field == TField::Text ? 0 : 1]; }
@@ -239,7 +252,11 @@ class TMainWindow final : public core::TWindowView {
   core::TTextFileStore files_;
   core::TSettingsFile settings_;
   core::TWindowModel model_;
-  HWND window_ = nullptr, help_ = nullptr;
+  HWND window_ = nullptr, help_ = nullptr, helpText_ = nullptr;
+  // The control that had the keyboard focus when the window was last
+  // deactivated (a message box, a dialog, the help window, another program):
+  // it gets the focus back when the window is active again.
+  HWND lastFocus_ = nullptr;
   HWND lines_ = nullptr, groups_ = nullptr, check_ = nullptr, progress_ = nullptr, tooltip_ = nullptr;
   HWND strong_ = nullptr;  // "Стойкий"
   HWND textCaption_ = nullptr, textHidden_ = nullptr, codeCaption_ = nullptr, codeHidden_ = nullptr;
@@ -296,27 +313,29 @@ HWND TMainWindow::MakeLabel(const wchar_t* caption, RECT designed, unsigned anch
   const bool prefix = std::wstring_view(caption).find(L'&') != std::wstring_view::npos;
   HWND control = CreateWindowExW(0, L"STATIC", caption, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY | (prefix ? 0 : SS_NOPREFIX),
                                  0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance_, nullptr);
-  // Within the command panel, one pixel clear of its right edge: the label
-  // reaches that edge, and its font shrinks if the caption would not fit.
+  // The font shrinks if the caption would not fit before the command
+  // panel's right edge (one pixel clear of it); the label, which the hand
+  // cursor and a click belong to, is as wide as its caption, no wider.
   designed.left += CommandPanelLeft;
-  designed.right = CommandPanelLeft + CommandPanelWidth - 1;
-  placed_.push_back({control, designed, anchors});
   labels_.push_back({control, click, color, 16});
-  FitLabel(labels_.back(), designed.right - designed.left);
+  const int width = FitLabel(labels_.back(), CommandPanelLeft + CommandPanelWidth - 1 - designed.left);
+  designed.right = designed.left + width;
+  placed_.push_back({control, designed, anchors});
   return control;
 }
 
-void TMainWindow::FitLabel(TLabel& label, int designedWidth) {
+// Returns the caption's width at 96 dpi in the font chosen.
+int TMainWindow::FitLabel(TLabel& label, int designedWidth) {
   wchar_t caption[64]{};
   GetWindowTextW(label.Window, caption, 64);
   std::wstring shown;
   for (const wchar_t* c = caption; *c; ++c)
     if (*c != L'&') shown += *c;
   HDC dc = GetDC(label.Window);
+  SIZE extent{};
   for (label.Pixels = 16; label.Pixels > 9; --label.Pixels) {
     HFONT font = DesignFont(label.Pixels, 96);
     HGDIOBJ old = SelectObject(dc, font);
-    SIZE extent{};
     GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
     SelectObject(dc, old);
     DeleteObject(font);
@@ -326,6 +345,8 @@ void TMainWindow::FitLabel(TLabel& label, int designedWidth) {
   if (label.Font) DeleteObject(label.Font);
   label.Font = DesignFont(label.Pixels, dpi_);
   SendMessageW(label.Window, WM_SETFONT, reinterpret_cast<WPARAM>(label.Font), TRUE);
+  // One pixel more: scaled up, a caption rounded down would lose its last column.
+  return std::min<int>(extent.cx + 1, designedWidth);
 }
 
 HWND TMainWindow::MakeEdit(TField field) {
@@ -360,15 +381,19 @@ bool TMainWindow::Create(int show) {
     for (auto [id, text] : items) AppendMenuW(sub, MF_STRING, id, text);
     AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), caption);
   };
-  popup(L"Текст", {{CmdTextOpen, L"Открыть"}, {CmdTextSave, L"Сохранить"}, {CmdTextFont, L"Шрифт"}, {CmdTextColor, L"Цвет"}, {CmdTextWrap, L"Перенос"}});
-  popup(L"Код", {{CmdCodeOpen, L"Открыть"}, {CmdCodeSave, L"Сохранить"}, {CmdCodeFont, L"Шрифт"}, {CmdCodeColor, L"Цвет"}, {CmdCodeWrap, L"Перенос"}});
-  popup(L"Справка", {{CmdHelp, L"Справка"}, {CmdWebPage, L"Сайт программы"}});
+  // Access keys, shown underlined and pressed with Alt: the first letter of
+  // each menu (Alt+Т, Alt+К, Alt+С) and of each item in it; where two items
+  // of one menu begin alike, the later one takes its first letter that no
+  // other item there uses ("Сайт &программы"). An item added to a menu
+  // follows the same rule.
+  popup(L"&Текст", {{CmdTextOpen, L"&Открыть"}, {CmdTextSave, L"&Сохранить"}, {CmdTextFont, L"&Шрифт"}, {CmdTextColor, L"&Цвет"}, {CmdTextWrap, L"&Перенос"}});
+  popup(L"&Код", {{CmdCodeOpen, L"&Открыть"}, {CmdCodeSave, L"&Сохранить"}, {CmdCodeFont, L"&Шрифт"}, {CmdCodeColor, L"&Цвет"}, {CmdCodeWrap, L"&Перенос"}});
+  popup(L"&Справка", {{CmdHelp, L"&Справка"}, {CmdWebPage, L"Сайт &программы"}});
 
   window_ = CreateWindowExW(0, type.lpszClassName, Title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
                             DesignedWidth, DesignedHeight, nullptr, menu, instance_, this);
   if (!window_) return false;
-  dpi_ = GetDpiForWindow(window_);
-  if (dpi_ == 0) dpi_ = 96;
+  dpi_ = WindowDpi(window_);
   MakeFonts();
 
   textCaption_ = MakeStatic(L"ТЕКСТ", {256, 3, 302, 19}, Top);
@@ -435,19 +460,29 @@ bool TMainWindow::Create(int show) {
   hint(openCode, L"Перетаскивание файла, Левая кн.+Ctrl");
 
   // Ctrl+E, Ctrl+D and Ctrl+A by key, not by character: they work in every layout.
+  // The labels without a key of their own ("открыть" and "сохранить" are in
+  // the menu, "закрыть" is Alt+F4): Ctrl+1 "выделить", Ctrl+2 "скрыть" or
+  // "показать", Ctrl+3 "очистить" for the text field, with Shift for the code field.
   ACCEL table[] = {{FVIRTKEY | FCONTROL, 'E', CmdEncryptKey},
                    {FVIRTKEY | FCONTROL, 'D', CmdDecryptKey},
-                   {FVIRTKEY | FCONTROL, 'A', CmdSelectAllKey}};
+                   {FVIRTKEY | FCONTROL, 'A', CmdSelectAllKey},
+                   {FVIRTKEY | FCONTROL, '1', CmdTextSelectKey},
+                   {FVIRTKEY | FCONTROL, '2', CmdTextHideKey},
+                   {FVIRTKEY | FCONTROL, '3', CmdTextClearKey},
+                   {FVIRTKEY | FCONTROL | FSHIFT, '1', CmdCodeSelectKey},
+                   {FVIRTKEY | FCONTROL | FSHIFT, '2', CmdCodeHideKey},
+                   {FVIRTKEY | FCONTROL | FSHIFT, '3', CmdCodeClearKey}};
   keys_ = CreateAcceleratorTableW(table, static_cast<int>(std::size(table)));
 
   // The designed client area, centred on the screen.
   RECT outer{0, 0, Scale(DesignedWidth), Scale(DesignedHeight)};
-  AdjustWindowRectExForDpi(&outer, WS_OVERLAPPEDWINDOW, TRUE, 0, dpi_);
+  AdjustForDpi(outer, WS_OVERLAPPEDWINDOW, true, 0, dpi_);
   const int width = outer.right - outer.left, height = outer.bottom - outer.top;
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2, work.top + (work.bottom - work.top - height) / 2,
-               width, height, SWP_NOZORDER);
+  int left = work.left + (work.right - work.left - width) / 2, top = work.top + (work.bottom - work.top - height) / 2;
+  PlaceBesideOthers(left, top, width, height);
+  SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER);
   Layout();
   DragAcceptFiles(window_, TRUE);
   model_.Start();
@@ -465,7 +500,7 @@ void TMainWindow::AddStrongControls() {
   placed_.push_back({strong_, {310, 390, 400, 407}, Left | Bottom});
   HMENU code = GetSubMenu(GetMenu(window_), 1);
   AppendMenuW(code, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(code, MF_STRING, CmdNewCode, L"Новый код");
+  AppendMenuW(code, MF_STRING, CmdNewCode, L"&Новый код");
   DrawMenuBar(window_);
 }
 
@@ -560,6 +595,7 @@ void TMainWindow::ApplyLook(TField field, const core::TFieldLook& look) {
   state.Font = font;
   state.Logical = logical;
   state.TextColor = static_cast<COLORREF>(look.Color) & 0xFFFFFF;
+  state.SystemColors = false;
   SendMessageW(state.Window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   SetBackground(field, look.Background);
 }
@@ -654,13 +690,16 @@ void TMainWindow::Remake(TField field, bool isLong, bool keepText) {
   // Its own style, not IsWindowVisible: at start the main window is not shown yet.
   const bool visible = (GetWindowLongPtrW(state.Window, GWL_STYLE) & WS_VISIBLE) != 0;
   HWND old = state.Window;
+  const bool wasLong = state.Long;
   state.Long = isLong;
   state.Window = MakeEdit(field);
+  if (lastFocus_ == old) lastFocus_ = state.Window;
   SetWindowPos(state.Window, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   for (TPlaced& p : placed_)
     if (p.Window == old) p.Window = state.Window;
   if (!visible) ShowWindow(state.Window, SW_HIDE);
-  DestroyWindow(old);
+  // The old control goes only once its text and its undo have been taken over.
+  ShowWindow(old, SW_HIDE);
   Layout();
   if (keepText) {
     std::wstring wide = Wide(text);
@@ -669,9 +708,106 @@ void TMainWindow::Remake(TField field, bool isLong, bool keepText) {
     settingText_ = false;
     sys::WipeMemory(wide.data(), wide.size() * sizeof(wchar_t));
     sys::WipeMemory(text.data(), text.size() * sizeof(char16_t));
+    if (wasLong == isLong) CarryUndo(old, state.Window);
     SendMessageW(state.Window, EM_SETSEL, start, end);
   }
+  DestroyWindow(old);
   if (focused) SetFocus(state.Window);
+}
+
+// ---- focus, colours and placement ----------------------------------------------
+
+void TMainWindow::RememberFocus() {
+  HWND focus = GetFocus();
+  if (focus && IsChild(window_, focus)) lastFocus_ = focus;
+}
+
+// Native dialogs give the focus back where it was; so does this window, to
+// the control that had it, or to the text field when that control is gone
+// or hidden meanwhile.
+void TMainWindow::RestoreFocus() {
+  HWND target = lastFocus_;
+  const auto usable = [this](HWND control) {
+    return control && IsWindow(control) && IsChild(window_, control) && IsWindowVisible(control) && IsWindowEnabled(control);
+  };
+  if (!usable(target)) target = nullptr;
+  for (HWND fallback : {fields_[0].Window, fields_[1].Window, lines_})
+    if (!target && usable(fallback)) target = fallback;
+  if (target) SetFocus(target);
+}
+
+// The system's colours changed (another scheme, high contrast): the fields
+// that show the system's colours take the new ones, and the controls that
+// draw themselves are told.
+void TMainWindow::FollowSystemColors() {
+  for (TFieldState& field : fields_) {
+    if (!field.SystemColors) continue;
+    field.TextColor = GetSysColor(COLOR_WINDOWTEXT);
+    field.Background = GetSysColor(COLOR_WINDOW);
+    if (field.Brush) DeleteObject(field.Brush);
+    field.Brush = nullptr;
+  }
+  for (const TPlaced& p : placed_) SendMessageW(p.Window, WM_SYSCOLORCHANGE, 0, 0);
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// A window opened while another Lumetra window stands at its place moves
+// down and to the right by a caption's height, as Windows places new
+// windows, instead of hiding the first one exactly.
+void TMainWindow::PlaceBesideOthers(int& left, int& top, int width, int height) const {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYSIZEFRAME);
+  if (step <= 0) return;
+  for (int tries = 0; tries < 32; ++tries) {
+    bool taken = false;
+    for (HWND other = FindWindowExW(nullptr, nullptr, L"LumetraWindow", nullptr); other && !taken;
+         other = FindWindowExW(nullptr, other, L"LumetraWindow", nullptr)) {
+      RECT at{};
+      if (other == window_ || !IsWindowVisible(other) || !GetWindowRect(other, &at)) continue;
+      taken = std::abs(at.left - left) < step && std::abs(at.top - top) < step;
+    }
+    if (!taken) return;
+    left += step;
+    top += step;
+    // Off the work area the row starts again at its top left corner.
+    if (left + width > work.right || top + height > work.bottom) left = work.left, top = work.top;
+  }
+}
+
+namespace {
+std::wstring EditText(HWND edit) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+void Wipe(std::wstring& text) { sys::WipeMemory(text.data(), text.size() * sizeof(wchar_t)); }
+}  // namespace
+
+// EDIT and the long-text field keep one step of undo, and a control made
+// again has none: the step the old control held is played into the new one
+// as the same change, so Ctrl+Z after a wrap switch undoes what it undid
+// before. `to` holds the old control's text; the old control is left with
+// its text before that step.
+void TMainWindow::CarryUndo(HWND from, HWND to) {
+  if (!SendMessageW(from, EM_CANUNDO, 0, 0)) return;
+  settingText_ = true;  // neither control's change is the user's edit
+  std::wstring now = EditText(from);
+  SendMessageW(from, EM_UNDO, 0, 0);
+  std::wstring before = EditText(from);
+  std::size_t head = 0;
+  while (head < now.size() && head < before.size() && now[head] == before[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < now.size() - head && tail < before.size() - head && now[now.size() - 1 - tail] == before[before.size() - 1 - tail])
+    ++tail;
+  std::wstring inserted = now.substr(head, now.size() - head - tail);
+  SetWindowTextW(to, before.c_str());
+  SendMessageW(to, EM_SETSEL, head, before.size() - tail);
+  SendMessageW(to, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(inserted.c_str()));
+  settingText_ = false;
+  Wipe(now);
+  Wipe(before);
+  Wipe(inserted);
 }
 
 // A paste into an EDIT field: one that would make its text long makes the
@@ -735,6 +871,13 @@ void TMainWindow::PasteLong(TField field) {
 LRESULT CALLBACK HelpProcedure(HWND window, UINT message, WPARAM w, LPARAM l) {
   static HBRUSH aqua = CreateSolidBrush(Aqua);
   switch (message) {
+    case WM_ACTIVATE:
+      if (LOWORD(w) == WA_INACTIVE) break;
+      [[fallthrough]];
+    case WM_SETFOCUS:
+      // The keys go to the text: arrows and pages scroll it, Ctrl+C copies.
+      if (HWND text = GetWindow(window, GW_CHILD)) SetFocus(text);
+      return 0;
     case WM_CTLCOLORSTATIC:  // a read-only edit asks this
     case WM_CTLCOLOREDIT:
       SetBkColor(reinterpret_cast<HDC>(w), Aqua);
@@ -761,24 +904,39 @@ void TMainWindow::ShowHelp() {
     RegisterClassExW(&type);
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_POPUP;
     RECT outer{0, 0, Scale(491), Scale(380)};
-    AdjustWindowRectExForDpi(&outer, style, FALSE, WS_EX_DLGMODALFRAME, dpi_);
-    help_ = CreateWindowExW(WS_EX_DLGMODALFRAME, type.lpszClassName, L"справка", style, 0, 0, outer.right - outer.left,
+    // A fixed single border: a modal dialog frame would show no icon in the caption.
+    AdjustForDpi(outer, style, false, 0, dpi_);
+    help_ = CreateWindowExW(0, type.lpszClassName, L"справка", style, 0, 0, outer.right - outer.left,
                             outer.bottom - outer.top, window_, nullptr, instance_, nullptr);
     std::wstring text;
     for (std::u16string_view line : core::HelpLines()) text += Wide(line) + L"\r\n";
-    if (!text.empty()) text.resize(text.size() - 2);
-    HWND memo = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text.c_str(),
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, Scale(10),
-                                Scale(10), Scale(473), Scale(358), help_, nullptr, instance_, nullptr);
-    SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), FALSE);
+    // What only this window has: its keys, and the version.
+    text += L"Клавиши окна: Ctrl+1 — выделить текст, Ctrl+2 — скрыть или показать\r\n"
+            L"текст, Ctrl+3 — очистить текст; с Shift то же для кода. Меню: Alt и\r\n"
+            L"подчёркнутая буква. Справка закрывается клавишей Esc.\r\n";
+    text += L"Версия " LUMETRA_VERSION_WIDE L".";
+    helpText_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text.c_str(),
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                                Scale(10), Scale(10), Scale(473), Scale(358), help_, nullptr, instance_, nullptr);
+    SendMessageW(helpText_, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), FALSE);
+    // Its own icon in the caption and in the task switcher, in both sizes.
+    const auto icon = [&](int size) {
+      return reinterpret_cast<LPARAM>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_HELP_WINDOW), IMAGE_ICON, size, size, LR_SHARED));
+    };
+    SendMessageW(help_, WM_SETICON, ICON_SMALL, icon(GetSystemMetrics(SM_CXSMICON)));
+    SendMessageW(help_, WM_SETICON, ICON_BIG, icon(GetSystemMetrics(SM_CXICON)));
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     SetWindowPos(help_, nullptr, work.left + (work.right - work.left - (outer.right - outer.left)) / 2,
                  work.top + (work.bottom - work.top - (outer.bottom - outer.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   }
   // Modal: the main window waits until the help is closed.
+  RememberFocus();
   EnableWindow(window_, FALSE);
   ShowWindow(help_, SW_SHOW);
+  SetForegroundWindow(help_);
+  SetFocus(helpText_);
+  SendMessageW(helpText_, EM_SETSEL, 0, 0);
 }
 
 // ---- the run ------------------------------------------------------------------------
@@ -844,6 +1002,20 @@ void TMainWindow::OnCommand(WORD id, WORD code, HWND control) {
       if (focus == fields_[0].Window || focus == fields_[1].Window) SendMessageW(focus, EM_SETSEL, 0, -1);
       return;
     }
+    case CmdTextSelectKey: action = [](TMainWindow& w) { w.model_.SelectAll(TField::Text); }; break;
+    case CmdCodeSelectKey: action = [](TMainWindow& w) { w.model_.SelectAll(TField::Code); }; break;
+    case CmdTextClearKey: action = [](TMainWindow& w) { w.model_.Clear(TField::Text); }; break;
+    case CmdCodeClearKey: action = [](TMainWindow& w) { w.model_.Clear(TField::Code); }; break;
+    case CmdTextHideKey:
+    case CmdCodeHideKey: {
+      // The key of the pair's visible label: "скрыть" while the field shows, else "показать".
+      const bool text = id == CmdTextHideKey;
+      // Its own style: a minimised window shows no child.
+      const bool shown = (GetWindowLongPtrW(text ? textHide_ : codeHide_, GWL_STYLE) & WS_VISIBLE) != 0;
+      action = text ? (shown ? A([](TMainWindow& w) { w.model_.Hide(TField::Text); }) : A([](TMainWindow& w) { w.model_.Show(TField::Text); }))
+                    : (shown ? A([](TMainWindow& w) { w.model_.Hide(TField::Code); }) : A([](TMainWindow& w) { w.model_.Show(TField::Code); }));
+      break;
+    }
     case IdTextField:
     case IdCodeField:
       // A field that could not take an edit for want of memory kept its text.
@@ -887,6 +1059,21 @@ LRESULT CALLBACK TMainWindow::Procedure(HWND window, UINT message, WPARAM w, LPA
 
 LRESULT TMainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
+    case WM_ACTIVATE:
+      if (LOWORD(w) == WA_INACTIVE) {
+        RememberFocus();
+      } else if (!HIWORD(w)) {  // not while minimised
+        RestoreFocus();
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      // The frame itself takes no typing: the focus goes on to the control that had it.
+      RestoreFocus();
+      return 0;
+    case WM_SYSCOLORCHANGE:
+      FollowSystemColors();
+      break;
     case WM_COMMAND:
       OnCommand(LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l));
       return 0;
@@ -932,7 +1119,7 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
       for (const TLabel& label : labels_)
-        if (label.Window == control) SetTextColor(dc, label.Color);
+        if (label.Window == control && label.Color != CLR_INVALID) SetTextColor(dc, label.Color);
       SetBkColor(dc, Aqua);
       return reinterpret_cast<LRESULT>(aqua_);
     }
@@ -1007,7 +1194,15 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
 
 // Keys that belong to the window rather than to the control with the focus.
 bool TMainWindow::PreTranslate(MSG& message) {
-  if (help_ && IsWindowVisible(help_)) return false;
+  if (help_ && IsWindowVisible(help_)) {
+    // Esc closes the help as it closes a dialog.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE &&
+        (message.hwnd == help_ || IsChild(help_, message.hwnd))) {
+      SendMessageW(help_, WM_CLOSE, 0, 0);
+      return true;
+    }
+    return false;
+  }
   if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && model_.Running()) {
     model_.Stop();
     return true;

@@ -1,6 +1,8 @@
-# Writes the portable zip: the programs, the README, the description of the
-# check letters and the licence as text
-# files with CR LF line ends, which every Windows editor shows as lines.
+# Writes the portable zip: the programs, the Windows readme (a plain text for
+# the one who double-clicks it, not the developers' Markdown), the description
+# of the check letters and the licence as text files with CR LF line ends,
+# which every Windows editor shows as lines.
+# The folder it stages them in is what the MSI installs too.
 #   cmake -DSOURCE=<tree> -DSTAGE=<folder> -DZIP=<file.zip> -DSTRIP=<strip> "-DPROGRAMS=a.exe|b.exe" -P zip.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -24,7 +26,7 @@ foreach(program IN LISTS PROGRAMS)
   list(APPEND names "${name}")
 endforeach()
 
-file(READ "${SOURCE}/README.md" readme)
+file(READ "${SOURCE}/packaging/windows/README.txt" readme)
 write_text(README.txt "${readme}")
 list(APPEND names README.txt)
 # lumetra-cli's manual sends readers of check letters to this description.

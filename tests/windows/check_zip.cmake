@@ -1,6 +1,6 @@
-# The portable zip holds the programs, and the README, the description of the
-# check letters and the licence as Windows text (CR LF, the first two
-# unchanged otherwise).
+# The portable zip holds the programs, the Windows readme, the description of
+# the check letters and the licence as Windows text (UTF-8 with its mark, CR
+# LF; the readme and the description unchanged otherwise).
 #   cmake -DZIP=<zip> -DSOURCE=<tree> -DWORK=<folder> "-DPROGRAMS=a.exe|b.exe" -P check_zip.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK}")
@@ -20,22 +20,29 @@ if(NOT found STREQUAL expected)
   message(FATAL_ERROR "the zip holds '${found}', not '${expected}'")
 endif()
 
-# Each text is its source with CR LF line ends, after a UTF-8 mark.
-foreach(pair "README.txt|README.md" "check-letters.txt|docs/check-letters.md")
-  string(REPLACE "|" ";" pair "${pair}")
-  list(GET pair 0 text)
-  list(GET pair 1 origin)
-  file(READ "${WORK}/${text}" shipped HEX)
-  file(READ "${SOURCE}/${origin}" source HEX)
-  string(REGEX REPLACE "^efbbbf" "" shipped "${shipped}")
-  # Hex digits pair up from the start, so "0a" is matched only on byte bounds.
-  string(REGEX REPLACE "(..)" "\\1 " shipped_bytes "${shipped}")
-  string(REGEX REPLACE "(..)" "\\1 " source_bytes "${source}")
-  string(REPLACE "0d 0a " "0a " shipped_lf "${shipped_bytes}")
-  if(NOT shipped_lf STREQUAL source_bytes)
-    message(FATAL_ERROR "${text} is not ${origin} with CR LF line ends")
-  endif()
-endforeach()
+file(READ "${WORK}/README.txt" readme HEX)
+file(READ "${SOURCE}/packaging/windows/README.txt" source HEX)
+if(NOT readme MATCHES "^efbbbf")
+  message(FATAL_ERROR "README.txt does not begin with UTF-8's mark, which older Notepads need for Cyrillic")
+endif()
+string(REGEX REPLACE "^efbbbf" "" readme "${readme}")
+# Hex digits pair up from the start, so "0a" is matched only on byte bounds.
+string(REGEX REPLACE "(..)" "\\1 " readme_bytes "${readme}")
+string(REGEX REPLACE "(..)" "\\1 " source_bytes "${source}")
+string(REPLACE "0d 0a " "0a " readme_lf "${readme_bytes}")
+if(NOT readme_lf STREQUAL source_bytes)
+  message(FATAL_ERROR "README.txt is not packaging/windows/README.txt with CR LF line ends")
+endif()
+# The description of the check letters, which lumetra-cli's manual names.
+file(READ "${WORK}/check-letters.txt" shipped HEX)
+file(READ "${SOURCE}/docs/check-letters.md" source HEX)
+string(REGEX REPLACE "^efbbbf" "" shipped "${shipped}")
+string(REGEX REPLACE "(..)" "\\1 " shipped_bytes "${shipped}")
+string(REGEX REPLACE "(..)" "\\1 " source_bytes "${source}")
+string(REPLACE "0d 0a " "0a " shipped_lf "${shipped_bytes}")
+if(NOT shipped_lf STREQUAL source_bytes)
+  message(FATAL_ERROR "check-letters.txt is not docs/check-letters.md with CR LF line ends")
+endif()
 foreach(text README.txt check-letters.txt LICENCE.txt)
   file(READ "${WORK}/${text}" bytes HEX)
   string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")

@@ -144,5 +144,20 @@ TEST_F(LongField, AnswersTheEditMessagesTheWindowSends) {
   EXPECT_EQ(changes, before + 1) << "each edit reports EN_CHANGE to the window";
 }
 
+// The window asks for the field's one step of undo and plays it into the
+// field it makes when the wrapping is switched.
+TEST_F(LongField, UndoesThroughTheEditMessages) {
+  Set(u"abc", 0);
+  EXPECT_FALSE(SendMessageW(field_, EM_CANUNDO, 0, 0)) << "a text set whole leaves nothing to undo";
+  SendMessageW(field_, EM_SETSEL, 1, 2);
+  SendMessageW(field_, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"XY"));
+  ASSERT_EQ(Text(), u"aXYc");
+  EXPECT_TRUE(SendMessageW(field_, EM_CANUNDO, 0, 0));
+  SendMessageW(field_, EM_UNDO, 0, 0);
+  EXPECT_EQ(Text(), u"abc");
+  SendMessageW(field_, EM_UNDO, 0, 0);
+  EXPECT_EQ(Text(), u"aXYc") << "an undo is itself the next step, as in EDIT";
+}
+
 }  // namespace
 }  // namespace lumetra::win32
