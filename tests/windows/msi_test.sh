@@ -39,7 +39,7 @@ source_flags=$(msiinfo suminfo "$MSI" | sed -n 's/^Source: \([0-9]*\).*/\1/p')
 # ---- install ----------------------------------------------------------------------------
 wine msiexec /i "$MSI" /qn || fail "msiexec /i failed with status $?"
 wineserver -w
-for file in Lumetra.exe lumetra-cli.exe README.txt LICENCE.txt; do
+for file in Lumetra.exe lumetra-cli.exe README.txt check-letters.txt LICENCE.txt; do
   [ -f "$PROGRAM_DIR/$file" ] || fail "not installed: $PROGRAM_DIR/$file ($(ls "$PROGRAM_DIR" 2>&1))"
 done
 [ -f "$SHORTCUT" ] || fail "no Start menu shortcut at $SHORTCUT"
