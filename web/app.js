@@ -8,6 +8,7 @@ const code = $('code');
 const lines = $('lines');
 const groups = $('groups');
 const check = $('check');
+const strong = $('strong');
 const message = $('message');
 const progress = $('progress');
 const running = $('running');
@@ -48,6 +49,14 @@ function say(problem, news = '') {
   status.textContent = news;
 }
 
+// The version, and the fingerprint of the cipher's constants that lumetra-cli
+// --version prints too: digit texts move only between builds that show the same.
+function showVersion(constants) {
+  const version = $('version');
+  version.dataset.version ??= version.textContent;
+  if (constants) version.textContent = `${version.dataset.version}, константы шифра ${constants}`;
+}
+
 // --- The code's modified flag: the key is derived again only after an edit.
 
 let codeModified = false;
@@ -80,8 +89,10 @@ const hasSimd = (() => {
 const workerSource = () => $(hasSimd ? 'worker-source-simd' : 'worker-source').textContent;
 
 function startEngine() {
-  const source = workerSource();
-  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  // The strong format's cryptography (hash-wasm and WebCrypto) comes after the
+  // engine's script, which begins with its 'use strict'.
+  const source = [workerSource(), '\n', $('worker-crypto').textContent];
+  const url = URL.createObjectURL(new Blob(source, { type: 'text/javascript' }));
   const worker = new Worker(url);
   engineIsFresh = true;
   worker.ready = new Promise((resolve, reject) => {
@@ -90,6 +101,7 @@ function startEngine() {
       URL.revokeObjectURL(url);
       document.body.dataset.ready = 'true';
       document.body.dataset.engine = hasSimd ? 'simd' : 'plain';
+      showVersion(event.data.constants);
       performance.mark('engine-ready');
       resolve();
     };
@@ -152,6 +164,7 @@ async function runCommand(command) {
     lines: lines.checked,
     groups: groups.checked,
     check: check.checked,
+    strong: strong.checked,
   };
   if (engineIsFresh && !codeModified && codeOfKey !== null) {
     request.code = codeOfKey;
