@@ -171,12 +171,38 @@ TCipherRequest Request(const char16_t* text, int textLength, const char16_t* cod
   return request;
 }
 
+// The strong format's refusals have no sentence of the engine's: the
+// window's table words them, and the page says what the window says.
+std::string StrongSentence(TRefusal refusal) {
+  core::TOutcome outcome;
+  switch (refusal) {
+    case TRefusal::StrongWrongOrDamaged:
+      outcome = core::TOutcome::StrongWrongOrDamaged;
+      break;
+    case TRefusal::StrongBeyondBounds:
+      outcome = core::TOutcome::StrongBeyondBounds;
+      break;
+    case TRefusal::StrongUnknownFormat:
+      outcome = core::TOutcome::StrongUnknownFormat;
+      break;
+    case TRefusal::StrongNoMemory:
+      outcome = core::TOutcome::StrongNoMemory;
+      break;
+    case TRefusal::StrongFailed:
+      outcome = core::TOutcome::StrongFailed;
+      break;
+    default:
+      return {};
+  }
+  return core::Utf16ToUtf8(core::WindowSentence({outcome}));
+}
+
 // 1 when the command gave a new field text, 0 when it stopped, 2 when it
 // needs an answer first (LumetraQuestion…): the worker answers it and runs
 // the same command again, the code then unmodified if this run derived the key.
 template <class TOutcome>
 int Keep(TOutcome& outcome) {
-  Last.Message = std::move(outcome.Message);
+  Last.Message = outcome.Message.empty() ? StrongSentence(outcome.Refusal) : std::move(outcome.Message);
   Last.KeyDerived = outcome.KeyDerived;
   if (Crypto.Question.Kind != TAsk::None) return 2;
   Crypto.Forget();

@@ -310,6 +310,251 @@ describe('groups and check letters', () => {
   });
 });
 
+// --- The strong format.
+
+// Runs one of the strong format's cryptographic operations in a worker made
+// from the page's own copy of it (hash-wasm and strong.js), under the page's
+// Content-Security-Policy. Bytes go in and out as hex.
+function strongCrypto(page, operation, ...args) {
+  return page.evaluate(
+    (operation, args) => {
+      const harness = `
+        const fromHex = (h) => new Uint8Array((h.match(/../g) ?? []).map((x) => parseInt(x, 16)));
+        const toHex = (b) => b === null ? null : [...b].map((x) => x.toString(16).padStart(2, '0')).join('');
+        onmessage = async ({ data }) => {
+          try {
+            postMessage(toHex(await StrongCrypto[data.operation](...data.args.map(fromHex))));
+          } catch (error) {
+            postMessage('error: ' + error);
+          }
+        };`;
+      const source = document.getElementById('worker-crypto').textContent + harness;
+      const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+      return new Promise((resolve) => {
+        worker.onmessage = (event) => {
+          worker.terminate();
+          resolve(event.data);
+        };
+        worker.onerror = (event) => resolve(`error: ${event.message}`);
+        worker.postMessage({ operation, args });
+      });
+    },
+    operation,
+    args,
+  );
+}
+
+const StrongRefused = 'Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние.';
+
+describe('the strong format', () => {
+  let page;
+  before(async () => {
+    page = await openPage();
+  });
+  after(async () => page.close());
+
+  const setOptions = async (options) => {
+    for (const id of ['lines', 'groups', 'check', 'strong'])
+      if ((await page.$eval(`#${id}`, (box) => box.checked)) !== !!options[id]) await page.click(`#${id}`);
+  };
+  const strongEncrypt = async (text, code, options = {}) => {
+    await setField(page, 'code', code);
+    await setField(page, 'text', text);
+    await setOptions({ ...options, strong: true });
+    await click(page, '#encrypt');
+    assert.equal(await message(page), '');
+    return fieldText(page, 'text');
+  };
+
+  // Expected values from libgcrypt 1.10, the library of the other programs.
+  // The header is the format's: version, flags, passes, log2 of the memory
+  // in KiB, lanes, salt. hash-wasm takes no associated data, so RFC 9106
+  // §5.3's inputs are given without its secret and associated data.
+  const rfcPassword = '01'.repeat(32);
+  const rfcHeader = `01000305${'04'}${'02'.repeat(16)}`;
+  const derivations = [
+    { name: "RFC 9106 §5.3's password and salt, 3 passes, 32 KiB, 4 lanes", password: rfcPassword, header: rfcHeader,
+      derived: '5b038bac9d08fcc7b4cad140b1e56d8a84139801cdb29873bb49a07d8a552cf18f47a817c4a8345b74a89bbe' },
+    { name: 'the parameters the page writes: 3 passes, 64 MiB, 1 lane',
+      password: Buffer.from('password').toString('hex'), header: `0100031001${Buffer.from('somesaltsomesalt').toString('hex')}`,
+      derived: 'ad225be5207cc9484bf367ed7ee66330868586a684fb93c61bc57f7653b9027938196e106247a1120aef5d3c' },
+  ];
+  for (const d of derivations) {
+    test(`Argon2id through hash-wasm gives libgcrypt's key and nonce: ${d.name}`, async () => {
+      assert.equal(await strongCrypto(page, 'deriveKey', d.password, d.header), d.derived);
+    });
+  }
+
+  // NIST's GCM test cases 14 (AES-256, zero key and IV, 16 zero bytes) and
+  // 16 (AES-256 with associated data, 60 bytes).
+  const gcm = [
+    { name: 'NIST test case 14', key: '00'.repeat(32), nonce: '00'.repeat(12), aad: '', plain: '00'.repeat(16),
+      sealed: 'cea7403d4d606b6e074ec5d3baf39d18' + 'd0d1c8a799996bf0265b98b5d48ab919' },
+    { name: 'NIST test case 16', key: 'feffe9928665731c6d6a8f9467308308'.repeat(2), nonce: 'cafebabefacedbaddecaf888',
+      aad: 'feedfacedeadbeeffeedfacedeadbeefabaddad2',
+      plain: 'd9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b39',
+      sealed: '522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f662' +
+        '76fc6ece0f4e1768cddf8853bb2d551b' },
+  ];
+  for (const c of gcm) {
+    test(`AES-256-GCM through WebCrypto: ${c.name} sealed, opened, and refused once changed`, async () => {
+      assert.equal(await strongCrypto(page, 'seal', c.key, c.nonce, c.aad, c.plain), c.sealed);
+      assert.equal(await strongCrypto(page, 'open', c.key, c.nonce, c.aad, c.sealed), c.plain);
+      const flip = (hex, at) => hex.slice(0, at) + (parseInt(hex[at], 16) ^ 1).toString(16) + hex.slice(at + 1);
+      assert.equal(await strongCrypto(page, 'open', c.key, c.nonce, c.aad, flip(c.sealed, 0)), null, 'ciphertext changed');
+      assert.equal(await strongCrypto(page, 'open', c.key, c.nonce, c.aad, flip(c.sealed, c.sealed.length - 1)), null, 'tag changed');
+      assert.equal(await strongCrypto(page, 'open', c.key, c.nonce, `${c.aad}00`, c.sealed), null, 'associated data changed');
+    });
+  }
+
+  const texts = [
+    { name: 'Cyrillic and Latin letters', text: 'Встречаемся в среду. Meet on Wednesday.' },
+    { name: 'surrogate pairs and every line break', text: 'Ключ 🔑\r\nи замок 🔒\u2029конец' },
+    // A lone surrogate cannot be UTF-8: the payload is then UTF-16LE.
+    { name: 'a lone surrogate', text: 'до \ud800 после\r\nи \udfff' },
+    { name: 'a text over several field pieces', text: randomText(seededRandom(27), 20000) },
+  ];
+  for (const t of texts) {
+    test(`${t.name}: two encryptions differ, and both decrypt unit for unit`, async () => {
+      const first = await strongEncrypt(t.text, 'стойкий код', { lines: true });
+      assert.match(first, /^\r\n191919/);
+      assert.equal(await status(page), `Зашифровано: ${digitCount(first)}`);
+      const second = await strongEncrypt(t.text, 'стойкий код', { lines: true });
+      assert.notEqual(second, first);
+      for (const digits of [first, second]) {
+        await setOptions({});
+        await setField(page, 'text', digits);
+        await click(page, '#decrypt');
+        assert.equal(await message(page), '');
+        assert.equal(await fieldText(page, 'text'), t.text);
+      }
+    });
+  }
+
+  test('a Russian letter takes far fewer digits than in the window cipher', async () => {
+    const text = 'ж'.repeat(1000);
+    const digits = (await strongEncrypt(text, 'код')).replace(/[^1-9]/g, '');
+    // 2 bytes a letter and 37 around them: the marker, 21 digits per 8 bytes,
+    // 13 for the last 5.
+    assert.equal(2000 + 37, 254 * 8 + 5);
+    assert.equal(digits.length, 6 + 254 * 21 + 13);
+    assert.ok(digits.length < 8 * text.length * 0.7);
+  });
+
+  test('groups and check letters lay out the strong digits as they lay out the window cipher\'s', async () => {
+    const text = randomText(seededRandom(41), 300);
+    const digits = await strongEncrypt(text, 'код раскладки', { groups: true, check: true });
+    const lines = digits.slice(2).split('\r\n').filter((line) => line !== '');
+    assert.ok(lines.length > 3);
+    for (const line of lines) assert.match(line, /^(\d{5} )*\d{1,5} [AEFKMRTUWX]{2}$/);
+    await setOptions({});
+    await click(page, '#decrypt');
+    assert.equal(await fieldText(page, 'text'), text);
+  });
+
+  test('a wrong code and every damage give one message and leave the fields as they were', async () => {
+    const text = 'Сверка по четвергам, в 18:30, у северного входа. Не опаздывать.';
+    const digits = await strongEncrypt(text, 'верный код', { lines: true });
+    const lines = digits.split('\r\n');
+    assert.ok(lines.length >= 5, `${lines.length} lines`);
+    const body = digits.slice(2);
+    // Where the digits change: in the sealed bytes, away from the marker and the header.
+    const at = body.indexOf('\r\n', 140) - 20;
+    const other = (d) => (d === '9' ? '1' : String(+d + 1));
+    const swapAt = [...Array(40).keys()].map((i) => at + i).find((i) => /\d/.test(body[i]) && /\d/.test(body[i + 1]) && body[i] !== body[i + 1]);
+    const damages = [
+      { name: 'a wrong code', digits, code: 'неверный код' },
+      { name: 'one digit changed', digits: `\r\n${body.slice(0, at)}${other(body[at])}${body.slice(at + 1)}` },
+      { name: 'two digits swapped', digits: `\r\n${body.slice(0, swapAt)}${body[swapAt + 1]}${body[swapAt]}${body.slice(swapAt + 2)}` },
+      { name: 'one digit lost', digits: `\r\n${body.slice(0, at)}${body.slice(at + 1)}` },
+      { name: 'one digit added', digits: `\r\n${body.slice(0, at)}5${body.slice(at)}` },
+      { name: 'a line lost', digits: [...lines.slice(0, 3), ...lines.slice(4)].join('\r\n') },
+      { name: 'the text cut short', digits: digits.slice(0, -30) },
+      // The count of digits still fits whole blocks: only the tag can tell.
+      { name: 'a whole block of 21 digits lost', digits: digits.replace(/(\d(\r\n)?){21}$/, '') },
+    ];
+    for (const damage of damages) {
+      await setField(page, 'code', damage.code ?? 'верный код');
+      await setField(page, 'text', damage.digits);
+      await click(page, '#decrypt');
+      assert.equal(await message(page), StrongRefused, damage.name);
+      assert.equal(await fieldText(page, 'text'), damage.digits, `${damage.name}: the text field`);
+      assert.equal(await fieldText(page, 'code'), damage.code ?? 'верный код', `${damage.name}: the code field`);
+    }
+    // Nothing of this left a state behind: the right code and digits decrypt.
+    await setField(page, 'code', 'верный код');
+    await setField(page, 'text', digits);
+    await click(page, '#decrypt');
+    assert.equal(await fieldText(page, 'text'), text);
+  });
+
+  test('with check letters the damaged line is named, and selected', async () => {
+    const digits = await strongEncrypt(randomText(seededRandom(43), 200), 'код строк', { check: true });
+    const lines = digits.split('\r\n');
+    lines[3] = lines[3].replace(/^(\d{4})(\d)/, (all, before, digit) => before + (digit === '9' ? '1' : String(+digit + 1)));
+    await setOptions({});
+    await setField(page, 'text', lines.join('\r\n'));
+    await click(page, '#decrypt');
+    assert.equal(await message(page), 'Строка 4 (считая первую, пустую строку): цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.');
+    assert.equal(await selection(page), lines[3]);
+  });
+
+  test('the key rule holds: after "очистить" the last code serves, and Esc during the derivation changes nothing', async () => {
+    const text = 'Ключ остаётся в силе';
+    await strongEncrypt(text, 'первый код');
+    await page.click('#code-field [data-clear]');
+    await setField(page, 'text', text);
+    await click(page, '#encrypt');
+    assert.equal(await message(page), '');
+    const digits = await fieldText(page, 'text');
+    assert.match(digits, /^\r\n191919/);
+    // A new code, stopped while its key is derived: the first stays in force.
+    await setField(page, 'code', 'второй код');
+    await setField(page, 'text', text);
+    await page.click('#encrypt');
+    await page.waitForFunction(() => document.body.classList.contains('busy'));
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.body.classList.contains('busy'));
+    assert.equal(await status(page), 'Остановлено. Поля не изменены.');
+    assert.equal(await fieldText(page, 'text'), text);
+    await page.click('#code-field [data-clear]');
+    await setOptions({});
+    await setField(page, 'text', digits);
+    await click(page, '#decrypt');
+    assert.equal(await message(page), '');
+    assert.equal(await fieldText(page, 'text'), text);
+  });
+
+  test('the page stays responsive while the key is derived', async () => {
+    await setField(page, 'code', 'код отзывчивости');
+    await setField(page, 'text', 'текст');
+    await setOptions({ strong: true });
+    // Frames drawn during the command: a frozen page draws none.
+    const frames = await page.evaluate(async () => {
+      let count = 0;
+      let running = true;
+      const tick = () => {
+        count += 1;
+        if (running) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      document.getElementById('encrypt').click();
+      await new Promise((resolve) => {
+        new MutationObserver((records, observer) => {
+          if (!document.body.classList.contains('busy')) {
+            observer.disconnect();
+            resolve();
+          }
+        }).observe(document.body, { attributes: true });
+      });
+      running = false;
+      return count;
+    });
+    assert.ok(frames >= 5, `${frames} frames drawn while encrypting`);
+    assert.match(await fieldText(page, 'text'), /^\r\n191919/);
+  });
+});
+
 // --- Refusals and the key.
 
 describe('refusals and the key', () => {
