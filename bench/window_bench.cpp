@@ -12,7 +12,8 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/texts.h"
-#include "textfile/textfile.h"
+#include "core/files.h"
+#include "tests/support/qt_text.h"
 #include "ui/LabelButton.h"
 #include "ui/Memo.h"
 #include "ui/Unit1.h"
@@ -130,12 +131,13 @@ void BM_OpenAndSave10MB(benchmark::State& state) {
   const QString path = dir.Put(u"big.txt"_qs, QString::fromStdU16String(MixedWords(6'000'000)).toUtf8());
   int round = 0;
   for (auto _ : state) {
-    const auto read = lumetra::textfile::ReadTextFile(path);
-    window.form.Memo1->SetText(read.text);
+    lumetra::core::TTextFileStore files;
+    const auto read = files.Read(path.toStdU16String());
+    window.form.Memo1->SetText(lumetra::test::FromU16(read.Text.value_or(u"")));
     window.form.Memo1->viewport()->repaint();
-    if (state.range(0) &&
-        lumetra::textfile::WriteNewTextFile(dir.Path(u"out%1.txt"_qs.arg(round++)), window.form.Memo1->Text()).status !=
-            lumetra::textfile::TStatus::Ok)
+    if (state.range(0) && files.WriteNew(dir.Path(u"out%1.txt"_qs.arg(round++)).toStdU16String(),
+                                         lumetra::test::AsView(window.form.Memo1->Text()))
+                                  .Status != lumetra::core::TSaveStatus::Written)
       state.SkipWithError("the text could not be saved");
   }
 }

@@ -72,7 +72,10 @@ TInput ReadFileInput(const std::string& path) {
 
 // The window reads a file up to its first U+0000; here a zero that hides
 // text after it means a file that is not text, and saying so beats a cut.
+// A UTF-16 file that ends in half a unit has lost a byte: decoding would
+// drop the other half without a word.
 std::optional<cli::TMessage> CheckNoZero(const std::string& bytes, const std::string& name) {
+  if (const std::int64_t half = core::HalfUnitOffset(bytes); half >= 0) return msg::HalfUnit(name, half);
   const std::int64_t at = core::CutOffset(bytes);
   if (at < 0) return std::nullopt;
   return msg::NotText(name, at);

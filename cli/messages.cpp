@@ -172,6 +172,13 @@ TMessage NotText(const std::string& name, std::int64_t zeroAt) {
           {}};
 }
 
+TMessage HalfUnit(const std::string& name, std::int64_t byteAt) {
+  return {Arg("Это не текст: %1 записан в UTF-16, а последний байт (байт %2) — половина знака; знак, который он начинал, "
+              "потерян.",
+              {name, Number(byteAt)}),
+          {}};
+}
+
 TMessage TextTooLong(const std::string& name, std::int64_t units, std::int64_t limit) {
   return {Arg("Текст %1 слишком длинный: %2 знаков UTF-16, а шифруется не больше %3.",
               {name, Number(units), Number(limit)}),

@@ -79,6 +79,8 @@ TMessage NoCodeWithoutTerminal();
 TMessage CodeNotTyped();
 TMessage CodesDiffer();
 TMessage NotText(const std::string& name, std::int64_t zeroAt);
+// A UTF-16 file (or input) whose last byte is half a code unit, at `byteAt`.
+TMessage HalfUnit(const std::string& name, std::int64_t byteAt);
 TMessage TextTooLong(const std::string& name, std::int64_t units, std::int64_t limit);
 TMessage NothingToEncrypt();
 

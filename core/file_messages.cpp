@@ -163,4 +163,31 @@ std::u16string WriteFailure(std::u16string_view path, const sys::TFileOutcome& o
   return u"Не удаётся записать файл " + Quoted(path) + u": " + ReasonSentence(outcome.system_code) + u".";
 }
 
+std::u16string HalfUnitText(std::u16string_view path, std::int64_t byteAt) {
+  return u"Файл " + Quoted(path) + u" — не текст: он записан в UTF-16, а последний байт (байт " + Number(byteAt) +
+         u") — половина знака; знак, который он начинал, потерян.";
+}
+
+// Every settings sentence ends the same way: the user's file is safe.
+constexpr std::u16string_view SettingsKept = u" Настройки в него не записываются, он остаётся как есть.";
+
+std::u16string SettingsNotRead(std::u16string_view path, const sys::TFileOutcome& outcome, std::int64_t limit) {
+  if (outcome.error == sys::TFileError::TooLarge)
+    return u"Файл настроек " + Quoted(path) + u" слишком большой: больше " + Number(limit >> 20) + u" МБ." +
+           std::u16string(SettingsKept);
+  return FileReadFailure(path, outcome) + std::u16string(SettingsKept);
+}
+
+std::u16string SettingsNotText(std::u16string_view path) {
+  return u"Файл настроек " + Quoted(path) +
+         u" не читается как текст: в UTF-16 у него нечётное число байтов, или после метки UTF-8 идут байты не UTF-8." +
+         std::u16string(SettingsKept);
+}
+
+std::u16string SettingsValuesNotInItsEncoding(std::u16string_view path) {
+  return u"Файл настроек " + Quoted(path) +
+         u" записан в кодировке, в которой нет знаков нового значения (или они прочитались бы иначе)." +
+         std::u16string(SettingsKept);
+}
+
 }  // namespace lumetra::core

@@ -4,6 +4,7 @@
 // system's own code (sys::ReasonOf), one sentence per reason.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,16 @@ struct TReadSource {
 // Writing or replacing the file failed, or was refused after looking first
 // (a symbolic link, not a regular file, read-only).
 [[nodiscard]] std::u16string WriteFailure(std::u16string_view path, const sys::TFileOutcome& outcome);
+
+// A text or code file whose last byte is half a UTF-16 unit, at `byteAt`.
+[[nodiscard]] std::u16string HalfUnitText(std::u16string_view path, std::int64_t byteAt);
+
+// The settings file is left as it is, and why: it could not be read (the
+// read's outcome), it is larger than `limit` bytes, its bytes cannot be
+// written back as they came, or the new values have no bytes in its form.
+[[nodiscard]] std::u16string SettingsNotRead(std::u16string_view path, const sys::TFileOutcome& outcome,
+                                             std::int64_t limit);
+[[nodiscard]] std::u16string SettingsNotText(std::u16string_view path);
+[[nodiscard]] std::u16string SettingsValuesNotInItsEncoding(std::u16string_view path);
 
 }  // namespace lumetra::core

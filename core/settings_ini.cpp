@@ -1,6 +1,8 @@
 #include "core/settings_ini.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <limits>
 
 namespace lumetra::core {
@@ -149,10 +151,32 @@ std::optional<int> ParseIniInteger(std::u16string_view text) {
   return negative ? static_cast<int>(-static_cast<std::int64_t>(*value)) : static_cast<int>(*value);
 }
 
-TIniText TIniText::Parse(std::string_view bytes, const TCodePage& legacy) {
+std::optional<TIniText> TIniText::Read(std::string_view bytes, const TCodePage& legacy) {
   TIniText ini;
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  const std::u16string text = DecodeUtf8ElseLegacy(bytes, legacy);
+  ini.legacy_ = &legacy;
+  std::u16string text;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    // The units as they are, lone surrogates included, so they go back unchanged.
+    ini.form_ = bytes[0] == '\xFF' ? TIniForm::Utf16LE : TIniForm::Utf16BE;
+    bytes.remove_prefix(2);
+    if (bytes.size() % 2 != 0) return std::nullopt;  // half a unit: what it began is lost
+    const bool little = ini.form_ == TIniForm::Utf16LE;
+    text.resize(bytes.size() / 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto lo = static_cast<unsigned char>(bytes[2 * i + (little ? 0 : 1)]);
+      const auto hi = static_cast<unsigned char>(bytes[2 * i + (little ? 1 : 0)]);
+      text[i] = static_cast<char16_t>(lo | hi << 8);
+    }
+  } else if (bytes.starts_with("\xEF\xBB\xBF")) {
+    ini.form_ = TIniForm::Utf8Marked;
+    bytes.remove_prefix(3);
+    // A bad byte would come back as U+FFFD: the file could not be written as it was.
+    if (!IsUtf8(bytes)) return std::nullopt;
+    text = DecodeUtf8ElseLegacy(bytes, legacy);
+  } else {
+    ini.form_ = IsUtf8(bytes) ? TIniForm::Utf8 : TIniForm::Legacy;
+    text = DecodeUtf8ElseLegacy(bytes, legacy);
+  }
   ini.crlf_ = text.find(u"\r\n") != std::u16string::npos;
   // Lines end at LF, or at CR LF, which counts as one break.
   std::size_t start = 0;
@@ -166,6 +190,14 @@ TIniText TIniText::Parse(std::string_view bytes, const TCodePage& legacy) {
   }
   if (ini.lines_.back().empty()) ini.lines_.pop_back();
   return ini;
+}
+
+TIniText TIniText::Parse(std::string_view bytes, const TCodePage& legacy) {
+  std::optional<TIniText> ini = Read(bytes, legacy);
+  if (ini) return std::move(*ini);
+  TIniText empty;
+  empty.legacy_ = &legacy;
+  return empty;
 }
 
 std::optional<std::size_t> TIniText::Find(std::string_view section, std::string_view key,
@@ -217,16 +249,53 @@ void TIniText::Set(std::string_view section, std::string_view key, std::u16strin
   }
 }
 
-std::string TIniText::Bytes() const {
+std::optional<std::string> TIniText::Encode() const {
+  std::u16string text;
+  for (const std::u16string& line : lines_) text += line + (crlf_ ? u"\r\n" : u"\n");
+  if (lines_.empty()) text = crlf_ ? u"\r\n" : u"\n";  // an empty line, as the file had
   std::string out;
-  if (lines_.empty()) return crlf_ ? "\r\n" : "\n";  // an empty line, as the file had
-  for (const std::u16string& line : lines_) {
-    AppendUtf8(out, line);
-    out += crlf_ ? "\r\n" : "\n";
+  switch (form_) {
+    case TIniForm::Utf16LE:
+    case TIniForm::Utf16BE: {
+      const bool little = form_ == TIniForm::Utf16LE;
+      out = little ? "\xFF\xFE" : "\xFE\xFF";
+      for (const char16_t unit : text) {
+        const char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
+        out += little ? lo : hi;
+        out += little ? hi : lo;
+      }
+      return out;
+    }
+    case TIniForm::Utf8Marked:
+      out = "\xEF\xBB\xBF";
+      [[fallthrough]];
+    case TIniForm::Utf8:
+      AppendUtf8(out, text);
+      return out;
+    case TIniForm::Legacy: {
+      // The code page's table the other way round; a character it lacks has no byte.
+      std::vector<std::pair<char16_t, unsigned char>> bytesOf;
+      for (int b = 0; b < 256; ++b) bytesOf.emplace_back((*legacy_)[static_cast<std::size_t>(b)], static_cast<unsigned char>(b));
+      std::sort(bytesOf.begin(), bytesOf.end());
+      for (const char16_t unit : text) {
+        const auto at = std::lower_bound(bytesOf.begin(), bytesOf.end(), std::pair<char16_t, unsigned char>(unit, 0));
+        if (at == bytesOf.end() || at->first != unit) return std::nullopt;
+        out += static_cast<char>(at->second);
+      }
+      return out;
+    }
   }
-  // A text that starts with U+FEFF keeps it: the reader takes a first
-  // EF BB BF for a byte-order mark, so one goes in front.
-  if (out.starts_with("\xEF\xBB\xBF")) out.insert(0, "\xEF\xBB\xBF");
+  return std::nullopt;
+}
+
+std::optional<std::string> TIniText::Bytes() const {
+  std::optional<std::string> out = Encode();
+  // Written only when the next start reads back these very lines: a '?' for
+  // a lone surrogate, or code-page bytes that happen to be valid UTF-8 (and
+  // so would read as other letters), would change what the file says.
+  if (!out) return std::nullopt;
+  const std::optional<TIniText> reread = Read(*out, *legacy_);
+  if (!reread || reread->lines_ != lines_) return std::nullopt;
   return out;
 }
 

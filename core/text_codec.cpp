@@ -245,6 +245,11 @@ std::int64_t CutOffset(std::string_view all) {
   return at < 0 ? -1 : static_cast<std::int64_t>(mark) + at;
 }
 
+std::int64_t HalfUnitOffset(std::string_view all) {
+  const bool utf16 = all.starts_with(Utf16LeMark) || all.starts_with(Utf16BeMark);
+  return utf16 && all.size() % 2 == 1 ? static_cast<std::int64_t>(all.size() - 1) : -1;
+}
+
 std::size_t DecodeTextInto(std::string_view all, const TUnitRoom& room, const TCodePage& legacy) {
   const TEncodingOf of = EncodingOf(all);
   const bool utf16 = of.encoding == TEncoding::Utf16LE || of.encoding == TEncoding::Utf16BE;

@@ -57,6 +57,10 @@ using TUnitRoom = std::function<char16_t*(std::size_t units)>;
 // The byte offset of the first U+0000 that DecodeText would cut more text
 // off at, or -1. Zeros that only pad the end cut nothing off.
 [[nodiscard]] std::int64_t CutOffset(std::string_view bytes);
+// The byte offset of a last byte that is half a UTF-16 code unit (a UTF-16
+// mark, then an odd number of bytes), or -1. DecodeText drops that byte; a
+// reader refuses such a file instead, since what the byte began is lost.
+[[nodiscard]] std::int64_t HalfUnitOffset(std::string_view bytes);
 // The digits 1..9 of DecodeText(bytes), in order. A file without a mark is
 // scanned as bytes (its digits are the same in UTF-8 and in the code page),
 // which spares a digit text of many megabytes its decoding; the bytes' own

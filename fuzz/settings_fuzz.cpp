@@ -4,12 +4,14 @@
 // these bytes, and is tested apart.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/settings_ini.h"
 
+using lumetra::core::TIniForm;
 using lumetra::core::TIniText;
 
 namespace {
@@ -72,8 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TIniText written = original;
   written.Set(section, "ab6", u"1");
   written.Set(section, "kab3", u"DejaVu Sans");
-  // What the file would hold, read back as the next start reads it.
-  const TIniText reread = TIniText::Parse(written.Bytes());
+  // What the file would hold, read back as the next start reads it. A text
+  // whose bytes would not read back as its lines is refused, never written.
+  const std::optional<std::string> bytes = written.Bytes();
+  if (!bytes) return 0;
+  const std::optional<TIniText> readBack = TIniText::Read(*bytes);
+  if (!readBack) std::abort();
+  // The form stays; an older file whose last letters outside ASCII were written over is plain ASCII now.
+  const bool nowAscii = original.Form() == TIniForm::Legacy && readBack->Form() == TIniForm::Utf8;
+  if (readBack->Form() != original.Form() && !nowAscii) std::abort();
+  const TIniText& reread = *readBack;
   if (reread.ReadInteger(section, "AB6", -1) != 1) std::abort();
   if (reread.ReadString(section, "kab3", u"") != u"DejaVu Sans") std::abort();
   for (const std::string& where : sections)

@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 #include "core/window_model.h"
-#include "textfile/textfile.h"
+#include "core/files.h"
 #include "ui/Anchors.h"
 #include "ui/BusyCursor.h"
 #include "ui/FieldLook.h"
@@ -175,17 +175,9 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
   void OpenAddress(std::u16string_view address) override { form_.dialogs_.OpenUrl(QUrl(FromU16(address))); }
 
   // ---- TTextFiles ----
-  core::TFileText Read(const std::u16string& path) override {
-    const textfile::TReadResult read = textfile::ReadTextFile(QString::fromStdU16String(path));
-    if (read.status != textfile::TStatus::Ok) return {std::nullopt, read.error.toStdU16String()};
-    return {read.text.toStdU16String(), {}};
-  }
+  core::TFileText Read(const std::u16string& path) override { return files_.Read(path); }
   core::TSaveResult WriteNew(const std::u16string& path, std::u16string_view text) override {
-    // Checks for an existing file and creates the new one in a single step.
-    const textfile::TWriteResult written = textfile::WriteNewTextFile(QString::fromStdU16String(path), FromU16(text));
-    if (written.status == textfile::TStatus::Exists) return {core::TSaveStatus::Exists, {}};
-    if (written.status == textfile::TStatus::Failed) return {core::TSaveStatus::Failed, written.error.toStdU16String()};
-    return {};
+    return files_.WriteNew(path, text);
   }
 
  private:
@@ -196,6 +188,7 @@ class TForm1::TView : public core::TWindowView, public core::TTextFiles {
   }
 
   TForm1& form_;
+  core::TTextFileStore files_;  // the files' rules are the core's, as in Lumetra.exe
   bool endingRun_ = false;
   std::optional<TFontChoice> chosenFont_;  // between AskFont and SetFont
 };

@@ -4,7 +4,7 @@
 #include <QDir>
 
 #include "core/window_model.h"
-#include "settings/settings_file.h"
+#include "core/files.h"
 
 #include "ui/FieldLook.h"
 #include "ui/Look.h"
@@ -12,20 +12,6 @@
 #include "ui/Unit1.h"
 
 namespace lumetra::ui {
-namespace {
-
-using settings::TSettingsFile;
-
-// The window's longest text is the file layer's.
-static_assert(LongestText == textfile::MaxTextUnits);
-
-QString FromU16(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-const QString Section = FromU16(core::SettingsSection);
-
-}  // namespace
 
 void ApplyFieldLook(TMemo* field, const core::TFieldLook& look) {
   QFont font = field->font();
@@ -57,36 +43,24 @@ namespace {
 
 int WrapState(const TMemo* field) { return field->ScrollBars() == TScrollBars::Both ? 1 : 0; }
 
-using TValues = std::vector<std::pair<QString, QString>>;
-
-// The settings file as the window's rules read and write it. It is read once
-// and again after each write, from the folder the window was started in.
+// The settings file as both windows read and write it (core/files.h), made
+// when first asked: the window is built before it knows the folder it was
+// started from.
 class TFileStore : public core::TSettingsStore {
  public:
   explicit TFileStore(std::function<QString()> path) : path_(std::move(path)) {}
   bool Exists() const override { return File().Exists(); }
-  int ReadInteger(std::u16string_view key, int fallback) const override {
-    return File().ReadInteger(Section, FromU16(key), fallback);
-  }
-  std::u16string ReadString(std::u16string_view key) const override {
-    return File().ReadString(Section, FromU16(key), QString()).toStdU16String();
-  }
-  std::optional<std::u16string> Write(const core::TSettingValues& values) override {
-    TValues written;
-    for (const auto& [key, value] : values) written.emplace_back(FromU16(key), FromU16(value));
-    const textfile::TWriteResult result = TSettingsFile(path_()).WriteValues(Section, written);
-    file_.reset();
-    if (result.status != textfile::TStatus::Ok) return result.error.toStdU16String();
-    return std::nullopt;
-  }
+  int ReadInteger(std::u16string_view key, int fallback) const override { return File().ReadInteger(key, fallback); }
+  std::u16string ReadString(std::u16string_view key) const override { return File().ReadString(key); }
+  std::optional<std::u16string> Write(const core::TSettingValues& values) override { return File().Write(values); }
 
  private:
-  const TSettingsFile& File() const {
-    if (!file_) file_.emplace(path_());
+  core::TSettingsFile& File() const {
+    if (!file_) file_.emplace(path_().toStdU16String());
     return *file_;
   }
   std::function<QString()> path_;
-  mutable std::optional<TSettingsFile> file_;
+  mutable std::optional<core::TSettingsFile> file_;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "textfile/secrets.h"
+#include "core/system.h"
 #include "ui/Dialogs.h"
 #include "ui/QtRussian.h"
 #include "ui/Unit1.h"
@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   // The fields hold the text and the code: no core file may keep them.
-  lumetra::textfile::ForbidCoreDumps();
+  lumetra::sys::ForbidCoreDumps();
   QApplication application(argc, argv);
   // Message boxes carry the executable's name as their title.
   QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName());

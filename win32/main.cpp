@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/file_messages.h"
-#include "core/settings_ini.h"
+#include "core/files.h"
 #include "core/system.h"
 #include "core/text_codec.h"
 #include "core/window_model.h"
@@ -82,73 +82,6 @@ bool NeedsLongField(std::u16string_view text) {
 std::u16string U16(std::wstring_view s) { return {s.begin(), s.end()}; }
 
 
-class TFiles final : public core::TTextFiles {
- public:
-  core::TFileText Read(const std::u16string& path) override {
-    const std::wstring name = Wide(path);
-    sys::TReadOutcome read = sys::ReadFileBytes(std::filesystem::path(name), core::MaxFileBytes);
-    core::TFileText result;
-    if (!read.outcome) {
-      result.Error = core::FileReadFailure(U16(name), read.outcome);
-      return result;
-    }
-    result.Text = core::DecodeText(read.bytes, sys::LegacyCodePage());
-    sys::WipeMemory(read.bytes.data(), read.bytes.size());
-    return result;
-  }
-  core::TSaveResult WriteNew(const std::u16string& path, std::u16string_view text) override {
-    const std::wstring name = Wide(path);
-    const sys::TFileOutcome written = sys::WriteNewFile(std::filesystem::path(name), [&](const sys::TSink& sink) {
-      std::string bytes = core::EncodeText(text);
-      const bool ok = sink(bytes.data(), bytes.size());
-      sys::WipeMemory(bytes.data(), bytes.size());
-      return ok;
-    });
-    if (written) return {};
-    if (written.error == sys::TFileError::Exists) return {core::TSaveStatus::Exists, {}};
-    return {core::TSaveStatus::Failed, core::WriteFailure(U16(name), written)};
-  }
-};
-
-// The settings file, read once at start and written key by key afterwards:
-// its other lines stay as they were.
-class TSettings final : public core::TSettingsStore {
- public:
-  explicit TSettings(std::wstring path) : path_(std::move(path)) { Load(); }
-  bool Exists() const override { return exists_; }
-  int ReadInteger(std::u16string_view key, int fallback) const override {
-    return ini_.ReadInteger(Section(), Ascii(key), fallback);
-  }
-  std::u16string ReadString(std::u16string_view key) const override {
-    return ini_.ReadString(Section(), Ascii(key), u"");
-  }
-  std::optional<std::u16string> Write(const core::TSettingValues& values) override {
-    Load();  // another copy of the program may have written it meanwhile
-    core::TIniText updated = ini_;
-    for (const auto& [key, value] : values) updated.Set(Section(), Ascii(key), value);
-    const std::string bytes = updated.Bytes();
-    const sys::TFileOutcome written = sys::ReplaceFile(std::filesystem::path(path_), [&](const sys::TSink& sink) {
-      return sink(bytes.data(), bytes.size());
-    });
-    if (!written) return core::WriteFailure(U16(path_), written);
-    ini_ = std::move(updated);
-    exists_ = true;
-    return std::nullopt;
-  }
-
- private:
-  static std::string Ascii(std::u16string_view s) { return {s.begin(), s.end()}; }
-  static std::string Section() { return Ascii(core::SettingsSection); }
-  void Load() {
-    const sys::TReadOutcome read = sys::ReadFileBytes(std::filesystem::path(path_), core::MaxFileBytes);
-    exists_ = static_cast<bool>(read.outcome);
-    ini_ = read.outcome ? core::TIniText::Parse(read.bytes, sys::LegacyCodePage()) : core::TIniText{};
-  }
-  std::wstring path_;
-  core::TIniText ini_;
-  bool exists_ = false;
-};
-
 // ---- the window ----------------------------------------------------------------
 
 enum Anchor : unsigned { Left = 1, Top = 2, Right = 4, Bottom = 8 };
@@ -182,7 +115,7 @@ struct TFieldState {
 class TMainWindow final : public core::TWindowView {
  public:
   TMainWindow(HINSTANCE instance, std::wstring startDir)
-      : instance_(instance), settings_(Wide(core::SettingsPath(U16(startDir), u'\\'))), model_(*this, files_, settings_) {}
+      : instance_(instance), settings_(core::SettingsPath(U16(startDir), u'\\')), model_(*this, files_, settings_) {}
 
   bool Create(int show);
   void Run(const std::wstring& startFile);
@@ -292,8 +225,8 @@ class TMainWindow final : public core::TWindowView {
   void ShowError(const std::wstring& text) { MessageBoxW(window_, text.c_str(), Title, MB_OK | MB_ICONERROR); }
 
   HINSTANCE instance_;
-  TFiles files_;
-  TSettings settings_;
+  core::TTextFileStore files_;
+  core::TSettingsFile settings_;
   core::TWindowModel model_;
   HWND window_ = nullptr, help_ = nullptr;
   HWND lines_ = nullptr, groups_ = nullptr, check_ = nullptr, progress_ = nullptr, tooltip_ = nullptr;

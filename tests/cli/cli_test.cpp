@@ -1,7 +1,7 @@
 // lumetra-cli's work: files, pipes, codes, refusals.
 #include "cipher/cipher.h"
 #include "tests/cli/cli_fixture.h"
-#include "textfile/textfile.h"
+#include "tests/support/qt_text.h"
 
 namespace lumetra {
 namespace {
@@ -86,7 +86,7 @@ TEST_F(Cli, MessagesNameStreamsAndFilesAsTheyAre) {
   const QString big = Path(u"big.txt"_qs);
   {
     QFile file(big);  // sparse: no disk space taken
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(textfile::MaxFileBytes + 1));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(core::MaxFileBytes + 1));
   }
   QDir(folder.FolderPath()).mkdir(u"folder"_qs);
   const QString in = Put(u"in.txt"_qs, "text");
@@ -94,6 +94,7 @@ TEST_F(Cli, MessagesNameStreamsAndFilesAsTheyAre) {
   const QString code = q + Code() + q, bigArg = q + big + q, folderArg = q + Path(u"folder"_qs) + q,
                 inArg = q + in + q;
   const QString exists = q + Put(u"exists.txt"_qs, "old") + q;
+  const QString odd = Put(u"odd.txt"_qs, QByteArray("\xFE\xFF\0" "1\0" "2\0", 7));
   const QString link = Path(u"link.txt"_qs);
   ASSERT_TRUE(QFile::link(Path(u"nowhere.txt"_qs), link));
   const QByteArray prefix = "lumetra-cli: ";
@@ -125,6 +126,16 @@ TEST_F(Cli, MessagesNameStreamsAndFilesAsTheyAre) {
        prefix + "Не удаётся записать в стандартный вывод: дескриптор закрыт или открыт не для этого.\n"},
       {"zero on standard input", u"\"$0\" encrypt --code-file %1"_qs.arg(code), QByteArray("abc\0def", 7),
        prefix + "Это не текст: стандартный ввод содержит символ U+0000 (байт 3), а после него ещё текст.\n"},
+      // UTF-16 with an odd number of bytes: the last one is half a unit, in a file, a pipe and a code.
+      {"half a unit on standard input", u"\"$0\" encrypt --code-file %1"_qs.arg(code), QByteArray("\xFF\xFEh\0i", 5),
+       prefix + "Это не текст: стандартный ввод записан в UTF-16, а последний байт (байт 4) — половина знака; знак, "
+                "который он начинал, потерян.\n"},
+      {"half a unit in a big-endian file", u"\"$0\" decrypt --code-file %1 %2"_qs.arg(code, q + odd + q), {},
+       prefix + "Это не текст: «" + QFile::encodeName(odd) + "» записан в UTF-16, а последний байт (байт 6) — половина "
+                "знака; знак, который он начинал, потерян.\n"},
+      {"half a unit in the code", u"\"$0\" encrypt --code-file %1 %2"_qs.arg(q + odd + q, inArg), {},
+       prefix + "Это не текст: «" + QFile::encodeName(odd) + "» записан в UTF-16, а последний байт (байт 6) — половина "
+                "знака; знак, который он начинал, потерян.\n"},
       // The window's own words, two spaces and all.
       {"output exists", u"\"$0\" encrypt --code-file %1 -o %2 %3"_qs.arg(code, exists, inArg), {},
        prefix + "Файл с таким именем  уже существует. Замените имя файла\n"},
@@ -218,7 +229,7 @@ TEST_F(Cli, GroupedCheckedDigitTextsRoundTrip) {
     EXPECT_TRUE(piped.err.isEmpty());
     // The same text saved by the window: UTF-16 with a mark, words around it.
     const QString saved = Put(
-        u"saved.txt"_qs, textfile::EncodeText(u"Цифры для Анны:"_qs + QString::fromLatin1(run.out) + u"\r\nконец"_qs));
+        u"saved.txt"_qs, test::EncodeText(u"Цифры для Анны:"_qs + QString::fromLatin1(run.out) + u"\r\nконец"_qs));
     const auto fromFile = Run({u"decrypt"_qs, u"--code-file"_qs, Code(), saved});
     ASSERT_EQ(fromFile.exit, 0) << fromFile.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(fromFile.out), text);
@@ -257,7 +268,7 @@ TEST_F(Cli, DamagedCheckedLinesAreNamedAndNothingIsDecrypted) {
   while (lines[5][at] == ' ' || lines[5][at + 1] == ' ' || lines[5][at] == lines[5][at + 1]) ++at;
   std::swap(lines[5].data()[at], lines[5].data()[at + 1]);
   const QByteArray damaged = lines.join('\n');
-  for (const QByteArray& bytes : {damaged, textfile::EncodeText(QString::fromLatin1(damaged))}) {
+  for (const QByteArray& bytes : {damaged, test::EncodeText(QString::fromLatin1(damaged))}) {
     const auto refused = Run({u"decrypt"_qs, u"--code-file"_qs, Code(), Put(u"damaged.txt"_qs, bytes)});
     EXPECT_EQ(refused.exit, 1);
     EXPECT_TRUE(refused.out.isEmpty());
@@ -339,7 +350,7 @@ TEST_F(Cli, AnnotatedDigitTextsAsPeopleWriteThem) {
            "контрольные буквы."},
   };
   for (const auto& c : cases) {
-    for (const QByteArray& bytes : {c.input, textfile::EncodeText(QString::fromUtf8(c.input))}) {
+    for (const QByteArray& bytes : {c.input, test::EncodeText(QString::fromUtf8(c.input))}) {
       const auto run = Run({u"decrypt"_qs, u"--code-file"_qs, Code(), Put(u"in.txt"_qs, bytes)});
       EXPECT_EQ(run.exit, c.exit) << c.name << ": " << run.err.toStdString();
       EXPECT_TRUE(run.err.startsWith(c.err)) << c.name << ": " << run.err.toStdString();
@@ -358,7 +369,7 @@ TEST_F(Cli, OutputNeverReplacesAFileWithoutForce) {
   const QString out = Put(u"out.txt"_qs, "keep me");
   auto run = Run({u"encrypt"_qs, u"--code-file"_qs, Code(), u"-o"_qs, out}, "text");
   EXPECT_EQ(run.exit, 2);
-  EXPECT_TRUE(run.err.startsWith("lumetra-cli: " + textfile::ExistsMessage().toUtf8()));
+  EXPECT_TRUE(run.err.startsWith("lumetra-cli: " + test::ExistsMessage().toUtf8()));
   EXPECT_TRUE(run.err.contains("\nlumetra-cli: подсказка: ") && run.err.contains("--force"));
   EXPECT_TRUE(SpeaksWithOneVoice(run.err));
   EXPECT_EQ(Contents(out), QByteArray("keep me"));
@@ -375,7 +386,7 @@ TEST_F(Cli, OutputNeverReplacesAFileWithoutForce) {
 
 TEST_F(Cli, LoneSurrogateNeedsUtf16Output) {
   const QString text = u"a"_qs + QChar(0xD800) + u"b"_qs;
-  const QString in = Put(u"lone.txt"_qs, textfile::EncodeText(text));
+  const QString in = Put(u"lone.txt"_qs, test::EncodeText(text));
   const auto digits = Run({u"encrypt"_qs, u"--code-file"_qs, Code(), in});
   ASSERT_EQ(digits.exit, 0);
 
@@ -386,7 +397,7 @@ TEST_F(Cli, LoneSurrogateNeedsUtf16Output) {
 
   const auto utf16 = Run({u"decrypt"_qs, u"--utf16"_qs, u"--code-file"_qs, Code()}, digits.out);
   EXPECT_EQ(utf16.exit, 0);
-  EXPECT_EQ(utf16.out, textfile::EncodeText(text));
+  EXPECT_EQ(utf16.out, test::EncodeText(text));
 }
 
 TEST_F(Cli, VersionNamesTheConstants) {
@@ -442,7 +453,7 @@ TEST_F(Cli, LfOutputGivesALinuxTextFileBackByteForByte) {
   // The same line breaks in UTF-16, where every unit is kept.
   const auto digits = Run({u"encrypt"_qs, u"--code-file"_qs, Code()}, "a\nb\n");
   const auto utf16 = Run({u"decrypt"_qs, u"--lf"_qs, u"--utf16"_qs, u"--code-file"_qs, Code()}, digits.out);
-  EXPECT_EQ(utf16.out, textfile::EncodeText(u"a\nb\n"_qs));
+  EXPECT_EQ(utf16.out, test::EncodeText(u"a\nb\n"_qs));
 }
 
 // A file of digits alone is read a megabyte at a time and packed as it

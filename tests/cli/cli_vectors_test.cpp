@@ -5,7 +5,7 @@
 #include "tests/support/process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/vectors.h"
-#include "textfile/textfile.h"
+#include "tests/support/qt_text.h"
 
 namespace lumetra {
 namespace {
@@ -17,11 +17,11 @@ class CliVectors : public ::testing::TestWithParam<const char*> {
  protected:
   test::TTempFolder dir;
   test::TVector vector = test::ReadVector(std::string(LUMETRA_VECTORS_DIR) + "/" + GetParam() + ".txt");
-  QString code = dir.Put(u"code.txt"_qs, textfile::EncodeText(AsQString(vector.code)));
+  QString code = dir.Put(u"code.txt"_qs, test::EncodeText(AsQString(vector.code)));
 };
 
 TEST_P(CliVectors, EncryptGivesTheDigitText) {
-  const QString text = dir.Put(u"text.txt"_qs, textfile::EncodeText(AsQString(vector.text)));
+  const QString text = dir.Put(u"text.txt"_qs, test::EncodeText(AsQString(vector.text)));
   QStringList args{u"encrypt"_qs, u"--code-file"_qs, code, text};
   if (vector.lines) args << u"--lines"_qs;
   const test::TRun run = test::RunProgram(QStringLiteral(LUMETRA_CLI), args);
@@ -34,7 +34,7 @@ TEST_P(CliVectors, DecryptGivesTheTextBack) {
       test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"decrypt"_qs, u"--utf16"_qs, u"--code-file"_qs, code},
                        QByteArray::fromStdString(vector.digitText));
   ASSERT_EQ(run.exit, 0) << run.err.toStdString();
-  EXPECT_TRUE(run.out == textfile::EncodeText(AsQString(vector.text))) << "the text differs";
+  EXPECT_TRUE(run.out == test::EncodeText(AsQString(vector.text))) << "the text differs";
 }
 
 // A lone surrogate with the layout on, and three chunks under a two-segment code.

@@ -74,12 +74,88 @@ TEST(IniText, WritesOverTheKeyAfterTheSectionOrInANewSection) {
       {"adds the section", "[tail]\nx=1", "[tail]\nx=1\n[fon1]\nab6=1\n"},
       {"a new file", "", "[fon1]\nab6=1\n"},
       {"keeps a lone CR inside a line", "a\rb\r\n", "a\rb\r\n[fon1]\r\nab6=1\r\n"},
-      {"writes UTF-8 after windows-1251", "; \xCF\n", "; \xD0\x9F\n[fon1]\nab6=1\n"},
+      {"stays windows-1251", "; \xCF\n", "; \xCF\n[fon1]\nab6=1\n"},
   };
   for (const auto& c : cases) {
     TIniText ini = TIniText::Parse(c.before);
     ini.Set("fon1", "ab6", u"1");
     EXPECT_EQ(ini.Bytes(), c.after) << c.name;
+  }
+}
+
+// UTF-16 as another program writes it: the mark, then each unit in the
+// order given, written out here unit by unit.
+std::string Utf16(std::u16string_view text, bool little) {
+  std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+  for (const char16_t unit : text) {
+    const char lo = static_cast<char>(unit & 0xFF), hi = static_cast<char>(unit >> 8);
+    bytes += little ? lo : hi;
+    bytes += little ? hi : lo;
+  }
+  return bytes;
+}
+
+// Files as Notepad and older programs save them come back in their own
+// encoding, mark and line breaks, with the user's lines as they were.
+TEST(IniText, WritesAFileBackInTheFormItWasReadIn) {
+  const struct {
+    const char* name;
+    std::string before;
+    TIniForm form;
+    std::string after;
+  } cases[] = {
+      {"Notepad's UTF-16LE with CR LF", Utf16(u"; мой\r\n[fon1]\r\nab3=Arial\r\nab1=12\r\n", true), TIniForm::Utf16LE,
+       Utf16(u"; мой\r\n[fon1]\r\nab3=Шрифт\r\nab1=12\r\nab6=1\r\n", true)},
+      {"UTF-16BE with LF", Utf16(u"[fon1]\nab3=x\n", false), TIniForm::Utf16BE,
+       Utf16(u"[fon1]\nab3=Шрифт\nab6=1\n", false)},
+      {"UTF-16 keeps a lone surrogate", Utf16(u"; \xD800\r\n", true), TIniForm::Utf16LE,
+       Utf16(u"; \xD800\r\n[fon1]\r\nab3=Шрифт\r\nab6=1\r\n", true)},
+      {"UTF-8 with a mark", "\xEF\xBB\xBF[fon1]\r\nab3=x\r\n", TIniForm::Utf8Marked,
+       "\xEF\xBB\xBF[fon1]\r\nab3=Шрифт\r\nab6=1\r\n"},
+      {"UTF-8 without one", "[fon1]\nab3=x\n", TIniForm::Utf8, "[fon1]\nab3=Шрифт\nab6=1\n"},
+      {"windows-1251", "; \xEC\xEE\xE9\r\n[fon1]\r\n", TIniForm::Legacy,
+       "; \xEC\xEE\xE9\r\n[fon1]\r\nab3=\xD8\xF0\xE8\xF4\xF2\r\nab6=1\r\n"},
+      {"a new file is UTF-8", "", TIniForm::Utf8, "[fon1]\nab3=Шрифт\nab6=1\n"},
+  };
+  for (const auto& c : cases) {
+    std::optional<TIniText> ini = TIniText::Read(c.before);
+    ASSERT_TRUE(ini) << c.name;
+    EXPECT_EQ(ini->Form(), c.form) << c.name;
+    ini->Set("fon1", "ab3", u"Шрифт");
+    ini->Set("fon1", "ab6", u"1");
+    EXPECT_EQ(ini->Bytes(), c.after) << c.name;
+    EXPECT_EQ(TIniText::Read(c.after)->ReadString("fon1", "ab3", u""), u"Шрифт") << c.name;
+  }
+}
+
+// Bytes that could not go back as they came are no settings text: the file
+// layer leaves such a file alone rather than rewrite it into another form.
+TEST(IniText, RefusesBytesThatWouldNotWriteBackAsTheyCame) {
+  for (const std::string& bytes : {Utf16(u"[fon1]\r\nab6=1", true) + 'x', Utf16(u"[fon1]", false) + '\0',
+                                   "\xEF\xBB\xBF[fon1]\nab3=\xD8\xF0\n"s}) {
+    EXPECT_FALSE(TIniText::Read(bytes)) << bytes;
+    EXPECT_TRUE(TIniText::Parse(bytes).Lines().empty()) << bytes;
+  }
+}
+
+// A value the file's form cannot hold, or holds only as bytes that would
+// read back as other letters, leaves nothing to write.
+TEST(IniText, GivesNoBytesForValuesTheFormCannotHold) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::u16string value;
+  } cases[] = {
+      {"a face outside windows-1251", "[fon1]\nab3=\xD8\n", u"宋体"},
+      {"windows-1251 bytes that are UTF-8", "[fon1]\nab3=\xFF\n", u"Рџ"},  // D0 9F would read as П
+      {"a lone surrogate in UTF-8", "[fon1]\n", u"\xDC00"},
+  };
+  for (const auto& c : cases) {
+    TIniText ini = TIniText::Parse(c.file);
+    ini.Set("fon1", "ab3", c.value);
+    EXPECT_FALSE(ini.Bytes()) << c.name;
+    ini.Set("fon1", "ab3", u"Arial");  // the same file takes a value it can hold
+    EXPECT_TRUE(ini.Bytes()) << c.name;
   }
 }
 

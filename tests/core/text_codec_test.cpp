@@ -133,6 +133,23 @@ TEST(CutOffset, FindsTheZeroThatCutsTextOff) {
   for (const auto& c : cases) EXPECT_EQ(CutOffset(c.bytes), c.offset) << Hex(DecodeText(c.bytes));
 }
 
+TEST(HalfUnitOffset, FindsTheByteThatIsHalfAUtf16Unit) {
+  struct {
+    std::string bytes;
+    std::int64_t offset;
+  } const cases[] = {
+      {"\xFF\xFEh\0i"s, 4},       // the stray byte is the last one
+      {"\xFE\xFF\0h\0"s, 4},
+      {"\xFF\xFE\x41"s, 2},        // the mark, then half a unit
+      {"\xFF\xFEh\0"s, -1},        // whole units
+      {"\xFF\xFE"s, -1},
+      {"\xEF\xBB\xBFabc"s, -1},    // UTF-8 has no half units, nor do unmarked bytes
+      {"abc"s, -1},
+      {"\xFF"s, -1},               // no mark: one byte of windows-1251
+  };
+  for (const auto& c : cases) EXPECT_EQ(HalfUnitOffset(c.bytes), c.offset) << Hex(DecodeText(c.bytes));
+}
+
 TEST(IsUtf8, AcceptsOnlyWellFormedUtf8) {
   struct {
     const char* name;

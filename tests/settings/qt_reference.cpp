@@ -3,7 +3,7 @@
 // the reference the core is compared with.
 #include "tests/settings/qt_reference.h"
 
-#include "textfile/textfile.h"
+#include "core/text_codec.h"
 
 namespace lumetra::qt_settings_reference {
 namespace {
@@ -49,7 +49,9 @@ std::optional<qsizetype> FindKey(const QStringList& lines, const QString& sectio
 TLines Load(QByteArray bytes) {
   TLines loaded;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  QString text = textfile::DecodeUtf8Else1251(bytes);
+  const std::u16string decoded =
+      core::DecodeUtf8ElseLegacy(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  QString text(reinterpret_cast<const QChar*>(decoded.data()), static_cast<qsizetype>(decoded.size()));
   if (text.contains(u"\r\n"_qs)) loaded.lineBreak = u"\r\n"_qs;
   text.replace(u"\r\n"_qs, u"\n"_qs);
   loaded.lines = text.split(u'\n');

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 #include "core/settings_ini.h"
@@ -112,8 +113,13 @@ TEST(CoreSettings, ReadsAndWritesFilesAsTheQtRulesDid) {
   for (long i = 0; i < count; ++i) {
     const QByteArray bytes = RandomSettingsFile(random);
     const auto loaded = reference::Load(bytes);
-    const core::TIniText ini =
-        core::TIniText::Parse(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
+    // The QString rules knew no form: they read every file as UTF-8 or
+    // windows-1251, also after a mark, and wrote UTF-8. Files the core
+    // refuses to rewrite, or writes back in their own form, differ on purpose.
+    const std::optional<core::TIniText> read =
+        core::TIniText::Read(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size())));
+    if (!read) continue;
+    const core::TIniText& ini = *read;
     for (const char* section : {"fon1", "other"})
       for (const char* key : keys) {
         const QString expected =
@@ -131,8 +137,15 @@ TEST(CoreSettings, ReadsAndWritesFilesAsTheQtRulesDid) {
       written.emplace_back(QString::fromLatin1(key), QString::fromUtf16(value));
       copy.Set("fon1", key, value);
     }
+    if (ini.Form() != core::TIniForm::Utf8) continue;
     const QByteArray expected = reference::WriteValues(loaded, u"fon1"_qs, written);
-    ASSERT_EQ(QByteArray::fromStdString(copy.Bytes()).toHex(' ').toStdString(), expected.toHex(' ').toStdString())
+    const std::optional<std::string> bytesWritten = copy.Bytes();
+    if (!bytesWritten) {
+      // Refused only where writing would change a line: one the QString rules ended in a lone CR.
+      ASSERT_TRUE(bytes.contains('\r')) << bytes.toHex(' ').toStdString();
+      continue;
+    }
+    ASSERT_EQ(QByteArray::fromStdString(*bytesWritten).toHex(' ').toStdString(), expected.toHex(' ').toStdString())
         << bytes.toHex(' ').toStdString();
   }
 }

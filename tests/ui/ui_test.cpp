@@ -36,7 +36,8 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fifo_watch.h"
 #include "tests/support/temp_folder.h"
-#include "textfile/textfile.h"
+#include "core/files.h"
+#include "tests/support/qt_text.h"
 #include "ui/LabelButton.h"
 #include "ui/Look.h"
 #include "ui/Memo.h"
@@ -382,7 +383,7 @@ class TUiTests : public QObject {
     QFETCH(QString, text);
     Start();
     const QString path = dir->Put(u"opened.txt"_qs, Utf16File(text));
-    const QString read = textfile::ReadTextFile(path).text;
+    const QString read = test::FromU16(core::TTextFileStore().Read(path.toStdU16String()).Text.value());
     dialogs->files = {path, path};
     Click(form->Label5);
     Click(form->Label13);
@@ -620,7 +621,7 @@ class TUiTests : public QObject {
       QVERIFY(!form->Model().CodeModified());
       const QString digits = form->Memo1->Text();
       QVERIFY(digits.startsWith(u"\r\n"_qs));
-      QCOMPARE(qsizetype(ExtractDigits(textfile::AsView(digits)).size()), 8 * plain.size());
+      QCOMPARE(qsizetype(ExtractDigits(test::AsView(digits)).size()), 8 * plain.size());
       QCOMPARE(digits.count(u"\r\n"_qs) > 1, lines);
       Click(form->Label8);
       QVERIFY(dialogs->messages.isEmpty());
@@ -753,7 +754,7 @@ class TUiTests : public QObject {
     form->memo2->SetText(u"code"_qs);
     form->Model().CodeEdited();
     const QString digits = form->Memo1->Text();
-    QCOMPARE(qsizetype(ExtractDigits(textfile::AsView(digits)).size()), 8 * text.size());
+    QCOMPARE(qsizetype(ExtractDigits(test::AsView(digits)).size()), 8 * text.size());
     QTRY_VERIFY(!form->isVisible());
     form->show();
     Click(form->Label8);
@@ -822,7 +823,7 @@ class TUiTests : public QObject {
     QWidget* const focusable[] = {form->Memo1, form->memo2, form->CheckBox1};
     Click(focusable[focus]);
     Key(Qt::Key_E, Qt::ControlModifier);
-    QCOMPARE(qsizetype(ExtractDigits(textfile::AsView(form->Memo1->Text())).size()), 8 * 7);
+    QCOMPARE(qsizetype(ExtractDigits(test::AsView(form->Memo1->Text())).size()), 8 * 7);
     Key(Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(form->Memo1->Text(), u"клавиши"_qs);
     QCOMPARE(form->memo2->Text(), u"code"_qs);
@@ -1423,15 +1424,15 @@ class TUiTests : public QObject {
     QCOMPARE(lines.size(), 9);
     const QRegularExpression full(u"^(\\d{5} ){14}[AEFKMRTUWX]{2}$"_qs);
     for (int i = 1; i <= 6; ++i) QVERIFY2(full.match(lines[i]).hasMatch(), qPrintable(lines[i]));
-    const std::string lastLetters = CheckLetters(ExtractDigits(textfile::AsView(lines[7])));
+    const std::string lastLetters = CheckLetters(ExtractDigits(test::AsView(lines[7])));
     QVERIFY(lines[7].endsWith(u' ' + QString::fromStdString(lastLetters)));
     // Exactly the digits of the plain layout.
-    const std::string digits = ExtractDigits(textfile::AsView(checked));
+    const std::string digits = ExtractDigits(test::AsView(checked));
     ClickUnderPointer(form->CheckBox2);
     ClickUnderPointer(form->CheckBox3);
     form->Memo1->SetText(plain);
     Click(form->Label7);
-    QCOMPARE(ExtractDigits(textfile::AsView(form->Memo1->Text())), digits);
+    QCOMPARE(ExtractDigits(test::AsView(form->Memo1->Text())), digits);
 
     // A misheard digit on line 4, saved and opened again: named, and both fields stay.
     QString damaged = checked;

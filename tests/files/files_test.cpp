@@ -1,4 +1,6 @@
-#include "textfile/textfile.h"
+// Text and code files on disk as both windows read and write them
+// (core/files.h), on the system layer's writes (unix/).
+#include "core/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,11 +14,58 @@
 #include <QRegularExpression>
 #include <csignal>
 
+#include "core/file_messages.h"
+#include "tests/support/qt_text.h"
 #include "tests/support/temp_folder.h"
-#include "textfile/write_switch.h"
+#include "unix/posix.h"
 
-namespace lumetra::textfile {
+namespace lumetra::core {
 namespace {
+
+using test::DecodeText;
+using test::EncodeText;
+using test::FromU16;
+
+enum class TStatus { Ok, Exists, Failed };
+struct TResult {
+  TStatus status = TStatus::Failed;
+  QString error;
+};
+
+TResult Said(const std::u16string& path, const sys::TFileOutcome& outcome) {
+  if (outcome) return {TStatus::Ok, {}};
+  if (outcome.error == sys::TFileError::Exists) return {TStatus::Exists, {}};
+  return {TStatus::Failed, FromU16(WriteFailure(path, outcome))};
+}
+sys::TContentWriter AllOf(const QByteArray& bytes) {
+  return [&bytes](const sys::TSink& sink) { return sink(bytes.constData(), static_cast<std::size_t>(bytes.size())); };
+}
+TResult WriteNewFile(const QString& path, const QByteArray& bytes) {
+  return Said(path.toStdU16String(), sys::WriteNewFile(SystemPath(path.toStdU16String()), AllOf(bytes)));
+}
+TResult ReplaceFile(const QString& path, const QByteArray& bytes) {
+  return Said(path.toStdU16String(), sys::ReplaceFile(SystemPath(path.toStdU16String()), AllOf(bytes)));
+}
+// Saving as the windows save: a new file in the program's format.
+TResult WriteNewTextFile(const QString& path, const QString& text) {
+  const TSaveResult saved = TTextFileStore().WriteNew(path.toStdU16String(), test::AsView(text));
+  if (saved.Status == TSaveStatus::Exists) return {TStatus::Exists, {}};
+  return {saved.Status == TSaveStatus::Written ? TStatus::Ok : TStatus::Failed, FromU16(saved.Error)};
+}
+struct TRead {
+  TStatus status = TStatus::Failed;
+  QString text, error;
+};
+TRead ReadTextFile(const QString& path) {
+  const TFileText read = TTextFileStore().Read(path.toStdU16String());
+  if (!read.Text) return {TStatus::Failed, {}, FromU16(read.Error)};
+  return {TStatus::Ok, FromU16(*read.Text), {}};
+}
+QString ReasonOf(int error) { return FromU16(ReasonSentence(error)); }
+std::string DigitsOf(const QByteArray& bytes) { return core::DigitsOf(bytes.toStdString()); }
+qint64 CutOffset(const QByteArray& bytes) {
+  return core::CutOffset(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
 
 QByteArray Bytes(const char* data, std::size_t size) { return QByteArray(data, static_cast<qsizetype>(size)); }
 template <std::size_t N>
@@ -57,14 +106,13 @@ TEST(DigitsOf, EqualsTheDigitsOfTheDecodedText) {
     std::string expected;
     for (QChar c : DecodeText(bytes))
       if (c >= u'1' && c <= u'9') expected.push_back(static_cast<char>(c.unicode()));
-    EXPECT_EQ(DigitsOf(bytes.toStdString()), expected) << bytes.toHex().toStdString();
+    EXPECT_EQ(DigitsOf(bytes), expected) << bytes.toHex().toStdString();
   }
   EXPECT_EQ(DigitsOf(Bytes("\xFF\xFE"
                            "1\0"
                            "\x31\x04"
                            "2\0",
-                           8)
-                         .toStdString()),
+                           8)),
             "12");
   // Long runs of digits, broken by other bytes at every offset of a 16-byte block.
   std::string digitRun, expectedRun;
@@ -73,7 +121,7 @@ TEST(DigitsOf, EqualsTheDigitsOfTheDecodedText) {
     digitRun += c;
     if (c != ' ') expectedRun += c;
   }
-  EXPECT_EQ(DigitsOf(digitRun), expectedRun);
+  EXPECT_EQ(core::DigitsOf(digitRun), expectedRun);
 }
 
 // clang-format off
@@ -144,8 +192,8 @@ class Files : public ::testing::Test {
 class Writes : public ::testing::TestWithParam<bool> {
  protected:
   test::TTempFolder dir;
-  void SetUp() override { detail::UseUnnamedFiles = GetParam(); }
-  void TearDown() override { detail::UseUnnamedFiles = true; }
+  void SetUp() override { sys::posix::detail::UseUnnamedFiles = GetParam(); }
+  void TearDown() override { sys::posix::detail::UseUnnamedFiles = true; }
   QString Path(const QString& name) const { return dir.Path(name); }
   QStringList Names() const {
     return QDir(dir.FolderPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -251,7 +299,7 @@ TEST_P(Writes, SignalHandlerRemovesTheUnfinishedFile) {
   const pid_t child = ::fork();
   if (child == 0) {
     std::signal(SIGTERM, [](int) {
-      RemoveUnfinishedFile();
+      sys::RemoveUnfinishedFile();
       ::_exit(143);
     });
     (void)WriteNewFile(path, bytes);
@@ -312,12 +360,33 @@ TEST_F(Files, UnreadableFilesAreNamedInTheError) {
   }
 }
 
+// A UTF-16 file whose last byte is half a unit is refused with the byte's
+// offset, where decoding would drop the byte and say nothing.
+TEST_F(Files, HalfAUtf16UnitAtTheEndIsRefusedNamingTheByte) {
+  const struct {
+    QByteArray bytes;
+    const char* offset;
+  } cases[] = {
+      {Bytes("\xFF\xFEh\0i", 5), "(байт 4)"},
+      {Bytes("\xFE\xFF\0h\0i\0", 7), "(байт 6)"},
+  };
+  for (const auto& c : cases) {
+    const QString path = dir.Put(u"odd.txt"_qs, c.bytes);
+    const auto read = ReadTextFile(path);
+    EXPECT_EQ(read.status, TStatus::Failed) << c.offset;
+    EXPECT_TRUE(read.error.contains(u"«"_qs + path + u"»"_qs)) << read.error.toStdString();
+    EXPECT_TRUE(read.error.contains(QString::fromUtf8(c.offset))) << read.error.toStdString();
+  }
+  // Whole units read as ever.
+  EXPECT_EQ(ReadTextFile(dir.Put(u"even.txt"_qs, Bytes("\xFF\xFEh\0i\0", 6))).text, u"hi"_qs);
+}
+
 TEST_F(Files, HugeFileIsRefused) {
   const QString path = Path(u"huge.txt"_qs);
   {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.resize(MaxFileBytes + 1));  // sparse: costs no disk
+    ASSERT_TRUE(f.resize(core::MaxFileBytes + 1));  // sparse: costs no disk
   }
   const auto read = ReadTextFile(path);
   EXPECT_EQ(read.status, TStatus::Failed);
@@ -325,4 +394,4 @@ TEST_F(Files, HugeFileIsRefused) {
 }
 
 }  // namespace
-}  // namespace lumetra::textfile
+}  // namespace lumetra::core
