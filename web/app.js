@@ -21,6 +21,9 @@ const codeField = $('code-field');
 document.querySelector('main').hidden = false;
 
 const NotTextFile = 'Этот не текстовый файл.';
+// The size above which every program refuses a file (the engine's sentence
+// says it); the page then reads none of it.
+const MaxFileBytes = 256 * 1024 * 1024;
 const OutOfMemory = 'Не хватает памяти для этой работы. Поля не изменены.';
 const NoEngine = 'Шифр не запускается в этом браузере.';
 
@@ -262,7 +265,7 @@ function startDecoder() {
         worker.onerror = () => fail(new Error(OutOfMemory));
         resolve(worker);
       } else if (reply.type === 'decoded') {
-        decoded.get(reply.id)?.resolve(reply.text);
+        decoded.get(reply.id)?.resolve(reply);
         decoded.delete(reply.id);
       } else {
         fail(new Error(OutOfMemory));
@@ -275,14 +278,15 @@ function startDecoder() {
   });
 }
 
-function decodeFile(bytes) {
+// `size` is the file's: above the limit of every program, no byte is read.
+function decodeFile(name, bytes, size) {
   decoder ??= startDecoder();
   const id = ++decodings;
   return decoder.then(
     (worker) =>
       new Promise((resolve, reject) => {
         decoded.set(id, { resolve, reject });
-        worker.postMessage({ command: 'decode', id, bytes }, [bytes.buffer]);
+        worker.postMessage({ command: 'decode', id, name, bytes, size }, [bytes.buffer]);
       }),
   );
 }
@@ -305,12 +309,20 @@ async function loadFile(area, file) {
     say(NotTextFile);
     return;
   }
+  let reply;
   try {
-    area.value = await decodeFile(new Uint8Array(await file.arrayBuffer()));
+    const tooLarge = file.size > MaxFileBytes;
+    reply = await decodeFile(file.name, tooLarge ? new Uint8Array(0) : new Uint8Array(await file.arrayBuffer()), file.size);
   } catch (error) {
     message.textContent = `${file.name}: ${error.message}`;
     return;
   }
+  // A file the program does not read as a text changes nothing.
+  if (reply.refusal !== undefined) {
+    say(reply.refusal);
+    return;
+  }
+  area.value = reply.text;
   if (area === code) markCodeEdited();
 }
 

@@ -19,6 +19,7 @@
 
 #include "cipher/cipher.h"
 #include "cipher/digit_layout.h"
+#include "core/file_messages.h"
 #include "core/text_codec.h"
 #include "core/utf8.h"
 #include "core/window_model.h"
@@ -240,11 +241,24 @@ EMSCRIPTEN_KEEPALIVE int LumetraDecrypt(const char16_t* text, int textLength, co
 }
 
 // A file's bytes as the field text, read as the window and lumetra-cli read
-// them; the text is then LumetraText's. Returns its length.
-EMSCRIPTEN_KEEPALIVE int LumetraDecodeFile(const char* bytes, int length) {
+// them; the text is then LumetraText's, or the refusal LumetraMessage's.
+// `size` is the file's size: a file above the limit every program keeps to
+// is refused without its bytes (`length` is then 0). Returns 1 for a text.
+EMSCRIPTEN_KEEPALIVE int LumetraReadFile(const char16_t* name, int nameLength, const char* bytes, int length,
+                                         double size) {
   Last = {};
-  Last.Text = core::DecodeText(std::string_view(bytes, static_cast<std::size_t>(length)));
-  return static_cast<int>(Last.Text.size());
+  const std::u16string_view fileName(name, static_cast<std::size_t>(nameLength));
+  if (size > static_cast<double>(core::MaxFileBytes)) {
+    Last.Message = core::Utf16ToUtf8(core::ReadFailure({fileName, true}, {sys::TFileError::TooLarge, 0}));
+    return 0;
+  }
+  const std::string_view content(bytes, static_cast<std::size_t>(length));
+  if (const std::int64_t half = core::HalfUnitOffset(content); half >= 0) {
+    Last.Message = core::Utf16ToUtf8(core::HalfUnitText(fileName, half));
+    return 0;
+  }
+  Last.Text = core::DecodeText(content);
+  return 1;
 }
 
 // The question the last run left: 0 none, 1 Argon2id (password, header), 2

@@ -128,18 +128,23 @@ async function runCommand(request) {
   }
 }
 
-// A file's bytes → the field text, by the engine's file reading.
+// A file's bytes → the field text, by the engine's file reading; or its
+// refusal, which names the file.
 function decodeFile(request) {
   const bytes = request.bytes;
   const at = Module._malloc(Math.max(1, bytes.length));
+  const name = putUnits(request.name);
   Module.HEAPU8.set(bytes, at);
   try {
-    const units = Module._LumetraDecodeFile(at, bytes.length);
-    return { type: 'decoded', id: request.id, text: unitsAt(Module._LumetraText(), units) };
+    const ok = Module._LumetraReadFile(name, request.name.length, at, bytes.length, request.size);
+    return ok === 1
+      ? { type: 'decoded', id: request.id, text: unitsAt(Module._LumetraText(), Module._LumetraTextLength()) }
+      : { type: 'decoded', id: request.id, refusal: bytesAt(Module._LumetraMessage(), Module._LumetraMessageLength()) };
   } finally {
     Module._LumetraForgetResult();
     Module.HEAPU8.fill(0, at, at + bytes.length);
     Module._free(at);
+    freeWiped(name, request.name.length);
   }
 }
 

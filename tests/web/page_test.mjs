@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -785,6 +785,48 @@ describe('files', () => {
     assert.deepEqual(Buffer.from(picked[0].chunks), utf16le(text));
     assert.deepEqual(Buffer.from(picked[1].chunks), utf16le('код в файл'));
   });
+
+  // Refused as lumetra-cli and the windows refuse them: named, the field kept.
+  const refusedFiles = [
+    {
+      name: 'a UTF-16 file whose last byte is half a unit',
+      make: (path) => writeFileSync(path, Buffer.from([0xff, 0xfe, 0x68, 0x00, 0x69])),
+      message: (name) => new RegExp(`^Файл «${name}» — не текст: он записан в UTF-16, а последний байт \\(байт 4\\) — половина знака`),
+    },
+    {
+      name: 'a file over 256 MiB',
+      // Sparse: it takes no room on the disk, and the page must not read it.
+      make: (path) => {
+        writeFileSync(path, '');
+        truncateSync(path, 256 * 1024 * 1024 + 1);
+      },
+      // lumetra-cli's own sentence, which names the path where the page can name the file only.
+      message: (name, path) => {
+        const run = spawnSync(paths.cli, ['encrypt', '--code-file', utf16File('код'), path]);
+        assert.equal(run.status, 2);
+        return run.stderr.toString().trim().replace(/^lumetra-cli: /, '').replace(path, name);
+      },
+    },
+  ];
+  for (const f of refusedFiles) {
+    test(`${f.name} is refused with a sentence naming it, and nothing changes`, async () => {
+      const name = `отказ-${fileCount++}.txt`;
+      const path = join(work, name);
+      f.make(path);
+      for (const field of ['text', 'code']) {
+        await setField(page, field, 'как было');
+        await page.$eval('#message', (element) => (element.textContent = ''));
+        const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(`#${field}-field [data-open]`)]);
+        await chooser.accept([path]);
+        await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+        const expected = f.message(name, path);
+        if (typeof expected === 'string') assert.equal(await message(page), expected);
+        else assert.match(await message(page), expected);
+        assert.equal(await fieldText(page, field), 'как было');
+      }
+      rmSync(path);
+    });
+  }
 
   test('opening refuses what a drop refuses, with the same message', async () => {
     await setField(page, 'text', 'как было');
