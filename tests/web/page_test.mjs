@@ -1329,6 +1329,31 @@ describe('keys, status and double clicks', () => {
     assert.ok((await fieldText(page, 'text')) === before);
   });
 
+  // The engine names the line and gives its place in the field's text: a
+  // break the field may or may not show as one (U+2029, and the noncharacters
+  // U+FDD0 and U+FDD1) in an earlier line must not move the selection.
+  for (const [name, unit] of [['U+2029', '\u2029'], ['U+FDD0', '\ufdd0'], ['U+FDD1', '\ufdd1']]) {
+    test(`the named line is selected when an earlier line holds ${name}`, async () => {
+      await setField(page, 'code', 'код разделителя');
+      await setField(page, 'text', randomText(seededRandom(13), 120));
+      await page.click('#check');
+      await click(page, '#encrypt');
+      await page.click('#check');
+      const lines = `Иван, [16.12.2025 12:45]${unit}вторая часть${unit}третья${(await fieldText(page, 'text'))}`.split('\r\n');
+      const damaged = lines.length - 2;
+      lines[damaged] = lines[damaged].replace(/^(\d{3})(\d)/, (all, before, digit) => before + (digit === '9' ? '1' : String(+digit + 1)));
+      const text = lines.join('\r\n');
+      await page.$eval('#text', (field, s) => (field.value = s), text);
+      await click(page, '#decrypt');
+      const cli = spawnSync(paths.cli, ['decrypt', '--code-file', utf16File('код разделителя'), utf16File(text)]);
+      assert.equal(cli.status, 1);
+      assert.equal(await message(page), cli.stderr.toString().trim().split('\n')[0].replace(/^lumetra-cli: /, ''));
+      assert.match(await message(page), /^Строка \d+/);
+      assert.equal(await selection(page), lines[damaged]);
+      assert.equal(await fieldText(page, 'text'), text);
+    });
+  }
+
   test('a line named by its check letters is selected and scrolled into view', async () => {
     await setField(page, 'code', 'код контроля');
     await page.$eval('#text', (field, s) => (field.value = s), randomText(seededRandom(9), 300000));
@@ -1403,6 +1428,13 @@ describe('accessibility', () => {
     assert.match(found.noscript, /JavaScript/);
     await page.close();
   });
+});
+
+test('the page shows the version and the cipher constants lumetra-cli --version gives', async () => {
+  const [, version, constants] = cli(['--version']).toString().match(/^lumetra-cli (\S+) \(cipher constants (\w+)\)/);
+  const page = await openPage();
+  assert.equal(await page.$eval('#version', (element) => element.textContent), `Lumetra ${version}, константы шифра ${constants}`);
+  await page.close();
 });
 
 test('without JavaScript the page says that it needs it, and shows no control that would do nothing', async () => {
