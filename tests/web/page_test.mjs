@@ -1489,6 +1489,51 @@ describe('layout', () => {
     await page.close();
   });
 
+  // On a phone a digit text in lines keeps one line to a row, in a smaller
+  // font, and the text field takes most of the screen.
+  for (const width of [360, 320]) {
+    test(`a phone ${width} px wide: each line of a laid-out digit text fits one row, and the text field has the room`, async () => {
+      const page = await openPage({ width, height: 2 * width, isMobile: true, hasTouch: true });
+      const text = randomText(seededRandom(width), 200);
+      for (const options of [{ check: true }, { lines: true, groups: true }, { groups: true, check: true }]) {
+        for (const id of ['lines', 'groups', 'check'])
+          if ((await page.$eval(`#${id}`, (box) => box.checked)) !== !!options[id]) await page.tap(`#${id}`);
+        await setField(page, 'code', 'код телефона');
+        await setField(page, 'text', text);
+        await page.tap('#encrypt');
+        await page.waitForFunction(() => !document.body.classList.contains('busy') && /^\r\n\d/.test(document.getElementById('text').value));
+        const shown = await page.evaluate(() => {
+          const area = document.querySelector('#text textarea');
+          const style = getComputedStyle(area);
+          // The widest line as the browser draws it in the field's font.
+          const probe = document.createElement('span');
+          probe.style.cssText = `position:absolute;white-space:pre;font:${style.fontSize} ${style.fontFamily}`;
+          document.body.append(probe);
+          let widest = 0;
+          for (const line of area.value.split('\n')) {
+            probe.textContent = line;
+            widest = Math.max(widest, probe.getBoundingClientRect().width);
+          }
+          probe.remove();
+          const room = area.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+          return { widest, room, fontSize: parseFloat(style.fontSize), field: document.getElementById('text').getBoundingClientRect().height };
+        });
+        const layout = Object.keys(options).join(' and ');
+        assert.ok(shown.widest <= shown.room, `${layout}: a line ${shown.widest} px wide in ${shown.room} px`);
+        assert.ok(shown.fontSize < 16 && shown.fontSize >= 4, `${layout}: font ${shown.fontSize} px`);
+        // Before, the field had about 80 px of 640 (three and a half rows).
+        assert.ok(shown.field >= (2 * width) / 3, `${layout}: text field ${shown.field} px of ${2 * width}`);
+        assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width);
+      }
+      // A text that is not a digit text keeps the field's own font, and so
+      // does the digit text once it is decrypted.
+      await click(page, '#decrypt');
+      assert.equal(await fieldText(page, 'text'), text);
+      assert.equal(await page.$eval('#text textarea', (area) => getComputedStyle(area).fontSize), '16px');
+      await page.close();
+    });
+  }
+
   test('the fields grow with the window', async () => {
     const heights = [];
     for (const height of [700, 1000]) {
