@@ -1,4 +1,5 @@
 #include "cipher/check_letters.h"
+#include "cipher/strong_format.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,6 +81,7 @@ struct TLine {
   std::size_t digitCount = 0;  // digits 0..9 in the body
   int value = 0;               // check value of the body's digits 1..9
   bool zero = false;           // a 0 among them: no digit text holds one
+  bool marker = false;         // the body begins with the strong format's marker
   char16_t first = 0, second = 0;
 };
 
@@ -94,9 +96,12 @@ bool ReadBody(std::u16string_view line, std::size_t begin, std::size_t bodyEnd, 
   bool anyCounted = false;
   read.digitCount = 0;
   read.zero = false;
+  read.marker = false;
   for (std::size_t i = bodyStart; i < bodyEnd; ++i) {
     const char16_t u = line[i];
     if (!IsDigit(u)) continue;
+    if (read.digitCount < strong::Marker.size())
+      read.marker = (read.digitCount == 0 || read.marker) && u == strong::Marker[read.digitCount];
     ++read.digitCount;
     if (u == u'0') {
       read.zero = true;
@@ -173,13 +178,21 @@ bool Matches(const TLine& line) {
 // Where a line stands among the lines of digits read so far.
 struct TPlace {
   bool afterFullLine = false;
+  bool strong = false;     // the first line of digits began with the strong format's marker
   std::size_t digits = 0;  // in the lines read as lines of digits so far
   // A digit text holds a multiple of 8 digits, so a line of fewer than 8
   // cannot end one that is whole already: after full lines of 280 digits
-  // ("4 AM", "12 45") it is a note, as it is before the first full line.
-  bool ShortLineIsNote() const { return !afterFullLine || digits % ShortestText == 0; }
+  // ("4 AM", "12 45") it is a note, as it is before the first full line. A
+  // strong digit text is whole at most counts (blocks of 21 digits, and the
+  // last block shorter), so there a short line with letters after full lines
+  // is its last line, and one of digits alone is a note.
+  bool ShortLineIsNote(const TLine& line) const {
+    if (!afterFullLine) return true;
+    return strong ? line.kind != TLineKind::Lettered : digits % ShortestText == 0;
+  }
   void Passed(const TLine& line, TLineKind kind) {
     if (kind == TLineKind::Other) return;
+    if (digits == 0) strong = line.marker;
     afterFullLine = afterFullLine || IsFullLine(line.digitCount);
     digits += line.digitCount;
   }
@@ -194,7 +207,7 @@ TLineKind KindInPlace(const TLine& line, const TPlace& place) {
   switch (line.kind) {
     case TLineKind::Digits:
     case TLineKind::Lettered:
-      return line.digitCount < ShortestText && place.ShortLineIsNote() ? TLineKind::Other : line.kind;
+      return line.digitCount < ShortestText && place.ShortLineIsNote(line) ? TLineKind::Other : line.kind;
     case TLineKind::Embedded:
       if (Matches(line) && line.digitCount >= ShortestText && line.digitCount <= LongestLetteredLine)
         return TLineKind::Embedded;

@@ -124,6 +124,11 @@ struct TFileIdentity {
 // page when it is an 8-bit one, and windows-1251 in place of a multi-byte one.
 [[nodiscard]] const core::TCodePage& LegacyCodePage();
 
+// Fills `data` with bytes from the system's random generator (getrandom on
+// Linux, RtlGenRandom on Windows), waiting for it to be seeded; false when
+// it cannot give them. The only source of salts and codes.
+[[nodiscard]] bool RandomBytes(void* data, std::size_t size) noexcept;
+
 // Overwrites memory in a way the optimiser may not drop.
 void WipeMemory(void* data, std::size_t size) noexcept;
 // Keeps the process's memory, which holds codes and texts, out of core files

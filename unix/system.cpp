@@ -541,6 +541,20 @@ std::optional<TFileIdentity> IdentityOf(const std::filesystem::path& path) {
 
 const core::TCodePage& LegacyCodePage() { return core::Windows1251(); }
 
+bool RandomBytes(void* data, std::size_t size) noexcept {
+  auto* out = static_cast<unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t got = ::getrandom(out, size, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 void WipeMemory(void* data, std::size_t size) noexcept {
   if (data != nullptr && size > 0) explicit_bzero(data, size);
 }

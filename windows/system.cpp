@@ -2,6 +2,8 @@
 // Unicode Win32 calls only; names reach them as the UTF-16 they came in as.
 #include "windows/win32.h"
 
+#include <ntsecapi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -578,6 +580,19 @@ const core::TCodePage& LegacyCodePage() {
     return made;
   }();
   return page;
+}
+
+bool RandomBytes(void* data, std::size_t size) noexcept {
+  // RtlGenRandom (ADVAPI32's SystemFunction036): the system's generator,
+  // in a DLL every Windows has, taking at most a ULONG at a time.
+  auto* out = static_cast<unsigned char*>(data);
+  while (size > 0) {
+    const ULONG piece = static_cast<ULONG>(std::min<std::size_t>(size, 1u << 20));
+    if (!RtlGenRandom(out, piece)) return false;
+    out += piece;
+    size -= piece;
+  }
+  return true;
 }
 
 void WipeMemory(void* data, std::size_t size) noexcept {
