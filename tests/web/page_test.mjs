@@ -344,7 +344,48 @@ function strongCrypto(page, operation, ...args) {
   );
 }
 
-const StrongRefused = 'Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние.';
+// The strong format's known-answer and damaged vectors, made by the engine
+// on libgcrypt with a fixed salt: the page's own cryptography must read each
+// as the other programs do. The sentences are the window's.
+const strongSentences = {
+  'strong-wrong-or-damaged': 'Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние.',
+  'strong-beyond-bounds':
+    'Стойкий цифровой текст требует больше 1 ГиБ памяти или 10 проходов: он повреждён или сделан не этой программой. Ключ не вычислялся.',
+  'strong-unknown-format': 'Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой программой.',
+};
+
+describe('the strong vectors, read by the page', () => {
+  const folder = join(paths.root, 'tests/vectors/strong');
+  let page;
+  before(async () => {
+    page = await openPage();
+  });
+  after(async () => page.close());
+
+  for (const name of readdirSync(folder).filter((file) => file.endsWith('.txt')).sort()) {
+    test(name, async () => {
+      const vector = readVector(join(folder, name));
+      await pasteUnits(page, 'code', vector.code);
+      await page.$eval('#text', (field, s) => (field.value = s), vector.digitText);
+      await click(page, '#decrypt');
+      if (vector.refusal === 'none') {
+        assert.equal(await message(page), '');
+        assert.equal(await fieldHex(page, 'text'), vector.text, 'decrypted text');
+        return;
+      }
+      if (vector.refusal === 'check-letters') {
+        assert.match(await message(page), new RegExp(`^Строка ${vector.line} `));
+        assert.equal(await selection(page), vector.digitText.split('\r\n')[vector.line - 1]);
+      } else {
+        assert.ok(strongSentences[vector.refusal], `a refusal the test knows: ${vector.refusal}`);
+        assert.equal(await message(page), strongSentences[vector.refusal]);
+      }
+      assert.equal(await fieldText(page, 'text'), vector.digitText, 'the text field is kept');
+    });
+  }
+});
+
+const StrongRefused = strongSentences['strong-wrong-or-damaged'];
 
 describe('the strong format', () => {
   let page;
