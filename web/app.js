@@ -279,16 +279,21 @@ function startDecoder() {
 }
 
 // `size` is the file's: above the limit of every program, no byte is read.
-function decodeFile(name, bytes, size) {
+// Asks the file worker, which answers by the request's id.
+function askDecoder(request, transfer = []) {
   decoder ??= startDecoder();
   const id = ++decodings;
   return decoder.then(
     (worker) =>
       new Promise((resolve, reject) => {
         decoded.set(id, { resolve, reject });
-        worker.postMessage({ command: 'decode', id, name, bytes, size }, [bytes.buffer]);
+        worker.postMessage({ ...request, id }, transfer);
       }),
   );
+}
+
+function decodeFile(name, bytes, size) {
+  return askDecoder({ command: 'decode', name, bytes, size }, [bytes.buffer]);
 }
 
 function encodeFile(s) {
@@ -364,6 +369,29 @@ async function saveFile(area) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
   say('', `Сохранено в загрузки: ${name}`);
 }
+
+// "Новый код": a random code by the core's rule, put into the code field as
+// an opened code file is (the next command derives its key), and shown, so
+// that it can be written down or saved before anything is encrypted with it.
+$('new-code').addEventListener('click', async () => {
+  if (busy) return;
+  say('');
+  let reply;
+  try {
+    reply = await askDecoder({ command: 'new-code' });
+  } catch (error) {
+    say(error.message);
+    return;
+  }
+  if (reply.refusal !== undefined) {
+    say(reply.refusal);
+    return;
+  }
+  code.value = reply.text;
+  markCodeEdited();
+  setShown(codeField, true);
+  say('', `Новый код: ${counted(reply.bits, 'бит', 'бита', 'бит')} стойкости. Запишите или сохраните его: без кода шифровку не прочесть.`);
+});
 
 let fileTarget = text;
 fileInput.addEventListener('change', () => {

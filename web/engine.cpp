@@ -19,6 +19,7 @@
 
 #include "cipher/cipher.h"
 #include "cipher/digit_layout.h"
+#include "core/code_generator.h"
 #include "core/file_messages.h"
 #include "core/text_codec.h"
 #include "core/utf8.h"
@@ -279,6 +280,17 @@ EMSCRIPTEN_KEEPALIVE void LumetraAnswer(int status, const std::uint8_t* bytes, i
 }
 // Drops every answer: a command the worker gives up on starts afresh next time.
 EMSCRIPTEN_KEEPALIVE void LumetraForgetAnswers() { Crypto.Forget(); }
+
+// "Новый код": a code from the browser's random generator by the core's rule,
+// then LumetraText's; returns its strength in bits, or 0 when the browser
+// gave no random bytes.
+EMSCRIPTEN_KEEPALIVE int LumetraNewCode() {
+  Last = {};
+  std::optional<std::u16string> code = core::NewCode();
+  if (!code) return 0;
+  Last.Text = std::move(*code);
+  return core::CodeStrengthBits;
+}
 
 // The fingerprint of the cipher's constants, as lumetra-cli --version gives it.
 EMSCRIPTEN_KEEPALIVE const char* LumetraConstants() {

@@ -148,10 +148,25 @@ function decodeFile(request) {
   }
 }
 
+// "Новый код": the core's rule on the browser's random generator.
+function newCode(request) {
+  const bits = Module._LumetraNewCode();
+  try {
+    if (bits === 0) return { type: 'decoded', id: request.id, refusal: NoRandom };
+    return { type: 'decoded', id: request.id, text: unitsAt(Module._LumetraText(), Module._LumetraTextLength()), bits };
+  } finally {
+    Module._LumetraForgetResult();
+  }
+}
+const NoRandom = 'Браузер не дал случайных чисел: новый код не составлен.';
+
 onmessage = async (event) => {
   let reply;
   try {
-    reply = event.data.command === 'decode' ? decodeFile(event.data) : await runCommand(event.data);
+    const command = event.data.command;
+    if (command === 'decode') reply = decodeFile(event.data);
+    else if (command === 'new-code') reply = newCode(event.data);
+    else reply = await runCommand(event.data);
   } catch (error) {
     // The engine stops only when memory runs out; this worker is then spent.
     reply = { type: 'failed', id: event.data.id, error: String(error) };

@@ -596,6 +596,45 @@ describe('the strong format', () => {
   });
 });
 
+// --- "Новый код".
+
+describe('"Новый код"', () => {
+  // 31 symbols without look-alikes (no 0, o, 1, l, i), 20 of them in groups of four.
+  const alphabet = '23456789abcdefghjkmnpqrstuvwxyz';
+  const shape = new RegExp(`^[${alphabet}]{4}( [${alphabet}]{4}){4}$`);
+  const bits = Math.floor(20 * Math.log2(alphabet.length));
+
+  test('puts a random code into the code field, says its strength, and the next command uses it', async () => {
+    const page = await openPage();
+    const codes = [];
+    for (let i = 0; i < 3; i++) {
+      await page.click('#new-code');
+      await page.waitForFunction((n) => document.getElementById('status').textContent.startsWith('Новый код') && document.getElementById('code').value !== n, {}, codes.at(-1) ?? '');
+      codes.push(await fieldText(page, 'code'));
+      assert.match(codes.at(-1), shape);
+      assert.equal(await status(page), `Новый код: ${bits} бит стойкости. Запишите или сохраните его: без кода шифровку не прочесть.`);
+    }
+    assert.equal(new Set(codes).size, codes.length, `three codes drawn: ${codes}`);
+    // As a code opened from a file: the key of the code shown is derived.
+    const text = 'Текст под новым кодом';
+    await setField(page, 'text', text);
+    await click(page, '#encrypt');
+    assert.equal(await fieldText(page, 'text'), cliEncrypt(utf16File(text), utf16File(codes.at(-1))));
+    await page.close();
+  });
+
+  test('on a phone the new code is shown, not dots', async () => {
+    const page = await openPage({ width: 360, height: 720, isMobile: true, hasTouch: true });
+    const look = () => page.$eval('#code textarea', (area) => getComputedStyle(area).getPropertyValue('-webkit-text-security') || 'none');
+    assert.equal(await look(), 'disc');
+    await page.tap('#new-code');
+    await page.waitForFunction(() => document.getElementById('code').value !== '');
+    assert.match(await fieldText(page, 'code'), shape);
+    assert.equal(await look(), 'none');
+    await page.close();
+  });
+});
+
 // --- Refusals and the key.
 
 describe('refusals and the key', () => {
