@@ -1434,6 +1434,41 @@ describe('keys, status and double clicks', () => {
     });
   }
 
+  test('a code of 20,000,000 units is derived in the worker: the page keeps drawing, and Esc stops it', async () => {
+    const text = 'Ключ длинного кода';
+    await setField(page, 'code', 'прежний код');
+    await setField(page, 'text', text);
+    await click(page, '#encrypt');
+    const expected = await fieldText(page, 'text');
+    await page.$eval('#code', (field) => {
+      field.value = 'абвгдежзий'.repeat(2_000_000);
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await setField(page, 'text', text);
+    // Frames drawn while the key is derived: a frozen page draws none.
+    const frames = await page.evaluate(async () => {
+      let count = 0;
+      const tick = () => {
+        count += 1;
+        if (document.body.classList.contains('busy')) requestAnimationFrame(tick);
+      };
+      document.getElementById('encrypt').click();
+      requestAnimationFrame(tick);
+      while (count < 30 && document.body.classList.contains('busy')) await new Promise((resolve) => setTimeout(resolve, 20));
+      return count;
+    });
+    assert.ok(frames >= 30, `${frames} frames drawn while the key was derived`);
+    assert.equal(await page.evaluate(() => document.body.classList.contains('busy')), true, 'still deriving');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.body.classList.contains('busy'));
+    assert.equal(await status(page), 'Остановлено. Поля не изменены.');
+    assert.equal(await fieldText(page, 'text'), text);
+    // The long code never came into force.
+    await page.click('#code-field [data-clear]');
+    await click(page, '#encrypt');
+    assert.equal(await fieldText(page, 'text'), expected);
+  });
+
   test('a line named by its check letters is selected and scrolled into view', async () => {
     await setField(page, 'code', 'код контроля');
     await page.$eval('#text', (field, s) => (field.value = s), randomText(seededRandom(9), 300000));
