@@ -1762,7 +1762,23 @@ describe('speed (reported, not asserted)', () => {
       assert.equal(await fieldText(page, 'text'), text);
       rounds.push({ encryptMs, decryptMs, bothMs: encryptMs + decryptMs, workerMs: encryptWorkerMs + decryptWorkerMs });
     }
+    // The strong format: the derivation (Argon2id, 64 MiB, 3 passes) dominates a short text.
+    await page.click('#strong');
+    const strongRounds = [];
+    for (const length of [1000, 100000]) {
+      const strongText = randomText(seededRandom(length), length);
+      await setField(page, 'text', strongText);
+      for (let i = 0; i < 3; i++) {
+        const encryptMs = await timed('#encrypt');
+        await page.click('#strong');
+        const decryptMs = await timed('#decrypt');
+        await page.click('#strong');
+        assert.equal(await fieldText(page, 'text'), strongText);
+        strongRounds.push({ length, encryptMs, decryptMs });
+      }
+    }
     await page.close();
+    const strongMs = (length, key) => Math.round(median(strongRounds.filter((r) => r.length === length).map((r) => r[key])));
     const ms = (key) => Math.round(median(rounds.map((r) => r[key])));
     const report = {
       'page open, load to engine ready (ms, median of 3)': Math.round(median(opens)),
@@ -1771,6 +1787,8 @@ describe('speed (reported, not asserted)', () => {
       'decrypt (ms, median of 3)': ms('decryptMs'),
       'encrypt + decrypt (ms, median of 3)': ms('bothMs'),
       'of which in the worker (ms, median of 3)': ms('workerMs'),
+      'strong, 1,000 units: encrypt, decrypt (ms, medians of 3)': [strongMs(1000, 'encryptMs'), strongMs(1000, 'decryptMs')],
+      'strong, 100,000 units: encrypt, decrypt (ms, medians of 3)': [strongMs(100000, 'encryptMs'), strongMs(100000, 'decryptMs')],
     };
     t.diagnostic(JSON.stringify(report));
     console.log('speed of the page, 100,000 units:', report);
