@@ -15,6 +15,8 @@
 #include "cli/platform.h"
 #include "cli/progress.h"
 #include "cli/terminal.h"
+#include "crypto/gcrypt_crypto.h"
+#include "core/code_generator.h"
 #include "core/file_messages.h"
 #include "core/system.h"
 #include "core/text_codec.h"
@@ -214,7 +216,10 @@ int Encrypt(const cli::TOptions& options, std::string& input, const std::u16stri
   {
     cli::TProgressLine progress(msg::ProgressLabel(true));
     hooks.Progress = [&](double done) { progress.Show(done); };
-    outcome = EncryptPackedCommand({text.View(), code, true}, key, hooks);
+    TCipherRequest request{text.View(), code, true};
+    request.Strong = options.strong;
+    request.Crypto = &crypto::SystemCrypto();
+    outcome = EncryptPackedCommand(request, key, hooks);
   }
   text.Release();
   if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Refusal));
@@ -274,6 +279,20 @@ bool CountIsWhole(std::size_t digits) { return digits % 8 == 0; }
 // final LF of --lf.
 std::size_t TextRoom(std::size_t count) { return 5 * (count / 8 + 1) + 2; }
 
+// A strong digit text's text lies apart from the digits, which take fewer
+// bytes than it: it gets a buffer of its own, with room for its encoding.
+int WriteHeldText(const cli::TOptions& options, std::u16string_view plain) {
+  const std::size_t room = 5 * (plain.size() + 1) + 2;
+  std::unique_ptr<char[]> buffer(new char[room]);
+  std::copy_n(plain.data(), plain.size(), reinterpret_cast<char16_t*>(buffer.get()));
+  std::size_t used = 2 * plain.size();
+  const std::u16string_view text(reinterpret_cast<const char16_t*>(buffer.get()), plain.size());
+  const int status =
+      WritePlainText(options, options.lf ? WithLinuxLineBreaks(text, buffer.get()) : text, buffer.get(), used);
+  sys::WipeMemory(buffer.get(), std::min(room, used + sizeof(char16_t)));
+  return status;
+}
+
 // The decrypt command on `count` packed digits at the front of `buffer`,
 // which has TextRoom(count) bytes or more; the text and its encoding take
 // their place, and are wiped once written.
@@ -285,15 +304,19 @@ int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count,
   {
     cli::TProgressLine progress(msg::ProgressLabel(false));
     hooks.Progress = [&](double done) { progress.Show(done); };
-    outcome = DecryptPackedCommandInPlace(buffer, count, {{}, code, true}, key, hooks);
+    TCipherRequest request{{}, code, true};
+    request.Crypto = &crypto::SystemCrypto();
+    outcome = DecryptPackedCommandInPlace(buffer, count, request, key, hooks);
   }
   if (!outcome.Text) {
     // Too few digits, or digits that do not decrypt, may be damaged ones;
     // no digits at all, or no code, is another matter.
-    const bool damaged = outcome.Refusal == TRefusal::TooFewDigits || outcome.Refusal == TRefusal::WrongCode;
+    const bool damaged = outcome.Refusal == TRefusal::TooFewDigits || outcome.Refusal == TRefusal::WrongCode ||
+                         outcome.Refusal == TRefusal::StrongWrongOrDamaged;
     return Fail(ExitRefused,
                 damaged ? msg::DamagedDigitsRefusal(outcome.Refusal, check) : msg::CipherRefusal(outcome.Refusal));
   }
+  if (outcome.Held) return WriteHeldText(options, *outcome.Text);
   if (!CountIsWhole(count)) Fail(ExitDone, msg::DigitCountWarning(count, check));  // a warning: the text follows
   std::size_t used = 2 * outcome.Text->size();
   const int status = WritePlainText(options, options.lf ? WithLinuxLineBreaks(*outcome.Text, buffer) : *outcome.Text,
@@ -326,7 +349,21 @@ int DecryptPlainDigitFile(const cli::TOptions& options, cli::TPackedInput& input
   return status;
 }
 
+// `code`: a new random code, written like any result; its strength on
+// standard error, where it does not mix with the code itself.
+int WriteNewCode(const cli::TOptions& options) {
+  auto code = core::NewCode();
+  if (!code) return Fail(ExitUsage, msg::NoRandomBytes());
+  std::string bytes = Utf8(*code) + "\n";
+  Wipe(*code);
+  const int status = WriteOutput(options, std::string_view(bytes));
+  Wipe(bytes);
+  if (status == ExitDone) Fail(ExitDone, msg::CodeStrength(core::CodeStrengthBits));
+  return status;
+}
+
 int Run(const cli::TOptions& options) {
+  if (options.command == cli::TCommand::Code) return WriteNewCode(options);
   if (options.codeFd >= 0 && !cli::os::HasDescriptors) return Fail(ExitUsage, msg::NoDescriptorsHere());
   if (options.codeFd == cli::os::StandardInput && IsStandardStream(options.input))
     return Fail(ExitUsage, msg::CodeAndTextBothOnStandardInput());

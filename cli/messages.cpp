@@ -92,10 +92,10 @@ int Fail(TExit status, const TMessage& message) {
 
 namespace msg {
 
-TMessage NoCommand() { return {"Не указана команда: encrypt или decrypt.", std::string(HelpHint)}; }
+TMessage NoCommand() { return {"Не указана команда: encrypt, decrypt или code.", std::string(HelpHint)}; }
 
 TMessage UnknownCommand(const std::string& command) {
-  return {Arg("Неизвестная команда «%1»: есть только encrypt и decrypt.", {command}), std::string(HelpHint)};
+  return {Arg("Неизвестная команда «%1»: есть только encrypt, decrypt и code.", {command}), std::string(HelpHint)};
 }
 
 TMessage UnknownOption(const std::string& option, const std::string& helpCommand) {
@@ -127,6 +127,18 @@ TMessage CodeOnCommandLine() {
 
 TMessage TooManyInputs(const std::string& extra) {
   return {Arg("Можно указать только один входной файл, а «%1» — лишний.", {extra}), {}};
+}
+
+TMessage CodeTakesNoInput(const std::string& word) {
+  return {Arg("Команда code ничего не читает, а «%1» — лишнее.", {word}), "файл для кода указывают так: -o ФАЙЛ."};
+}
+
+TMessage CodeStrength(int bits) {
+  return {Arg("стойкость кода: %1 бит. Пробелы между группами можно не набирать.", {std::to_string(bits)}), {}};
+}
+
+TMessage NoRandomBytes() {
+  return {"Генератор случайных чисел системы не дал байтов: код не создан.", {}};
 }
 
 TMessage TwoCodeSources() { return {"Код берётся из одного места: --code-file или --code-fd, не из обоих.", {}}; }

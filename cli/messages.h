@@ -65,6 +65,11 @@ TMessage MissingValue(const std::string& option, const std::string& valueName);
 TMessage UnexpectedValue(const std::string& option);
 TMessage CodeOnCommandLine();
 TMessage TooManyInputs(const std::string& extra);
+// `code` reads nothing: a word after it is a slip, not a file to read.
+TMessage CodeTakesNoInput(const std::string& word);
+// `code`: the new code's strength, said on standard error beside it.
+TMessage CodeStrength(int bits);
+TMessage NoRandomBytes();
 TMessage TwoCodeSources();
 TMessage NotADescriptor(const std::string& value);
 TMessage EmptyOutputName();

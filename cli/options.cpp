@@ -20,7 +20,14 @@ using TOptionError = std::optional<TMessage>;
 using TSetter = std::variant<bool TOptions::*, std::string TOptions::*, TOptionError (*)(TOptions&, const std::string&)>;
 
 // The commands that take an option; help and version stand above the commands.
-enum TTakenBy : unsigned { ByEncrypt = 1, ByDecrypt = 2, ByBoth = ByEncrypt | ByDecrypt, ByAll = ~0u };
+enum TTakenBy : unsigned {
+  ByEncrypt = 1,
+  ByDecrypt = 2,
+  ByCode = 4,
+  ByBoth = ByEncrypt | ByDecrypt,
+  ByWriters = ByBoth | ByCode,  // every command that writes a result
+  ByAll = ~0u
+};
 
 struct TOptionSpec {
   const char* name;   // the long form, without "--"
@@ -58,8 +65,12 @@ TOptionError SetOutput(TOptions& options, const std::string& value) {
 const TOptionSpec OptionTable[] = {
     {"code-file", 0, "ФАЙЛ", ByBoth, "взять код из файла", &TOptions::codeFile},
     {"code-fd", 0, "N", ByBoth, "взять код из открытого дескриптора N,\nнапример --code-fd=3 3<code.txt", &SetCodeFd},
-    {"output", 'o', "ФАЙЛ", ByBoth, "записать результат в ФАЙЛ, а не в стандартный вывод", &SetOutput},
-    {"force", 0, nullptr, ByBoth, "разрешить -o заменить существующий файл", &TOptions::force},
+    {"output", 'o', "ФАЙЛ", ByWriters, "записать результат в ФАЙЛ, а не в стандартный вывод", &SetOutput},
+    {"force", 0, nullptr, ByWriters, "разрешить -o заменить существующий файл", &TOptions::force},
+    {"strong", 0, nullptr, ByEncrypt,
+     "стойкий формат: каждый раз другие цифры, любое\nизменение и чужой код распознаются, подбор кода\n"
+     "медленный (Argon2id, 64 МиБ); decrypt узнаёт\nего сам",
+     &TOptions::strong},
     {"lines", 0, nullptr, ByEncrypt, "разбить цифровой текст на строки по 70 цифр", &TOptions::lines},
     {"groups", 0, nullptr, ByEncrypt, "писать цифры группами по пять через пробел", &TOptions::groups},
     {"check", 0, nullptr, ByEncrypt,
@@ -88,10 +99,20 @@ const TOptionSpec* SpecOf(int code) {
 
 std::string LongName(const TOptionSpec& spec) { return std::string("--") + spec.name; }
 
-std::string CommandName(TCommand command) { return command == TCommand::Encrypt ? "encrypt" : "decrypt"; }
+std::string CommandName(TCommand command) {
+  return command == TCommand::Encrypt ? "encrypt" : command == TCommand::Decrypt ? "decrypt" : "code";
+}
 
 unsigned TakenByBit(TCommand command) {
-  return command == TCommand::Encrypt ? ByEncrypt : command == TCommand::Decrypt ? ByDecrypt : ByAll;
+  return command == TCommand::Encrypt   ? ByEncrypt
+         : command == TCommand::Decrypt ? ByDecrypt
+         : command == TCommand::Code    ? ByCode
+                                        : ByAll;
+}
+
+// The commands an option belongs to, for the message that it is not this one's.
+std::string OwnerName(unsigned takenBy) {
+  return takenBy == ByEncrypt ? "encrypt" : takenBy == ByDecrypt ? "decrypt" : "encrypt и decrypt";
 }
 
 TOptionError Apply(const TOptionSpec& spec, TOptions& options, const char* value) {
@@ -141,6 +162,8 @@ TOptionError TakeWord(const std::string& word, TOptions& options, bool& helpWord
       options.command = TCommand::Encrypt;
     else if (word == "decrypt")
       options.command = TCommand::Decrypt;
+    else if (word == "code")
+      options.command = TCommand::Code;
     else if (word == "help" && !helpWord)
       helpWord = options.help = true;
     else
@@ -148,6 +171,7 @@ TOptionError TakeWord(const std::string& word, TOptions& options, bool& helpWord
     return {};
   }
   if (helpWord) return msg::UnknownCommand(word);  // "help" takes one command at most
+  if (options.command == TCommand::Code) return msg::CodeTakesNoInput(word);
   if (!options.input.empty()) return msg::TooManyInputs(word);
   options.input = word;
   return {};
@@ -185,8 +209,7 @@ TOptionError CheckTakenBy(const std::vector<const TOptionSpec*>& given, const TO
   if (options.command == TCommand::None) return msg::NoCommand();
   for (const TOptionSpec* spec : given)
     if (!(spec->takenBy & TakenByBit(options.command)))
-      return msg::OptionNotForCommand(LongName(*spec), CommandName(options.command),
-                                      CommandName(spec->takenBy == ByEncrypt ? TCommand::Encrypt : TCommand::Decrypt));
+      return msg::OptionNotForCommand(LongName(*spec), CommandName(options.command), OwnerName(spec->takenBy));
   if (!options.codeFile.empty() && options.codeFd >= 0) return msg::TwoCodeSources();
   return {};
 }
@@ -269,14 +292,18 @@ std::string OptionLines(const TOptionSpec& spec, TCommand command) {
   if (spec.value) left += std::string("=") + spec.value;
   std::string help = spec.help;
   // In the whole usage, an option of one command says which.
-  if (command == TCommand::None && spec.takenBy != ByBoth && spec.takenBy != ByAll)
-    help = CommandName(spec.takenBy == ByEncrypt ? TCommand::Encrypt : TCommand::Decrypt) + ": " + help;
+  if (command == TCommand::None && (spec.takenBy == ByEncrypt || spec.takenBy == ByDecrypt))
+    help = OwnerName(spec.takenBy) + ": " + help;
   return Described(left, help);
 }
 
 std::string CommandSummary(TCommand command) {
+  if (command == TCommand::Code)
+    return "code пишет новый случайный код: 20 знаков из 31 (без похожих друг на друга\n"
+           "0, o, 1, l, i), пятью группами по четыре; его стойкость, 99 бит, — на\n"
+           "стандартном выводе ошибок.\n";
   return command == TCommand::Encrypt ? "encrypt шифрует текст в цифровой текст: цифры от 1 до 9, по восемь\n"
-                                        "на каждую единицу UTF-16.\n"
+                                        "на каждую единицу UTF-16, или с --strong в стойком формате.\n"
                                       : "decrypt превращает цифровой текст обратно в текст; всё, кроме цифр\n"
                                         "от 1 до 9, при этом пропускается, а в тексте с контрольными буквами\n"
                                         "пропускаются и строки со словами вместе с их цифрами.\n";
@@ -290,13 +317,16 @@ std::string UsageText(TCommand command) {
     text = "Использование:\n"
            "  lumetra-cli encrypt [ПАРАМЕТРЫ] [ВХОД]\n"
            "  lumetra-cli decrypt [ПАРАМЕТРЫ] [ВХОД]\n"
-           "  lumetra-cli help [encrypt | decrypt]\n\n" +
-           CommandSummary(TCommand::Encrypt) + CommandSummary(TCommand::Decrypt);
+           "  lumetra-cli code [-o ФАЙЛ] [--force]\n"
+           "  lumetra-cli help [encrypt | decrypt | code]\n\n" +
+           CommandSummary(TCommand::Encrypt) + CommandSummary(TCommand::Decrypt) + CommandSummary(TCommand::Code);
   } else {
-    text = "Использование: lumetra-cli " + CommandName(command) + " [ПАРАМЕТРЫ] [ВХОД]\n\n" + CommandSummary(command);
+    const std::string operands = command == TCommand::Code ? " [ПАРАМЕТРЫ]\n\n" : " [ПАРАМЕТРЫ] [ВХОД]\n\n";
+    text = "Использование: lumetra-cli " + CommandName(command) + operands + CommandSummary(command);
   }
   text += "\nПараметры можно ставить и до команды, и после неё:\n";
-  text += Described("  ВХОД", "файл с текстом или цифровым текстом;\n«-» или ничего — стандартный ввод");
+  if (command != TCommand::Code)
+    text += Described("  ВХОД", "файл с текстом или цифровым текстом;\n«-» или ничего — стандартный ввод");
   for (const auto& spec : OptionTable)
     // Where no descriptors are handed over, --code-fd is only refused: not offered.
     if ((spec.takenBy & TakenByBit(command)) && (os::HasDescriptors || std::string_view(spec.name) != "code-fd"))

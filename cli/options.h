@@ -11,7 +11,7 @@
 
 namespace lumetra::cli {
 
-enum class TCommand { None, Encrypt, Decrypt };
+enum class TCommand { None, Encrypt, Decrypt, Code };
 
 struct TOptions {
   TCommand command = TCommand::None;
@@ -20,6 +20,7 @@ struct TOptions {
   bool lines = false;
   bool groups = false;  // groups of five digits
   bool check = false;   // two check letters after each line; lines of 70
+  bool strong = false;  // the strong format (authenticated, randomised, Argon2id)
   bool utf16 = false;
   bool lf = false;
   bool force = false;

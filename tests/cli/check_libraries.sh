@@ -9,6 +9,9 @@ status=0
 for library in $needed; do
   case $library in
     libstdc++.so.* | libgcc_s.so.* | libc.so.* | libm.so.* | ld-linux*) ;;
+    # The strong format's Argon2id and AES-GCM (libgcrypt20, which every
+    # Debian system has installed: apt and gnupg need it).
+    libgcrypt.so.20 | libgpg-error.so.0) ;;
     # A sanitizer build carries the sanitizers' runtimes.
     libasan.so.* | libubsan.so.*) ;;
     *) echo "$1 needs $library" >&2; status=1 ;;

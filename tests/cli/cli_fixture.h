@@ -31,7 +31,7 @@ inline QByteArray Line(std::string_view message) {
 inline ::testing::AssertionResult SpeaksWithOneVoice(const QByteArray& err) {
   static const QRegularExpression quoted(u"«[^»]*»"_qs),
       cyrillic(u"[а-яё]"_qs, QRegularExpression::CaseInsensitiveOption), latin(u"[A-Za-z]"_qs), space(u"\\s+"_qs);
-  static const QStringList names{u"lumetra-cli"_qs, u"encrypt"_qs, u"decrypt"_qs, u"help"_qs};
+  static const QStringList names{u"lumetra-cli"_qs, u"encrypt"_qs, u"decrypt"_qs, u"code"_qs, u"help"_qs};
   const QString text = QString::fromUtf8(err);
   if (!text.endsWith(u'\n')) return ::testing::AssertionFailure() << "not whole lines: " << err.toStdString();
   for (QString line : text.chopped(1).split(u'\n')) {

@@ -1,0 +1,128 @@
+// lumetra-cli and the strong format: the stored strong vectors decrypt to
+// their texts or are refused with their message, --strong round trips with
+// fresh digits each time, and `code` writes codes by the output's rules.
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "tests/cli/cli_fixture.h"
+#include "tests/support/process.h"
+#include "tests/support/strong_vectors.h"
+#include "tests/support/temp_folder.h"
+#include "textfile/textfile.h"
+
+namespace lumetra {
+namespace {
+
+QString AsQString(const std::u16string& units) { return QString::fromStdU16String(units); }
+
+// The first line lumetra-cli writes for each refusal (its sentences are its own).
+QByteArray RefusalLine(TRefusal refusal) {
+  switch (refusal) {
+    case TRefusal::StrongWrongOrDamaged:
+      return "lumetra-cli: Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или "
+             "лишние.\n";
+    case TRefusal::StrongBeyondBounds:
+      return "lumetra-cli: Стойкий цифровой текст требует больше 1 ГиБ памяти или 10 проходов: он повреждён или "
+             "сделан не этой программой. Ключ не вычислялся.\n";
+    case TRefusal::StrongUnknownFormat:
+      return "lumetra-cli: Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой "
+             "программой.\n";
+    default:
+      return {};
+  }
+}
+
+class CliStrongVectors : public ::testing::TestWithParam<std::filesystem::path> {
+ protected:
+  test::TTempFolder dir;
+  test::TStrongVector vector = test::ReadStrongVector(GetParam());
+  QString code = dir.Put(u"code.txt"_qs, textfile::EncodeText(AsQString(vector.code)));
+};
+
+TEST_P(CliStrongVectors, DecryptGivesTheTextOrTheRefusal) {
+  const QString digits = dir.Put(u"digits.txt"_qs, QByteArray::fromStdString(vector.digitText));
+  const test::TRun run =
+      test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"decrypt"_qs, u"--utf16"_qs, u"--code-file"_qs, code, digits});
+  if (vector.refusal == TRefusal::None) {
+    ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out == textfile::EncodeText(AsQString(vector.text))) << "the text differs";
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();  // no digit-count warning for this format
+    return;
+  }
+  EXPECT_EQ(run.exit, 1);
+  EXPECT_TRUE(run.out.isEmpty());
+  EXPECT_TRUE(test::SpeaksWithOneVoice(run.err));
+  if (vector.refusal == TRefusal::CheckLetters)
+    EXPECT_TRUE(run.err.startsWith("lumetra-cli: Строка " + QByteArray::number(vector.line))) << run.err.toStdString();
+  else
+    EXPECT_TRUE(run.err.startsWith(RefusalLine(vector.refusal))) << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CliStrongVectors, ::testing::ValuesIn(test::StrongVectorFiles()),
+                         [](const auto& info) {
+                           std::string name = info.param.stem().string();
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+TEST(CliStrong, EncryptTwiceGivesTwoDigitTextsThatBothComeBack) {
+  test::TTempFolder dir;
+  const QString code = dir.Put(u"code.txt"_qs, "тайный код\n");
+  const QByteArray letter = "Дорогой друг,\nвстретимся в пятницу.\n";
+  const QString text = dir.Put(u"letter.txt"_qs, letter);
+  QByteArray first;
+  for (const QStringList& layout : {QStringList{}, QStringList{u"--groups"_qs, u"--check"_qs}}) {
+    const test::TRun sealed = test::RunProgram(QStringLiteral(LUMETRA_CLI),
+                                               QStringList{u"encrypt"_qs, u"--strong"_qs, u"--code-file"_qs, code, text} + layout);
+    ASSERT_EQ(sealed.exit, 0) << sealed.err.toStdString();
+    EXPECT_TRUE(sealed.out.startsWith(layout.isEmpty() ? "\r\n191919" : "\r\n19191 9")) << sealed.out.toStdString();
+    EXPECT_NE(sealed.out, first);
+    first = sealed.out;
+    const test::TRun back = test::RunProgram(QStringLiteral(LUMETRA_CLI),
+                                             {u"decrypt"_qs, u"--lf"_qs, u"--code-file"_qs, code}, sealed.out);
+    ASSERT_EQ(back.exit, 0) << back.err.toStdString();
+    EXPECT_EQ(back.out, letter);
+  }
+}
+
+TEST(CliCode, WritesACodeAndItsStrengthApart) {
+  const test::TRun run = test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"code"_qs});
+  ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+  static const QRegularExpression shape(u"^([2-9a-hjkmnp-z]{4} ){4}[2-9a-hjkmnp-z]{4}\n$"_qs);
+  EXPECT_TRUE(shape.match(QString::fromUtf8(run.out)).hasMatch()) << run.out.toStdString();
+  EXPECT_TRUE(run.err.contains("99 бит")) << run.err.toStdString();
+  EXPECT_TRUE(test::SpeaksWithOneVoice(run.err));
+  const test::TRun other = test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"code"_qs});
+  EXPECT_NE(other.out, run.out);
+}
+
+TEST(CliCode, AFileIsNeverReplacedWithoutForce) {
+  test::TTempFolder dir;
+  const QString file = dir.Put(u"code.txt"_qs, "прежний код\n");
+  test::TRun run = test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"code"_qs, u"-o"_qs, file});
+  EXPECT_EQ(run.exit, 2);
+  EXPECT_EQ(test::Contents(file), "прежний код\n");
+  run = test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"code"_qs, u"-o"_qs, file, u"--force"_qs});
+  ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+  EXPECT_EQ(test::Contents(file).size(), 25);
+  EXPECT_TRUE(run.out.isEmpty());  // the code went to the file alone
+  // And the code it wrote is one every command reads, spaces and line break included.
+  const QString text = dir.Put(u"text.txt"_qs, "x");
+  const test::TRun sealed = test::RunProgram(QStringLiteral(LUMETRA_CLI),
+                                             {u"encrypt"_qs, u"--strong"_qs, u"--code-file"_qs, file, text});
+  ASSERT_EQ(sealed.exit, 0) << sealed.err.toStdString();
+}
+
+TEST(CliCode, TakesNoInputAndNoCipherOption) {
+  for (const QStringList& args : {QStringList{u"code"_qs, u"input.txt"_qs}, QStringList{u"code"_qs, u"--strong"_qs},
+                                  QStringList{u"code"_qs, u"--code-file"_qs, u"c.txt"_qs}}) {
+    const test::TRun run = test::RunProgram(QStringLiteral(LUMETRA_CLI), args);
+    EXPECT_EQ(run.exit, 2) << args.join(u' ').toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(test::SpeaksWithOneVoice(run.err)) << run.err.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace lumetra
