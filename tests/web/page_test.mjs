@@ -400,7 +400,9 @@ describe('the strong format', () => {
   };
   const strongEncrypt = async (text, code, options = {}) => {
     await setField(page, 'code', code);
-    await setField(page, 'text', text);
+    // A lone CR cannot be typed: it comes in as a file or a decryption puts it.
+    if (/\r(?!\n)/.test(text)) await page.$eval('#text', (field, s) => (field.value = s), text);
+    else await setField(page, 'text', text);
     await setOptions({ ...options, strong: true });
     await click(page, '#encrypt');
     assert.equal(await message(page), '');
@@ -452,7 +454,7 @@ describe('the strong format', () => {
     { name: 'Cyrillic and Latin letters', text: 'Встречаемся в среду. Meet on Wednesday.' },
     { name: 'surrogate pairs and every line break', text: 'Ключ 🔑\r\nи замок 🔒\u2029конец' },
     // A lone surrogate cannot be UTF-8: the payload is then UTF-16LE.
-    { name: 'a lone surrogate', text: 'до \ud800 после\r\nи \udfff' },
+    { name: 'a lone surrogate and a lone CR', text: 'до \ud800 после\rи \udfff' },
     { name: 'a text over several field pieces', text: randomText(seededRandom(27), 20000) },
   ];
   for (const t of texts) {
@@ -469,6 +471,34 @@ describe('the strong format', () => {
         assert.equal(await message(page), '');
         assert.equal(await fieldText(page, 'text'), t.text);
       }
+    });
+  }
+
+  // A text is a text, whatever made it: the page's strong digit texts in
+  // lumetra-cli (libgcrypt), and lumetra-cli's in the page.
+  const across = [
+    { name: 'two Russian lines, lines of 70', text: 'Встреча в среду, в 10:00.\r\nВозьми ключи от архива.', options: { lines: true } },
+    { name: 'a lone surrogate, groups and check letters', text: 'до \udbff после\r\nи 🔑 «ё»', options: { groups: true, check: true } },
+    { name: 'a longer random text, groups on one line', text: randomText(seededRandom(53), 5000), options: { groups: true } },
+  ];
+  for (const c of across) {
+    test(`${c.name}: from the page into lumetra-cli, and from lumetra-cli --strong into the page`, async () => {
+      const code = 'общий код страницы и программы';
+      const codePath = utf16File(code);
+      const flags = Object.keys(c.options).map((option) => `--${option}`);
+      const fromPage = await strongEncrypt(c.text, code, c.options);
+      assert.equal(cliDecrypt(putFile(Buffer.from(fromPage, 'latin1')), codePath), c.text);
+      const fromCli = cli(['encrypt', '--strong', ...flags, '--code-file', codePath, utf16File(c.text)]).toString('latin1');
+      assert.match(fromCli, /^\r\n19191/);
+      await setOptions({});
+      await setField(page, 'text', 'прежний текст');
+      await page.$eval('#text', (field, s) => (field.value = s), fromCli);
+      await click(page, '#decrypt');
+      assert.equal(await message(page), '');
+      assert.equal(await fieldText(page, 'text'), c.text);
+      // Both lay the digits out alike: the layouts are the engine's.
+      const shape = (digits) => digits.replace(/[1-9]/g, '1').replace(/[A-Z]{2}/g, 'AA');
+      assert.equal(shape(fromCli), shape(fromPage));
     });
   }
 
@@ -615,6 +645,11 @@ describe('"Новый код"', () => {
       assert.equal(await status(page), `Новый код: ${bits} бит стойкости. Запишите или сохраните его: без кода шифровку не прочесть.`);
     }
     assert.equal(new Set(codes).size, codes.length, `three codes drawn: ${codes}`);
+    // lumetra-cli code draws by the same rule and says the same strength.
+    const run = spawnSync(paths.cli, ['code']);
+    assert.equal(run.status, 0);
+    assert.match(run.stdout.toString().trim(), shape);
+    assert.match(run.stderr.toString(), new RegExp(`: ${bits} бит`));
     // As a code opened from a file: the key of the code shown is derived.
     const text = 'Текст под новым кодом';
     await setField(page, 'text', text);
