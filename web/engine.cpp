@@ -21,6 +21,7 @@
 #include "cipher/digit_layout.h"
 #include "core/code_generator.h"
 #include "core/file_messages.h"
+#include "core/system.h"
 #include "core/text_codec.h"
 #include "core/utf8.h"
 #include "core/window_model.h"
@@ -128,15 +129,6 @@ class TAnsweredCrypto final : public strong::TStrongCrypto {
   std::size_t next_ = 0;
 };
 
-EM_JS(int, FillRandom, (std::uint8_t * out, int size), {
-  try {
-    crypto.getRandomValues(HEAPU8.subarray(out, out + size));
-    return 1;
-  } catch (e) {
-    return 0;
-  }
-});
-
 bool TAnsweredCrypto::RandomBytes(std::uint8_t* out, std::size_t size) {
   if (next_ < Calls.size() && Calls[next_].Kind == TAsk::None && Calls[next_].Answer.size() == size) {
     std::memcpy(out, Calls[next_].Answer.data(), size);
@@ -144,7 +136,7 @@ bool TAnsweredCrypto::RandomBytes(std::uint8_t* out, std::size_t size) {
     return true;
   }
   Calls.resize(next_);
-  if (FillRandom(out, static_cast<int>(size)) != 1) return false;
+  if (!sys::RandomBytes(out, size)) return false;
   Calls.push_back({TAsk::None, {}, 0, strong::TSecretBytes(out, out + size)});
   ++next_;
   return true;
