@@ -10,13 +10,13 @@
 #include "cipher/cipher.h"
 #include "cli/digit_file.h"
 #include "cli/messages.h"
+#include "cli/new_code.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/platform.h"
 #include "cli/progress.h"
 #include "cli/terminal.h"
 #include "crypto/gcrypt_crypto.h"
-#include "core/code_generator.h"
 #include "core/file_messages.h"
 #include "core/system.h"
 #include "core/text_codec.h"
@@ -195,6 +195,13 @@ class TPlainText {
   std::size_t size_ = 0;
 };
 
+// The cipher's refusals are status 1; memory that ran out, or a
+// cryptographic library or random generator that failed, are not about the
+// input: status 2, as every other memory or system error.
+cli::TExit RefusalStatus(TRefusal refusal) {
+  return refusal == TRefusal::StrongNoMemory || refusal == TRefusal::StrongFailed ? ExitUsage : ExitRefused;
+}
+
 int Encrypt(const cli::TOptions& options, std::string& input, const std::u16string& code) {
   TPlainText text(input);
   Wipe(input);
@@ -222,7 +229,7 @@ int Encrypt(const cli::TOptions& options, std::string& input, const std::u16stri
     outcome = EncryptPackedCommand(request, key, hooks);
   }
   text.Release();
-  if (!outcome.Text) return Fail(ExitRefused, msg::CipherRefusal(outcome.Refusal));
+  if (!outcome.Text) return Fail(RefusalStatus(outcome.Refusal), msg::CipherRefusal(outcome.Refusal));
   return WriteDigitText(options, *outcome.Text);
 }
 
@@ -313,7 +320,7 @@ int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count,
     // no digits at all, or no code, is another matter.
     const bool damaged = outcome.Refusal == TRefusal::TooFewDigits || outcome.Refusal == TRefusal::WrongCode ||
                          outcome.Refusal == TRefusal::StrongWrongOrDamaged;
-    return Fail(ExitRefused,
+    return Fail(RefusalStatus(outcome.Refusal),
                 damaged ? msg::DamagedDigitsRefusal(outcome.Refusal, check) : msg::CipherRefusal(outcome.Refusal));
   }
   if (outcome.Held) return WriteHeldText(options, *outcome.Text);
@@ -349,21 +356,8 @@ int DecryptPlainDigitFile(const cli::TOptions& options, cli::TPackedInput& input
   return status;
 }
 
-// `code`: a new random code, written like any result; its strength on
-// standard error, where it does not mix with the code itself.
-int WriteNewCode(const cli::TOptions& options) {
-  auto code = core::NewCode();
-  if (!code) return Fail(ExitUsage, msg::NoRandomBytes());
-  std::string bytes = Utf8(*code) + "\n";
-  Wipe(*code);
-  const int status = WriteOutput(options, std::string_view(bytes));
-  Wipe(bytes);
-  if (status == ExitDone) Fail(ExitDone, msg::CodeStrength(core::CodeStrengthBits));
-  return status;
-}
-
 int Run(const cli::TOptions& options) {
-  if (options.command == cli::TCommand::Code) return WriteNewCode(options);
+  if (options.command == cli::TCommand::Code) return cli::WriteNewCode(options);
   if (options.codeFd >= 0 && !cli::os::HasDescriptors) return Fail(ExitUsage, msg::NoDescriptorsHere());
   if (options.codeFd == cli::os::StandardInput && IsStandardStream(options.input))
     return Fail(ExitUsage, msg::CodeAndTextBothOnStandardInput());

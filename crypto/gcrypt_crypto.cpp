@@ -69,7 +69,7 @@ TStatus Argon2id(const std::uint8_t* password, std::size_t passwordSize, const s
                                      salt, saltSize, secret, secretSize, ad, adSize);
   if (!error) error = gcry_kdf_compute(handle, nullptr);
   if (!error) error = gcry_kdf_final(handle, outSize, out);
-  // Closing wipes the derivation's memory blocks.
+  // Closing releases the derivation's memory blocks, every way out.
   if (handle) gcry_kdf_close(handle);
   if (error) sys::WipeMemory(out, outSize);
   return StatusOf(error);

@@ -5,7 +5,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD="$ROOT/build"
 
 # What building and running the two programs needs (scripts/run).
-PACKAGES=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core qt6-translations-l10n)
+PACKAGES=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core qt6-translations-l10n libgcrypt20-dev)
 # What the tests, benchmarks and fuzz targets need besides (scripts/test): the
 # real-window test runs the program on Xvfb and drives it with xdotool and xclip.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
@@ -17,7 +17,7 @@ as_root() {
 
 # The Windows build (scripts/build-windows): the mingw-w64 cross compiler,
 # GoogleTest's sources to build the tests with it, zip for the portable zip.
-WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix libgtest-dev zip)
+WINDOWS_PACKAGES=(cmake ninja-build g++-mingw-w64-x86-64-posix libgtest-dev zip libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev)
 # What runs the Windows tests (scripts/test-windows): a 64-bit wine is enough.
 WINE_PACKAGES=(wine wine64 xvfb xdotool xclip imagemagick)
 

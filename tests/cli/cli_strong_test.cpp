@@ -16,23 +16,6 @@ namespace {
 
 QString AsQString(const std::u16string& units) { return QString::fromStdU16String(units); }
 
-// The first line lumetra-cli writes for each refusal (its sentences are its own).
-QByteArray RefusalLine(TRefusal refusal) {
-  switch (refusal) {
-    case TRefusal::StrongWrongOrDamaged:
-      return "lumetra-cli: Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или "
-             "лишние.\n";
-    case TRefusal::StrongBeyondBounds:
-      return "lumetra-cli: Стойкий цифровой текст требует больше 1 ГиБ памяти или 10 проходов: он повреждён или "
-             "сделан не этой программой. Ключ не вычислялся.\n";
-    case TRefusal::StrongUnknownFormat:
-      return "lumetra-cli: Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой "
-             "программой.\n";
-    default:
-      return {};
-  }
-}
-
 class CliStrongVectors : public ::testing::TestWithParam<std::filesystem::path> {
  protected:
   test::TTempFolder dir;
@@ -56,7 +39,8 @@ TEST_P(CliStrongVectors, DecryptGivesTheTextOrTheRefusal) {
   if (vector.refusal == TRefusal::CheckLetters)
     EXPECT_TRUE(run.err.startsWith("lumetra-cli: Строка " + QByteArray::number(vector.line))) << run.err.toStdString();
   else
-    EXPECT_TRUE(run.err.startsWith(RefusalLine(vector.refusal))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith(QByteArray::fromStdString(test::StrongRefusalLine(vector.refusal))))
+        << run.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CliStrongVectors, ::testing::ValuesIn(test::StrongVectorFiles()),

@@ -382,6 +382,10 @@ TEST_F(Output, RunningOutOfMemoryEndsWithAMessage) {
   ASSERT_EQ(digits.exit, 0);
   const QString bigDigits = Put(u"big.digits"_qs, digits.out);
   const QString longCode = Put(u"long-code.txt"_qs, QByteArray(5'000'000, 'k'));
+  // The strong format's key derivation takes 64 MiB, more than the limit.
+  const TCliRun strong = Run({u"encrypt"_qs, u"--strong"_qs, u"--code-file"_qs, Code(), small});
+  ASSERT_EQ(strong.exit, 0) << strong.err.toStdString();
+  const QString strongDigits = Put(u"strong.digits"_qs, strong.out);
   struct Case {
     const char* name;
     QStringList args;
@@ -393,6 +397,10 @@ TEST_F(Output, RunningOutOfMemoryEndsWithAMessage) {
       {"encrypt", {u"encrypt"_qs, u"--code-file"_qs, Code(), big}, 2, "Не хватает памяти"},
       {"decrypt", {u"decrypt"_qs, u"--code-file"_qs, Code(), bigDigits}, 2, "Не хватает памяти"},
       {"longCode", {u"encrypt"_qs, u"--code-file"_qs, longCode, small}, 1, "Код слишком длинный"},
+      {"strongEncrypt", {u"encrypt"_qs, u"--strong"_qs, u"--code-file"_qs, Code(), small}, 2,
+       "Не хватает памяти для ключа стойкого шифра"},
+      {"strongDecrypt", {u"decrypt"_qs, u"--code-file"_qs, Code(), strongDigits}, 2,
+       "Не хватает памяти для ключа стойкого шифра"},
   };
   for (const auto& c : cases) {
     const TCliRun run = Run(c.args + QStringList{u"-o"_qs, Path(u"out.txt"_qs)}, {}, [] {

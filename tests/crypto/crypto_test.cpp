@@ -71,7 +71,7 @@ TEST(Argon2id, DeriveKeyReadsTheHeadersParameters) {
   EXPECT_EQ(ToHex(rfc, sizeof rfc), ToHex(derive(base).data(), strong::DerivedSize));
 }
 
-// The GCM specification's test case 16: AES-256, a 96-bit IV, 20 bytes of
+// Test case 16 of GCM's published vectors (McGrew and Viega): AES-256, a 96-bit IV, 20 bytes of
 // associated data and 60 of plaintext (neither a whole number of blocks).
 struct TGcmCase {
   std::vector<std::uint8_t> key = FromHex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");

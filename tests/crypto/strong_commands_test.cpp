@@ -31,11 +31,17 @@ TEST(StrongVectors, AllAreThere) {
   EXPECT_GE(refused, 16);
 }
 
+std::string NameOf(const ::testing::TestParamInfo<std::filesystem::path>& info) {
+  std::string name = info.param.stem().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
 class StrongKnownAnswer : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(StrongKnownAnswer, EncryptsToTheDigitTextWithItsSalt) {
   const TStrongVector vector = test::ReadStrongVector(GetParam());
-  if (vector.refusal != TRefusal::None || !vector.hasSalt) GTEST_SKIP() << "not an encryption of this format";
   test::TFixedSaltCrypto fixed(vector.salt);
   TCipherRequest request = Request(vector.text, vector.code, true, true);
   request.Crypto = &fixed;
@@ -48,7 +54,11 @@ TEST_P(StrongKnownAnswer, EncryptsToTheDigitTextWithItsSalt) {
   EXPECT_EQ(*outcome.Text, vector.digitText);
 }
 
-TEST_P(StrongKnownAnswer, EveryDecryptEntryGivesTheTextOrTheRefusal) {
+INSTANTIATE_TEST_SUITE_P(Files, StrongKnownAnswer, ::testing::ValuesIn(test::StrongKnownAnswerFiles()), NameOf);
+
+class StrongDecrypt : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(StrongDecrypt, EveryDecryptEntryGivesTheTextOrTheRefusal) {
   const TStrongVector vector = test::ReadStrongVector(GetParam());
   const std::u16string field = Widened(vector.digitText);
   TCodeKey key;
@@ -83,13 +93,7 @@ TEST_P(StrongKnownAnswer, EveryDecryptEntryGivesTheTextOrTheRefusal) {
   EXPECT_TRUE(Copy(*fromPacked.Text) == vector.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, StrongKnownAnswer, ::testing::ValuesIn(test::StrongVectorFiles()),
-                         [](const auto& info) {
-                           std::string name = info.param.stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, StrongDecrypt, ::testing::ValuesIn(test::StrongVectorFiles()), NameOf);
 
 TEST(StrongCommands, SameTextTwiceGivesTwoDigitTextsThatBothDecrypt) {
   const std::u16string text = u"Встречаемся в четверг.";
@@ -155,16 +159,27 @@ TEST(StrongCommands, WithoutCryptographyOrRandomBytesNothingIsWritten) {
   EXPECT_EQ(outcome.Refusal, TRefusal::StrongFailed);
 }
 
-TEST(StrongCommands, AStopDuringTheDerivationShowsNothingAndKeepsTheKey) {
-  TCodeKey key;
-  ASSERT_TRUE(EncryptCommand(Request(u"текст", u"прежний", true, true), key, {}).Text);
-  const strong::TSecretBytes before = key.Password;
-  TCommandHooks hooks;
-  hooks.Cancelled = [] { return true; };
-  const auto outcome = EncryptCommand(Request(u"текст", u"новый", true, true), key, hooks);
-  EXPECT_TRUE(outcome.Cancelled);
-  EXPECT_FALSE(outcome.Text);
-  EXPECT_EQ(key.Password, before);
+TEST(StrongCommands, AStopBeforeOrAfterTheDerivationShowsNothingAndKeepsTheKey) {
+  // The derivation itself cannot be interrupted: a stop is seen at the
+  // report before it (0) or the one after it (1).
+  for (int stopAt : {1, 2}) {
+    TCodeKey key;
+    ASSERT_TRUE(EncryptCommand(Request(u"текст", u"прежний", true, true), key, {}).Text);
+    const strong::TSecretBytes before = key.Password;
+    int reports = 0;
+    TCommandHooks hooks;
+    hooks.Cancelled = [&] { return ++reports == stopAt; };
+    const auto sealed = EncryptCommand(Request(u"текст", u"новый", true, true), key, hooks);
+    EXPECT_TRUE(sealed.Cancelled) << stopAt;
+    EXPECT_FALSE(sealed.Text) << stopAt;
+    EXPECT_EQ(key.Password, before) << stopAt;
+    reports = 0;
+    const std::u16string field = Widened(*EncryptCommand(Request(u"текст", u"", false, true), key, {}).Text);
+    const auto opened = DecryptCommand(Request(field, u"новый", true), key, hooks);
+    EXPECT_TRUE(opened.Cancelled) << stopAt;
+    EXPECT_FALSE(opened.Text) << stopAt;
+    EXPECT_EQ(key.Password, before) << stopAt;
+  }
 }
 
 }  // namespace

@@ -99,4 +99,32 @@ inline std::vector<std::filesystem::path> StrongVectorFiles() {
   return files;
 }
 
+// The first line lumetra-cli writes on standard error for a strong refusal,
+// on every system (its sentences are its own, in cli/messages.cpp).
+inline std::string StrongRefusalLine(TRefusal refusal) {
+  switch (refusal) {
+    case TRefusal::StrongWrongOrDamaged:
+      return "lumetra-cli: Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или "
+             "лишние.\n";
+    case TRefusal::StrongBeyondBounds:
+      return "lumetra-cli: Стойкий цифровой текст требует больше 1 ГиБ памяти или 10 проходов: он повреждён или "
+             "сделан не этой программой. Ключ не вычислялся.\n";
+    case TRefusal::StrongUnknownFormat:
+      return "lumetra-cli: Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой "
+             "программой.\n";
+    default:
+      return {};
+  }
+}
+
+// Those that are known answers: a text, its salt and its digit text.
+inline std::vector<std::filesystem::path> StrongKnownAnswerFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& file : StrongVectorFiles()) {
+    const TStrongVector vector = ReadStrongVector(file);
+    if (vector.refusal == TRefusal::None && vector.hasSalt) files.push_back(file);
+  }
+  return files;
+}
+
 }  // namespace lumetra::test

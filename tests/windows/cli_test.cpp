@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/text_codec.h"
+#include "tests/support/strong_vectors.h"
 #include "tests/support/vectors.h"
 #include "tests/windows/folder_test.h"
 #include "windows/win32.h"
@@ -70,6 +71,13 @@ void PutFile(const fs::path& path, const std::string& bytes) {
 }
 
 std::string Utf16File(const std::u16string& text) { return core::EncodeText(text); }
+
+std::string ExtractDigitsOf(const std::string& text) {
+  std::string digits;
+  for (const char c : text)
+    if (c >= '1' && c <= '9') digits += c;
+  return digits;
+}
 
 class CliExe : public test::TFolderTest {
  protected:
@@ -155,6 +163,56 @@ TEST_F(CliExe, EveryStoredVectorEncryptsAndDecryptsAsOnLinux) {
     EXPECT_TRUE(fromFile.out == Utf16File(vector.text)) << vector.name << ": the text from a file differs";
   }
   EXPECT_GE(whole, 11u) << "too few vectors went through files";
+}
+
+// The strong vectors: each known answer decrypts to its text, each damaged
+// one is refused with the message Linux gives; and --strong round trips
+// with other digits each time, in lumetra-cli.exe alone.
+TEST_F(CliExe, StrongDigitTextsDecryptOrAreRefusedAsOnLinux) {
+  const std::vector<fs::path> files = test::StrongVectorFiles();
+  ASSERT_GE(files.size(), 20u) << "the strong vectors were not found";
+  for (const fs::path& file : files) {
+    const test::TStrongVector vector = test::ReadStrongVector(file);
+    PutFile(In(L"code.txt"), Utf16File(vector.code));
+    PutFile(In(L"digits.txt"), vector.digitText);
+    const TRun run = Run({L"decrypt", L"--utf16", L"--code-file=code.txt", L"digits.txt"});
+    if (vector.refusal == TRefusal::None) {
+      EXPECT_EQ(run.exit, 0u) << vector.name << ": " << run.err;
+      EXPECT_TRUE(run.out == Utf16File(vector.text)) << vector.name << ": the text differs";
+      continue;
+    }
+    EXPECT_EQ(run.exit, 1u) << vector.name;
+    EXPECT_TRUE(run.out.empty()) << vector.name;
+    const std::string expected = vector.refusal == TRefusal::CheckLetters
+                                     ? "lumetra-cli: Строка " + std::to_string(vector.line)
+                                     : test::StrongRefusalLine(vector.refusal);
+    EXPECT_EQ(run.err.substr(0, expected.size()), expected) << vector.name << ": " << run.err;
+  }
+  PutFile(In(L"code.txt"), "тайный код");
+  PutFile(In(L"text.txt"), "Встречаемся в четверг.\r\n");
+  const TRun first = Run({L"encrypt", L"--strong", L"--check", L"--code-file=code.txt", L"text.txt"});
+  const TRun second = Run({L"encrypt", L"--strong", L"--code-file=code.txt", L"text.txt"});
+  ASSERT_EQ(first.exit, 0u) << first.err;
+  ASSERT_EQ(second.exit, 0u) << second.err;
+  EXPECT_NE(ExtractDigitsOf(first.out), ExtractDigitsOf(second.out));
+  for (const TRun* sealed : {&first, &second}) {
+    const TRun back = Run({L"decrypt", L"--code-file=code.txt"}, sealed->out);
+    EXPECT_EQ(back.exit, 0u) << back.err;
+    EXPECT_EQ(back.out, "Встречаемся в четверг.\r\n");
+  }
+}
+
+TEST_F(CliExe, CodeWritesANewCodeEachTime) {
+  const TRun first = Run({L"code"}), second = Run({L"code", L"-o", L"new.txt"});
+  EXPECT_EQ(first.exit, 0u) << first.err;
+  EXPECT_EQ(second.exit, 0u) << second.err;
+  EXPECT_EQ(first.out.size(), 25u);
+  EXPECT_NE(first.err.find("99 бит"), std::string::npos) << first.err;
+  const std::string written = FileBytes(In(L"new.txt"));
+  EXPECT_EQ(written.size(), 25u);
+  EXPECT_NE(written, first.out);
+  EXPECT_EQ(Run({L"code", L"-o", L"new.txt"}).exit, 2u);  // never replaced without --force
+  EXPECT_EQ(FileBytes(In(L"new.txt")), written);
 }
 
 // The refusals a script meets most, word for word and with Linux's exit codes;

@@ -1,0 +1,23 @@
+#include "cli/new_code.h"
+
+#include "cli/output.h"
+#include "core/code_generator.h"
+#include "core/system.h"
+#include "core/utf8.h"
+
+namespace lumetra::cli {
+
+int WriteNewCode(const TOptions& options) {
+  auto code = core::NewCode();
+  if (!code) return Fail(ExitUsage, msg::NoRandomBytes());
+  std::string bytes = core::Utf16ToUtf8(*code) + "\n";
+  sys::WipeMemory(code->data(), code->size() * sizeof(char16_t));
+  // `code` reads no file, so there is no input or code file to keep from being replaced.
+  const auto error = WriteOutput(options.output, options.force, {}, std::string_view(bytes));
+  sys::WipeMemory(bytes.data(), bytes.size());
+  if (error) return Fail(ExitUsage, *error);
+  Fail(ExitDone, msg::CodeStrength(core::CodeStrengthBits));
+  return ExitDone;
+}
+
+}  // namespace lumetra::cli
