@@ -1756,6 +1756,14 @@ test('a browser without WebAssembly SIMD gets the plain engine, which gives the 
     assert.equal(await encrypt(page, text, code, true), expected);
     await click(page, '#decrypt');
     assert.equal(await fieldText(page, 'text'), text);
+    // The strong format's cryptography comes with the plain engine too.
+    await page.click('#strong');
+    await click(page, '#encrypt');
+    const strong = await fieldText(page, 'text');
+    assert.match(strong, /^\r\n191919/);
+    assert.equal(cliDecrypt(putFile(Buffer.from(strong, 'latin1')), codePath), text);
+    await click(page, '#decrypt');
+    assert.equal(await fieldText(page, 'text'), text);
   } finally {
     await page.close();
   }
