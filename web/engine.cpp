@@ -45,7 +45,8 @@ struct TLastOutcome {
 };
 TLastOutcome Last;
 
-enum class TAsk { None = 0, DeriveKey = 1, Seal = 2, Open = 3 };
+// What the engine asks for; Random is answered at once, never by the worker.
+enum class TAsk { None = 0, DeriveKey = 1, Seal = 2, Open = 3, Random = 4 };
 
 // One cryptographic call of a command: what it was asked (kept to check that
 // a later run asks the same) and, once the worker has computed it, the answer.
@@ -130,14 +131,14 @@ class TAnsweredCrypto final : public strong::TStrongCrypto {
 };
 
 bool TAnsweredCrypto::RandomBytes(std::uint8_t* out, std::size_t size) {
-  if (next_ < Calls.size() && Calls[next_].Kind == TAsk::None && Calls[next_].Answer.size() == size) {
+  if (next_ < Calls.size() && Calls[next_].Kind == TAsk::Random && Calls[next_].Answer.size() == size) {
     std::memcpy(out, Calls[next_].Answer.data(), size);
     ++next_;
     return true;
   }
   Calls.resize(next_);
   if (!sys::RandomBytes(out, size)) return false;
-  Calls.push_back({TAsk::None, {}, 0, strong::TSecretBytes(out, out + size)});
+  Calls.push_back({TAsk::Random, {}, 0, strong::TSecretBytes(out, out + size)});
   ++next_;
   return true;
 }
