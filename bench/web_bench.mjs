@@ -9,7 +9,9 @@
 // drawn after the digit text is in the field; "decrypt and show" likewise.
 // The first encryption, which also derives the key, is reported apart.
 // "key" is one digit typed into the field holding the digit text, from its
-// keydown to the first frame drawn after the field took it.
+// keydown to the first frame drawn after the field took it. "strong" is the
+// strong format ("Стойкий", lumetra-cli --strong) on a short text and on the
+// long one, the code's key in force.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -51,6 +53,20 @@ const cliDecrypt = [];
 for (let i = 0; i < rounds; i++) {
   cliEncrypt.push(timedCli(['encrypt', '--force', '--code-file', codePath, '-o', digitsPath, textPath]));
   cliDecrypt.push(timedCli(['decrypt', '--code-file', codePath, '-o', join(work, `back-${i}.txt`), digitsPath]));
+}
+// The strong format ("Стойкий", --strong): a short text, where Argon2id is
+// nearly all the time, and the long one.
+const shortText = randomText(seededRandom(22), 1000);
+const strongTexts = [['1,000 units', shortText], [`${units.toLocaleString('en')} units`, text]];
+const cliStrong = {};
+for (const [name, s] of strongTexts) {
+  const path = utf16File(`strong-${s.length}.txt`, s);
+  const digits = join(work, `strong-${s.length}.digits.txt`);
+  cliStrong[name] = { encrypt: [], decrypt: [] };
+  for (let i = 0; i < rounds; i++) {
+    cliStrong[name].encrypt.push(timedCli(['encrypt', '--strong', '--force', '--code-file', codePath, '-o', digits, path]));
+    cliStrong[name].decrypt.push(timedCli(['decrypt', '--force', '--code-file', codePath, '-o', join(work, 'strong-back.txt'), digits]));
+  }
 }
 
 // --- The page.
@@ -148,7 +164,22 @@ async function measurePage(browserPath) {
         keyMs.push(await page.evaluate(() => window.keyTime));
       }
     }
+    // The strong format, with the key of the code already in force.
+    await page.click('#strong');
+    const strong = {};
+    for (const [name, s] of strongTexts) {
+      strong[name] = { encrypt: [], decrypt: [] };
+      await page.$eval('#text', (field, t) => (field.value = t), s);
+      for (let i = 0; i < rounds; i++) {
+        strong[name].encrypt.push((await command('encrypt'))[0]);
+        strong[name].decrypt.push((await command('decrypt'))[0]);
+        if (!(await page.evaluate((t) => document.getElementById('text').value === t, s)))
+          throw new Error('the page did not give the strong text back');
+      }
+    }
     const medians = {};
+    for (const [name] of strongTexts)
+      for (const direction of ['encrypt', 'decrypt']) medians[`strong ${name}.${direction}`] = median(strong[name][direction]);
     for (const direction of ['encrypt', 'decrypt'])
       for (const part of parts) medians[`${direction}.${part}`] = median(times[direction][part]);
     return { firstEncrypt: firstEncrypt[0], ...medians, key: median(keyMs), keyWorst: Math.max(...keyMs), digits };
@@ -181,6 +212,13 @@ for (const [direction, cliTimes] of [['encrypt', cliEncrypt], ['decrypt', cliDec
   rows.push(['  the field taking the result', '', ...results.map(([, r]) => ms(r[`${direction}.show`]))]);
 }
 rows.push([`key by the digit text (median of ${2 * keys}; worst)`, '', ...results.map(([, r]) => `${ms(r.key)}; ${ms(r.keyWorst)}`)]);
+for (const [name] of strongTexts)
+  for (const direction of ['encrypt', 'decrypt'])
+    rows.push([
+      `strong, ${name}: ${direction} and show`,
+      ms(median(cliStrong[name][direction])),
+      ...results.map(([, r]) => ms(r[`strong ${name}.${direction}`])),
+    ]);
 const widths = rows[0].map((_, column) => Math.max(...rows.map((row) => row[column].length)));
 for (const row of rows) console.log(row.map((cell, column) => cell.padEnd(widths[column])).join('  '));
 console.log('lumetra-cli: whole processes, files in and out; the page: from the click to the frame that shows the result;');

@@ -8,6 +8,7 @@ const code = $('code');
 const lines = $('lines');
 const groups = $('groups');
 const check = $('check');
+const strong = $('strong');
 const message = $('message');
 const progress = $('progress');
 const running = $('running');
@@ -20,6 +21,9 @@ const codeField = $('code-field');
 document.querySelector('main').hidden = false;
 
 const NotTextFile = 'Этот не текстовый файл.';
+// The size above which every program refuses a file (the engine's sentence
+// says it); the page then reads none of it.
+const MaxFileBytes = 256 * 1024 * 1024;
 const OutOfMemory = 'Не хватает памяти для этой работы. Поля не изменены.';
 const NoEngine = 'Шифр не запускается в этом браузере.';
 
@@ -46,6 +50,14 @@ function digitCount(s) {
 function say(problem, news = '') {
   message.textContent = problem;
   status.textContent = news;
+}
+
+// The version, and the fingerprint of the cipher's constants that lumetra-cli
+// --version prints too: digit texts move only between builds that show the same.
+function showVersion(constants) {
+  const version = $('version');
+  version.dataset.version ??= version.textContent;
+  if (constants) version.textContent = `${version.dataset.version}, константы шифра ${constants}`;
 }
 
 // --- The code's modified flag: the key is derived again only after an edit.
@@ -80,8 +92,10 @@ const hasSimd = (() => {
 const workerSource = () => $(hasSimd ? 'worker-source-simd' : 'worker-source').textContent;
 
 function startEngine() {
-  const source = workerSource();
-  const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+  // The strong format's cryptography (hash-wasm and WebCrypto) comes after the
+  // engine's script, which begins with its 'use strict'.
+  const source = [workerSource(), '\n', $('worker-crypto').textContent];
+  const url = URL.createObjectURL(new Blob(source, { type: 'text/javascript' }));
   const worker = new Worker(url);
   engineIsFresh = true;
   worker.ready = new Promise((resolve, reject) => {
@@ -90,6 +104,7 @@ function startEngine() {
       URL.revokeObjectURL(url);
       document.body.dataset.ready = 'true';
       document.body.dataset.engine = hasSimd ? 'simd' : 'plain';
+      showVersion(event.data.constants);
       performance.mark('engine-ready');
       resolve();
     };
@@ -152,6 +167,7 @@ async function runCommand(command) {
     lines: lines.checked,
     groups: groups.checked,
     check: check.checked,
+    strong: strong.checked,
   };
   if (engineIsFresh && !codeModified && codeOfKey !== null) {
     request.code = codeOfKey;
@@ -249,7 +265,7 @@ function startDecoder() {
         worker.onerror = () => fail(new Error(OutOfMemory));
         resolve(worker);
       } else if (reply.type === 'decoded') {
-        decoded.get(reply.id)?.resolve(reply.text);
+        decoded.get(reply.id)?.resolve(reply);
         decoded.delete(reply.id);
       } else {
         fail(new Error(OutOfMemory));
@@ -262,16 +278,22 @@ function startDecoder() {
   });
 }
 
-function decodeFile(bytes) {
+// `size` is the file's: above the limit of every program, no byte is read.
+// Asks the file worker, which answers by the request's id.
+function askDecoder(request, transfer = []) {
   decoder ??= startDecoder();
   const id = ++decodings;
   return decoder.then(
     (worker) =>
       new Promise((resolve, reject) => {
         decoded.set(id, { resolve, reject });
-        worker.postMessage({ command: 'decode', id, bytes }, [bytes.buffer]);
+        worker.postMessage({ ...request, id }, transfer);
       }),
   );
+}
+
+function decodeFile(name, bytes, size) {
+  return askDecoder({ command: 'decode', name, bytes, size }, [bytes.buffer]);
 }
 
 function encodeFile(s) {
@@ -292,12 +314,20 @@ async function loadFile(area, file) {
     say(NotTextFile);
     return;
   }
+  let reply;
   try {
-    area.value = await decodeFile(new Uint8Array(await file.arrayBuffer()));
+    const tooLarge = file.size > MaxFileBytes;
+    reply = await decodeFile(file.name, tooLarge ? new Uint8Array(0) : new Uint8Array(await file.arrayBuffer()), file.size);
   } catch (error) {
     message.textContent = `${file.name}: ${error.message}`;
     return;
   }
+  // A file the program does not read as a text changes nothing.
+  if (reply.refusal !== undefined) {
+    say(reply.refusal);
+    return;
+  }
+  area.value = reply.text;
   if (area === code) markCodeEdited();
 }
 
@@ -339,6 +369,29 @@ async function saveFile(area) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
   say('', `Сохранено в загрузки: ${name}`);
 }
+
+// "Новый код": a random code by the core's rule, put into the code field as
+// an opened code file is (the next command derives its key), and shown, so
+// that it can be written down or saved before anything is encrypted with it.
+$('new-code').addEventListener('click', async () => {
+  if (busy) return;
+  say('');
+  let reply;
+  try {
+    reply = await askDecoder({ command: 'new-code' });
+  } catch (error) {
+    say(error.message);
+    return;
+  }
+  if (reply.refusal !== undefined) {
+    say(reply.refusal);
+    return;
+  }
+  code.value = reply.text;
+  markCodeEdited();
+  setShown(codeField, true);
+  say('', `Новый код: ${counted(reply.bits, 'бит', 'бита', 'бит')} стойкости. Запишите или сохраните его: без кода шифровку не прочесть.`);
+});
 
 let fileTarget = text;
 fileInput.addEventListener('change', () => {

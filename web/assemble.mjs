@@ -1,12 +1,12 @@
 // Puts the page together into one file: the HTML with its style, its script
 // and the worker's source (engine included) inline, under a Content-Security-
 // Policy that allows exactly these inline parts and no connection at all.
-//   node assemble.mjs <web folder> <engine.js> <engine with SIMD.js> <output.html>
+//   node assemble.mjs <web folder> <engine.js> <engine with SIMD.js> <hash-wasm's argon2.umd.min.js> <version> <output.html>
 import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-const [webDir, enginePath, simdEnginePath, outputPath] = process.argv.slice(2);
+const [webDir, enginePath, simdEnginePath, argon2Path, version, outputPath] = process.argv.slice(2);
 const read = (path) => readFileSync(path, 'utf8');
 
 const hash = (s) => `'sha256-${createHash('sha256').update(s, 'utf8').digest('base64')}'`;
@@ -23,6 +23,9 @@ const put = (page, marker, s) => page.replace(marker, () => s);
 const style = read(join(webDir, 'style.css'));
 // The field comes first: the page's script finds it defined.
 const app = inlineSafe('app.js', read(join(webDir, 'field.js')) + read(join(webDir, 'app.js')));
+// The strong format's cryptography, shared by both engines' workers: the
+// page puts it in front of the engine's script when it starts a worker.
+const cryptoPart = inlineSafe('the cryptography', `${read(argon2Path)}\n${read(join(webDir, 'strong.js'))}`);
 const workerWith = (path) => inlineSafe('the worker', put(read(join(webDir, 'worker.js')), '/*ENGINE*/', read(path)));
 
 const policy = [
@@ -39,6 +42,8 @@ let page = read(join(webDir, 'page.html'));
 page = put(page, '/*CSP*/', policy);
 page = put(page, '/*STYLE*/', style);
 page = put(page, '/*APP*/', app);
+page = put(page, '/*VERSION*/', version);
+page = put(page, '/*CRYPTO*/', cryptoPart);
 page = put(page, '/*WORKER*/', workerWith(enginePath));
 page = put(page, '/*WORKER-SIMD*/', workerWith(simdEnginePath));
 writeFileSync(outputPath, page);

@@ -80,6 +80,15 @@ class TextField extends HTMLElement {
     });
     this.addEventListener('scroll', () => this.drawSoon());
     this.addEventListener('input', (event) => this.onInput(event), true);
+    // After an edit, once per frame: a digit text pasted or typed is fitted too.
+    this.addEventListener('input', () => {
+      if (this.fitPending || !this.hasAttribute('data-fit-digits')) return;
+      this.fitPending = true;
+      requestAnimationFrame(() => {
+        this.fitPending = false;
+        this.fitDigitLines();
+      });
+    });
     this.addEventListener('keydown', (event) => this.onKey(event));
     this.addEventListener('copy', (event) => this.onCopy(event, false));
     this.addEventListener('cut', (event) => this.onCopy(event, true));
@@ -100,10 +109,7 @@ class TextField extends HTMLElement {
       const width = this.clientWidth;
       if (width === this.lastWidth) return this.drawSoon();
       this.lastWidth = width;
-      this.metrics = null;
-      this.heights.fill(null);
-      for (const area of this.drawn.values()) this.fit(area);
-      this.draw();
+      if (!this.fitDigitLines()) this.relayout();
     }).observe(this);
     this.draw();
   }
@@ -131,7 +137,7 @@ class TextField extends HTMLElement {
     this.whole = s;
     this.setAllSelected(false);
     this.scrollTop = 0;
-    this.draw();
+    if (!this.fitDigitLines()) this.draw();
     if (hadFocus) this.caretTo(0, 0);
   }
 
@@ -202,6 +208,49 @@ class TextField extends HTMLElement {
     return height - this.measure().lineHeight;
   }
 
+  // Every piece laid out again: the field's width or font changed.
+  relayout() {
+    this.metrics = null;
+    this.heights.fill(null);
+    for (const area of this.drawn.values()) this.fit(area);
+    this.draw();
+  }
+
+  // A digit text in lines (70 digits, in groups of five, with check letters:
+  // at most 86 characters) is shown one line to a row, in a smaller font where
+  // the field is too narrow for its lines (a phone): wrapped, a checked line
+  // took three rows and lost the shape that a reader follows line by line.
+  // Only with the attribute data-fit-digits. True when it laid the field out again.
+  fitDigitLines() {
+    if (!this.hasAttribute('data-fit-digits')) return false;
+    const size = this.digitFontSize();
+    if (size === (this.fittedSize ?? 0)) return false;
+    this.fittedSize = size;
+    this.style.fontSize = size ? `${size}px` : '';
+    this.relayout();
+    return true;
+  }
+
+  // The font size in px that fits the digit text's longest line, or 0 for the field's own.
+  digitFontSize() {
+    const first = this.pieces[0];
+    if (!first.startsWith('\r\n')) return 0;
+    const head = first.slice(0, 1000);
+    const lines = head.split('\r\n').slice(1);
+    // The last line of the sample may be cut short, unless it ends the text.
+    if (head.length < first.length || this.pieces.length > 1) lines.pop();
+    const shown = lines.filter((line) => line !== '');
+    if (shown.length === 0 || !shown.every((line) => /^[1-9](?:[1-9 ]*[1-9])?(?: [A-Za-z]{2})?$/.test(line))) return 0;
+    const longest = Math.max(...shown.map((line) => line.length));
+    if (longest > 86) return 0;
+    const own = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+    const { charWidth } = this.measure();
+    const perPixel = charWidth / (parseFloat(getComputedStyle(this).fontSize) || own);
+    // The line and the pieces' side padding (0.4em each), with a pixel to spare.
+    const fits = Math.floor((10 * (this.clientWidth - 1)) / (longest * perPixel + 0.8)) / 10;
+    return fits >= own ? 0 : Math.max(4, fits);
+  }
+
   // --- Drawing what is on screen.
 
   measure() {
@@ -217,7 +266,7 @@ class TextField extends HTMLElement {
     const fontSize = parseFloat(style.fontSize) || 16;
     const inner = this.clientWidth - 0.8 * fontSize; // the pieces' side padding, 0.4em each
     const lineHeight = parseFloat(style.lineHeight) || 1.35 * fontSize;
-    this.metrics = { columns: Math.max(1, Math.floor(inner / charWidth)), lineHeight };
+    this.metrics = { columns: Math.max(1, Math.floor(inner / charWidth)), lineHeight, charWidth };
     return this.metrics;
   }
 

@@ -13,7 +13,7 @@ var Module = {
     postMessage({ type: 'progress', percent });
   },
   onRuntimeInitialized() {
-    postMessage({ type: 'ready' });
+    postMessage({ type: 'ready', constants: bytesAt(Module._LumetraConstants(), Module._LumetraConstantsLength()) });
   },
 };
 
@@ -49,31 +49,72 @@ function bytesAt(at, length) {
 // Where a command's time goes, for the benchmark: times on the clock the page shares.
 const now = () => performance.timeOrigin + performance.now();
 
-function runCommand(request) {
+// Copies `length` bytes out of the engine's memory.
+const bytesCopy = (at, length) => Module.HEAPU8.slice(at, at + length);
+
+// The engine's question for the strong format's cryptography, answered by
+// StrongCrypto (strong.js). Every copy of a secret made here is wiped once
+// the answer is back in the engine.
+async function answerQuestion() {
+  const kind = Module._LumetraQuestionKind();
+  const parts = [];
+  for (let i = 0; i < Module._LumetraQuestionParts(); i++)
+    parts.push(bytesCopy(Module._LumetraQuestionPart(i), Module._LumetraQuestionPartLength(i)));
+  let status = 0;
+  let answer = null;
+  try {
+    if (kind === 1) answer = await StrongCrypto.deriveKey(parts[0], parts[1]);
+    else if (kind === 2) answer = await StrongCrypto.seal(parts[0], parts[1], parts[2], parts[3]);
+    else answer = await StrongCrypto.open(parts[0], parts[1], parts[2], parts[3]);
+    if (answer === null) status = 2;
+  } catch (error) {
+    // Argon2id asks for its memory at once: a browser that cannot give it says RangeError.
+    status = error instanceof RangeError || /memory/i.test(String(error)) ? 1 : 2;
+  }
+  const at = Module._malloc(Math.max(1, answer?.length ?? 0));
+  if (answer) Module.HEAPU8.set(answer, at);
+  Module._LumetraAnswer(status, at, answer?.length ?? 0);
+  Module.HEAPU8.fill(0, at, at + (answer?.length ?? 0));
+  Module._free(at);
+  answer?.fill(0);
+  for (const part of parts) part.fill(0);
+}
+
+async function runCommand(request) {
   const timing = { arrived: now() };
   const text = putUnits(request.text);
   const code = putUnits(request.code);
   try {
-    const modified = request.codeModified ? 1 : 0;
-    const layout = (request.lines ? 1 : 0) | (request.groups ? 2 : 0) | (request.check ? 4 : 0);
+    let modified = request.codeModified ? 1 : 0;
+    const layout = (request.lines ? 1 : 0) | (request.groups ? 2 : 0) | (request.check ? 4 : 0) | (request.strong ? 8 : 0);
     let result = null;
+    let keyDerived = false;
+    let ok;
     percentShown = 0;
     timing.engineStart = now();
-    if (request.command === 'encrypt') {
-      const ok = Module._LumetraEncrypt(text, request.text.length, code, request.code.length, modified, layout);
-      timing.engineEnd = now();
-      if (ok) result = bytesAt(Module._LumetraDigits(), Module._LumetraDigitsLength());
-    } else {
-      const ok = Module._LumetraDecrypt(text, request.text.length, code, request.code.length, modified);
-      timing.engineEnd = now();
-      if (ok) result = unitsAt(Module._LumetraText(), Module._LumetraTextLength());
+    for (;;) {
+      if (request.command === 'encrypt')
+        ok = Module._LumetraEncrypt(text, request.text.length, code, request.code.length, modified, layout);
+      else ok = Module._LumetraDecrypt(text, request.text.length, code, request.code.length, modified);
+      keyDerived ||= Module._LumetraKeyDerived() === 1;
+      if (ok !== 2) break;
+      // The key this run derived is in force: the runs after it use it as it is.
+      if (keyDerived) modified = 0;
+      Module._LumetraForgetResult();
+      await answerQuestion();
+    }
+    timing.engineEnd = now();
+    if (ok === 1) {
+      result = request.command === 'encrypt'
+        ? bytesAt(Module._LumetraDigits(), Module._LumetraDigitsLength())
+        : unitsAt(Module._LumetraText(), Module._LumetraTextLength());
     }
     timing.taken = now();
     return {
       type: 'done',
       result,
       message: bytesAt(Module._LumetraMessage(), Module._LumetraMessageLength()),
-      keyDerived: Module._LumetraKeyDerived() === 1,
+      keyDerived,
       timing,
       namedLine: Module._LumetraNamedLineLength() > 0
         ? { start: Module._LumetraNamedLineStart(), length: Module._LumetraNamedLineLength() }
@@ -81,30 +122,51 @@ function runCommand(request) {
     };
   } finally {
     Module._LumetraForgetResult();
+    Module._LumetraForgetAnswers();
     freeWiped(text, request.text.length);
     freeWiped(code, request.code.length);
   }
 }
 
-// A file's bytes → the field text, by the engine's file reading.
+// A file's bytes → the field text, by the engine's file reading; or its
+// refusal, which names the file.
 function decodeFile(request) {
   const bytes = request.bytes;
   const at = Module._malloc(Math.max(1, bytes.length));
+  const name = putUnits(request.name);
   Module.HEAPU8.set(bytes, at);
   try {
-    const units = Module._LumetraDecodeFile(at, bytes.length);
-    return { type: 'decoded', id: request.id, text: unitsAt(Module._LumetraText(), units) };
+    const ok = Module._LumetraReadFile(name, request.name.length, at, bytes.length, request.size);
+    return ok === 1
+      ? { type: 'decoded', id: request.id, text: unitsAt(Module._LumetraText(), Module._LumetraTextLength()) }
+      : { type: 'decoded', id: request.id, refusal: bytesAt(Module._LumetraMessage(), Module._LumetraMessageLength()) };
   } finally {
     Module._LumetraForgetResult();
     Module.HEAPU8.fill(0, at, at + bytes.length);
     Module._free(at);
+    freeWiped(name, request.name.length);
   }
 }
 
-onmessage = (event) => {
+// "Новый код": the core's rule on the browser's random generator.
+function newCode(request) {
+  const bits = Module._LumetraNewCode();
+  try {
+    if (bits === 0) return { type: 'decoded', id: request.id, refusal: NoRandom };
+    return { type: 'decoded', id: request.id, text: unitsAt(Module._LumetraText(), Module._LumetraTextLength()), bits };
+  } finally {
+    Module._LumetraForgetResult();
+  }
+}
+const NoRandom = 'Браузер не дал случайных чисел: новый код не составлен.';
+
+onmessage = async (event) => {
   let reply;
   try {
-    reply = event.data.command === 'decode' ? decodeFile(event.data) : runCommand(event.data);
+    const command = event.data.command;
+    if (command === 'decode') reply = decodeFile(event.data);
+    else if (command === 'new-code') reply = newCode(event.data);
+    else reply = await runCommand(event.data);
   } catch (error) {
     // The engine stops only when memory runs out; this worker is then spent.
     reply = { type: 'failed', id: event.data.id, error: String(error) };

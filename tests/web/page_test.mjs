@@ -5,7 +5,7 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, truncateSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -310,6 +310,366 @@ describe('groups and check letters', () => {
   });
 });
 
+// --- The strong format.
+
+// Runs one of the strong format's cryptographic operations in a worker made
+// from the page's own copy of it (hash-wasm and strong.js), under the page's
+// Content-Security-Policy. Bytes go in and out as hex.
+function strongCrypto(page, operation, ...args) {
+  return page.evaluate(
+    (operation, args) => {
+      const harness = `
+        const fromHex = (h) => new Uint8Array((h.match(/../g) ?? []).map((x) => parseInt(x, 16)));
+        const toHex = (b) => b === null ? null : [...b].map((x) => x.toString(16).padStart(2, '0')).join('');
+        onmessage = async ({ data }) => {
+          try {
+            postMessage(toHex(await StrongCrypto[data.operation](...data.args.map(fromHex))));
+          } catch (error) {
+            postMessage('error: ' + error);
+          }
+        };`;
+      const source = document.getElementById('worker-crypto').textContent + harness;
+      const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+      return new Promise((resolve) => {
+        worker.onmessage = (event) => {
+          worker.terminate();
+          resolve(event.data);
+        };
+        worker.onerror = (event) => resolve(`error: ${event.message}`);
+        worker.postMessage({ operation, args });
+      });
+    },
+    operation,
+    args,
+  );
+}
+
+// The strong format's known-answer and damaged vectors, made by the engine
+// on libgcrypt with a fixed salt: the page's own cryptography must read each
+// as the other programs do. The sentences are the window's.
+const strongSentences = {
+  'strong-wrong-or-damaged': 'Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние.',
+  'strong-beyond-bounds':
+    'Стойкий цифровой текст требует больше 1 ГиБ памяти или 10 проходов: он повреждён или сделан не этой программой. Ключ не вычислялся.',
+  'strong-unknown-format': 'Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой программой.',
+};
+
+describe('the strong vectors, read by the page', () => {
+  const folder = join(paths.root, 'tests/vectors/strong');
+  let page;
+  before(async () => {
+    page = await openPage();
+  });
+  after(async () => page.close());
+
+  for (const name of readdirSync(folder).filter((file) => file.endsWith('.txt')).sort()) {
+    test(name, async () => {
+      const vector = readVector(join(folder, name));
+      await pasteUnits(page, 'code', vector.code);
+      await page.$eval('#text', (field, s) => (field.value = s), vector.digitText);
+      await click(page, '#decrypt');
+      if (vector.refusal === 'none') {
+        assert.equal(await message(page), '');
+        assert.equal(await fieldHex(page, 'text'), vector.text, 'decrypted text');
+        return;
+      }
+      if (vector.refusal === 'check-letters') {
+        assert.match(await message(page), new RegExp(`^Строка ${vector.line} `));
+        assert.equal(await selection(page), vector.digitText.split('\r\n')[vector.line - 1]);
+      } else {
+        assert.ok(strongSentences[vector.refusal], `a refusal the test knows: ${vector.refusal}`);
+        assert.equal(await message(page), strongSentences[vector.refusal]);
+      }
+      assert.equal(await fieldText(page, 'text'), vector.digitText, 'the text field is kept');
+    });
+  }
+});
+
+const StrongRefused = strongSentences['strong-wrong-or-damaged'];
+
+describe('the strong format', () => {
+  let page;
+  before(async () => {
+    page = await openPage();
+  });
+  after(async () => page.close());
+
+  const setOptions = async (options) => {
+    for (const id of ['lines', 'groups', 'check', 'strong'])
+      if ((await page.$eval(`#${id}`, (box) => box.checked)) !== !!options[id]) await page.click(`#${id}`);
+  };
+  const strongEncrypt = async (text, code, options = {}) => {
+    await setField(page, 'code', code);
+    // A lone CR cannot be typed: it comes in as a file or a decryption puts it.
+    if (/\r(?!\n)/.test(text)) await page.$eval('#text', (field, s) => (field.value = s), text);
+    else await setField(page, 'text', text);
+    await setOptions({ ...options, strong: true });
+    await click(page, '#encrypt');
+    assert.equal(await message(page), '');
+    return fieldText(page, 'text');
+  };
+
+  // Expected values from libgcrypt 1.10, the library of the other programs.
+  // The header is the format's: version, flags, passes, log2 of the memory
+  // in KiB, lanes, salt. hash-wasm takes no associated data, so RFC 9106
+  // §5.3's inputs are given without its secret and associated data.
+  const rfcPassword = '01'.repeat(32);
+  const rfcHeader = `01000305${'04'}${'02'.repeat(16)}`;
+  const derivations = [
+    { name: "RFC 9106 §5.3's password and salt, 3 passes, 32 KiB, 4 lanes", password: rfcPassword, header: rfcHeader,
+      derived: '5b038bac9d08fcc7b4cad140b1e56d8a84139801cdb29873bb49a07d8a552cf18f47a817c4a8345b74a89bbe' },
+    { name: 'the parameters the page writes: 3 passes, 64 MiB, 1 lane',
+      password: Buffer.from('password').toString('hex'), header: `0100031001${Buffer.from('somesaltsomesalt').toString('hex')}`,
+      derived: 'ad225be5207cc9484bf367ed7ee66330868586a684fb93c61bc57f7653b9027938196e106247a1120aef5d3c' },
+  ];
+  for (const d of derivations) {
+    test(`Argon2id through hash-wasm gives libgcrypt's key and nonce: ${d.name}`, async () => {
+      assert.equal(await strongCrypto(page, 'deriveKey', d.password, d.header), d.derived);
+    });
+  }
+
+  // NIST's GCM test cases 14 (AES-256, zero key and IV, 16 zero bytes) and
+  // 16 (AES-256 with associated data, 60 bytes).
+  const gcm = [
+    { name: 'NIST test case 14', key: '00'.repeat(32), nonce: '00'.repeat(12), aad: '', plain: '00'.repeat(16),
+      sealed: 'cea7403d4d606b6e074ec5d3baf39d18' + 'd0d1c8a799996bf0265b98b5d48ab919' },
+    { name: 'NIST test case 16', key: 'feffe9928665731c6d6a8f9467308308'.repeat(2), nonce: 'cafebabefacedbaddecaf888',
+      aad: 'feedfacedeadbeeffeedfacedeadbeefabaddad2',
+      plain: 'd9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b39',
+      sealed: '522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f662' +
+        '76fc6ece0f4e1768cddf8853bb2d551b' },
+  ];
+  for (const c of gcm) {
+    test(`AES-256-GCM through WebCrypto: ${c.name} sealed, opened, and refused once changed`, async () => {
+      assert.equal(await strongCrypto(page, 'seal', c.key, c.nonce, c.aad, c.plain), c.sealed);
+      assert.equal(await strongCrypto(page, 'open', c.key, c.nonce, c.aad, c.sealed), c.plain);
+      const flip = (hex, at) => hex.slice(0, at) + (parseInt(hex[at], 16) ^ 1).toString(16) + hex.slice(at + 1);
+      assert.equal(await strongCrypto(page, 'open', c.key, c.nonce, c.aad, flip(c.sealed, 0)), null, 'ciphertext changed');
+      assert.equal(await strongCrypto(page, 'open', c.key, c.nonce, c.aad, flip(c.sealed, c.sealed.length - 1)), null, 'tag changed');
+      assert.equal(await strongCrypto(page, 'open', c.key, c.nonce, `${c.aad}00`, c.sealed), null, 'associated data changed');
+    });
+  }
+
+  const texts = [
+    { name: 'Cyrillic and Latin letters', text: 'Встречаемся в среду. Meet on Wednesday.' },
+    { name: 'surrogate pairs and every line break', text: 'Ключ 🔑\r\nи замок 🔒\u2029конец' },
+    // A lone surrogate cannot be UTF-8: the payload is then UTF-16LE.
+    { name: 'a lone surrogate and a lone CR', text: 'до \ud800 после\rи \udfff' },
+    { name: 'a text over several field pieces', text: randomText(seededRandom(27), 20000) },
+  ];
+  for (const t of texts) {
+    test(`${t.name}: two encryptions differ, and both decrypt unit for unit`, async () => {
+      const first = await strongEncrypt(t.text, 'стойкий код', { lines: true });
+      assert.match(first, /^\r\n191919/);
+      assert.equal(await status(page), `Зашифровано: ${digitCount(first)}`);
+      const second = await strongEncrypt(t.text, 'стойкий код', { lines: true });
+      assert.notEqual(second, first);
+      for (const digits of [first, second]) {
+        await setOptions({});
+        await setField(page, 'text', digits);
+        await click(page, '#decrypt');
+        assert.equal(await message(page), '');
+        assert.equal(await fieldText(page, 'text'), t.text);
+      }
+    });
+  }
+
+  // A text is a text, whatever made it: the page's strong digit texts in
+  // lumetra-cli (libgcrypt), and lumetra-cli's in the page.
+  const across = [
+    { name: 'two Russian lines, lines of 70', text: 'Встреча в среду, в 10:00.\r\nВозьми ключи от архива.', options: { lines: true } },
+    { name: 'a lone surrogate, groups and check letters', text: 'до \udbff после\r\nи 🔑 «ё»', options: { groups: true, check: true } },
+    { name: 'a longer random text, groups on one line', text: randomText(seededRandom(53), 5000), options: { groups: true } },
+  ];
+  for (const c of across) {
+    test(`${c.name}: from the page into lumetra-cli, and from lumetra-cli --strong into the page`, async () => {
+      const code = 'общий код страницы и программы';
+      const codePath = utf16File(code);
+      const flags = Object.keys(c.options).map((option) => `--${option}`);
+      const fromPage = await strongEncrypt(c.text, code, c.options);
+      assert.equal(cliDecrypt(putFile(Buffer.from(fromPage, 'latin1')), codePath), c.text);
+      const fromCli = cli(['encrypt', '--strong', ...flags, '--code-file', codePath, utf16File(c.text)]).toString('latin1');
+      assert.match(fromCli, /^\r\n19191/);
+      await setOptions({});
+      await setField(page, 'text', 'прежний текст');
+      await page.$eval('#text', (field, s) => (field.value = s), fromCli);
+      await click(page, '#decrypt');
+      assert.equal(await message(page), '');
+      assert.equal(await fieldText(page, 'text'), c.text);
+      // Both lay the digits out alike: the layouts are the engine's.
+      const shape = (digits) => digits.replace(/[1-9]/g, '1').replace(/[A-Z]{2}/g, 'AA');
+      assert.equal(shape(fromCli), shape(fromPage));
+    });
+  }
+
+  test('a Russian letter takes far fewer digits than in the window cipher', async () => {
+    const text = 'ж'.repeat(1000);
+    const digits = (await strongEncrypt(text, 'код')).replace(/[^1-9]/g, '');
+    // 2 bytes a letter and 37 around them: the marker, 21 digits per 8 bytes,
+    // 13 for the last 5.
+    assert.equal(2000 + 37, 254 * 8 + 5);
+    assert.equal(digits.length, 6 + 254 * 21 + 13);
+    assert.ok(digits.length < 8 * text.length * 0.7);
+  });
+
+  test('groups and check letters lay out the strong digits as they lay out the window cipher\'s', async () => {
+    const text = randomText(seededRandom(41), 300);
+    const digits = await strongEncrypt(text, 'код раскладки', { groups: true, check: true });
+    const lines = digits.slice(2).split('\r\n').filter((line) => line !== '');
+    assert.ok(lines.length > 3);
+    for (const line of lines) assert.match(line, /^(\d{5} )*\d{1,5} [AEFKMRTUWX]{2}$/);
+    await setOptions({});
+    await click(page, '#decrypt');
+    assert.equal(await fieldText(page, 'text'), text);
+  });
+
+  test('a wrong code and every damage give one message and leave the fields as they were', async () => {
+    const text = 'Сверка по четвергам, в 18:30, у северного входа. Не опаздывать.';
+    const digits = await strongEncrypt(text, 'верный код', { lines: true });
+    const lines = digits.split('\r\n');
+    assert.ok(lines.length >= 5, `${lines.length} lines`);
+    const body = digits.slice(2);
+    // Where the digits change: in the sealed bytes, away from the marker and the header.
+    const at = body.indexOf('\r\n', 140) - 20;
+    const other = (d) => (d === '9' ? '1' : String(+d + 1));
+    const swapAt = [...Array(40).keys()].map((i) => at + i).find((i) => /\d/.test(body[i]) && /\d/.test(body[i + 1]) && body[i] !== body[i + 1]);
+    const damages = [
+      { name: 'a wrong code', digits, code: 'неверный код' },
+      { name: 'one digit changed', digits: `\r\n${body.slice(0, at)}${other(body[at])}${body.slice(at + 1)}` },
+      { name: 'two digits swapped', digits: `\r\n${body.slice(0, swapAt)}${body[swapAt + 1]}${body[swapAt]}${body.slice(swapAt + 2)}` },
+      { name: 'one digit lost', digits: `\r\n${body.slice(0, at)}${body.slice(at + 1)}` },
+      { name: 'one digit added', digits: `\r\n${body.slice(0, at)}5${body.slice(at)}` },
+      { name: 'a line lost', digits: [...lines.slice(0, 3), ...lines.slice(4)].join('\r\n') },
+      { name: 'the text cut short', digits: digits.slice(0, -30) },
+      // The count of digits still fits whole blocks: only the tag can tell.
+      { name: 'a whole block of 21 digits lost', digits: digits.replace(/(\d(\r\n)?){21}$/, '') },
+    ];
+    for (const damage of damages) {
+      await setField(page, 'code', damage.code ?? 'верный код');
+      await setField(page, 'text', damage.digits);
+      await click(page, '#decrypt');
+      assert.equal(await message(page), StrongRefused, damage.name);
+      assert.equal(await fieldText(page, 'text'), damage.digits, `${damage.name}: the text field`);
+      assert.equal(await fieldText(page, 'code'), damage.code ?? 'верный код', `${damage.name}: the code field`);
+    }
+    // Nothing of this left a state behind: the right code and digits decrypt.
+    await setField(page, 'code', 'верный код');
+    await setField(page, 'text', digits);
+    await click(page, '#decrypt');
+    assert.equal(await fieldText(page, 'text'), text);
+  });
+
+  test('with check letters the damaged line is named, and selected', async () => {
+    const digits = await strongEncrypt(randomText(seededRandom(43), 200), 'код строк', { check: true });
+    const lines = digits.split('\r\n');
+    lines[3] = lines[3].replace(/^(\d{4})(\d)/, (all, before, digit) => before + (digit === '9' ? '1' : String(+digit + 1)));
+    await setOptions({});
+    await setField(page, 'text', lines.join('\r\n'));
+    await click(page, '#decrypt');
+    assert.equal(await message(page), 'Строка 4 (считая первую, пустую строку): цифры не сходятся с контрольными буквами. Проверьте цифры этой строки.');
+    assert.equal(await selection(page), lines[3]);
+  });
+
+  test('the key rule holds: after "очистить" the last code serves, and Esc during the derivation changes nothing', async () => {
+    const text = 'Ключ остаётся в силе';
+    await strongEncrypt(text, 'первый код');
+    await page.click('#code-field [data-clear]');
+    await setField(page, 'text', text);
+    await click(page, '#encrypt');
+    assert.equal(await message(page), '');
+    const digits = await fieldText(page, 'text');
+    assert.match(digits, /^\r\n191919/);
+    // A new code, stopped while its key is derived: the first stays in force.
+    await setField(page, 'code', 'второй код');
+    await setField(page, 'text', text);
+    await page.click('#encrypt');
+    await page.waitForFunction(() => document.body.classList.contains('busy'));
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.body.classList.contains('busy'));
+    assert.equal(await status(page), 'Остановлено. Поля не изменены.');
+    assert.equal(await fieldText(page, 'text'), text);
+    await page.click('#code-field [data-clear]');
+    await setOptions({});
+    await setField(page, 'text', digits);
+    await click(page, '#decrypt');
+    assert.equal(await message(page), '');
+    assert.equal(await fieldText(page, 'text'), text);
+  });
+
+  test('the page stays responsive while the key is derived', async () => {
+    await setField(page, 'code', 'код отзывчивости');
+    await setField(page, 'text', 'текст');
+    await setOptions({ strong: true });
+    // Frames drawn during the command: a frozen page draws none.
+    const frames = await page.evaluate(async () => {
+      let count = 0;
+      let running = true;
+      const tick = () => {
+        count += 1;
+        if (running) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      document.getElementById('encrypt').click();
+      await new Promise((resolve) => {
+        new MutationObserver((records, observer) => {
+          if (!document.body.classList.contains('busy')) {
+            observer.disconnect();
+            resolve();
+          }
+        }).observe(document.body, { attributes: true });
+      });
+      running = false;
+      return count;
+    });
+    assert.ok(frames >= 5, `${frames} frames drawn while encrypting`);
+    assert.match(await fieldText(page, 'text'), /^\r\n191919/);
+  });
+});
+
+// --- "Новый код".
+
+describe('"Новый код"', () => {
+  // 31 symbols without look-alikes (no 0, o, 1, l, i), 20 of them in groups of four.
+  const alphabet = '23456789abcdefghjkmnpqrstuvwxyz';
+  const shape = new RegExp(`^[${alphabet}]{4}( [${alphabet}]{4}){4}$`);
+  const bits = Math.floor(20 * Math.log2(alphabet.length));
+
+  test('puts a random code into the code field, says its strength, and the next command uses it', async () => {
+    const page = await openPage();
+    const codes = [];
+    for (let i = 0; i < 3; i++) {
+      await page.click('#new-code');
+      await page.waitForFunction((n) => document.getElementById('status').textContent.startsWith('Новый код') && document.getElementById('code').value !== n, {}, codes.at(-1) ?? '');
+      codes.push(await fieldText(page, 'code'));
+      assert.match(codes.at(-1), shape);
+      assert.equal(await status(page), `Новый код: ${bits} бит стойкости. Запишите или сохраните его: без кода шифровку не прочесть.`);
+    }
+    assert.equal(new Set(codes).size, codes.length, `three codes drawn: ${codes}`);
+    // lumetra-cli code draws by the same rule and says the same strength.
+    const run = spawnSync(paths.cli, ['code']);
+    assert.equal(run.status, 0);
+    assert.match(run.stdout.toString().trim(), shape);
+    assert.match(run.stderr.toString(), new RegExp(`: ${bits} бит`));
+    // As a code opened from a file: the key of the code shown is derived.
+    const text = 'Текст под новым кодом';
+    await setField(page, 'text', text);
+    await click(page, '#encrypt');
+    assert.equal(await fieldText(page, 'text'), cliEncrypt(utf16File(text), utf16File(codes.at(-1))));
+    await page.close();
+  });
+
+  test('on a phone the new code is shown, not dots', async () => {
+    const page = await openPage({ width: 360, height: 720, isMobile: true, hasTouch: true });
+    const look = () => page.$eval('#code textarea', (area) => getComputedStyle(area).getPropertyValue('-webkit-text-security') || 'none');
+    assert.equal(await look(), 'disc');
+    await page.tap('#new-code');
+    await page.waitForFunction(() => document.getElementById('code').value !== '');
+    assert.match(await fieldText(page, 'code'), shape);
+    assert.equal(await look(), 'none');
+    await page.close();
+  });
+});
+
 // --- Refusals and the key.
 
 describe('refusals and the key', () => {
@@ -540,6 +900,48 @@ describe('files', () => {
     assert.deepEqual(Buffer.from(picked[0].chunks), utf16le(text));
     assert.deepEqual(Buffer.from(picked[1].chunks), utf16le('код в файл'));
   });
+
+  // Refused as lumetra-cli and the windows refuse them: named, the field kept.
+  const refusedFiles = [
+    {
+      name: 'a UTF-16 file whose last byte is half a unit',
+      make: (path) => writeFileSync(path, Buffer.from([0xff, 0xfe, 0x68, 0x00, 0x69])),
+      message: (name) => new RegExp(`^Файл «${name}» — не текст: он записан в UTF-16, а последний байт \\(байт 4\\) — половина знака`),
+    },
+    {
+      name: 'a file over 256 MiB',
+      // Sparse: it takes no room on the disk, and the page must not read it.
+      make: (path) => {
+        writeFileSync(path, '');
+        truncateSync(path, 256 * 1024 * 1024 + 1);
+      },
+      // lumetra-cli's own sentence, which names the path where the page can name the file only.
+      message: (name, path) => {
+        const run = spawnSync(paths.cli, ['encrypt', '--code-file', utf16File('код'), path]);
+        assert.equal(run.status, 2);
+        return run.stderr.toString().trim().replace(/^lumetra-cli: /, '').replace(path, name);
+      },
+    },
+  ];
+  for (const f of refusedFiles) {
+    test(`${f.name} is refused with a sentence naming it, and nothing changes`, async () => {
+      const name = `отказ-${fileCount++}.txt`;
+      const path = join(work, name);
+      f.make(path);
+      for (const field of ['text', 'code']) {
+        await setField(page, field, 'как было');
+        await page.$eval('#message', (element) => (element.textContent = ''));
+        const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(`#${field}-field [data-open]`)]);
+        await chooser.accept([path]);
+        await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+        const expected = f.message(name, path);
+        if (typeof expected === 'string') assert.equal(await message(page), expected);
+        else assert.match(await message(page), expected);
+        assert.equal(await fieldText(page, field), 'как было');
+      }
+      rmSync(path);
+    });
+  }
 
   test('opening refuses what a drop refuses, with the same message', async () => {
     await setField(page, 'text', 'как было');
@@ -1042,6 +1444,66 @@ describe('keys, status and double clicks', () => {
     assert.ok((await fieldText(page, 'text')) === before);
   });
 
+  // The engine names the line and gives its place in the field's text: a
+  // break the field may or may not show as one (U+2029, and the noncharacters
+  // U+FDD0 and U+FDD1) in an earlier line must not move the selection.
+  for (const [name, unit] of [['U+2029', '\u2029'], ['U+FDD0', '\ufdd0'], ['U+FDD1', '\ufdd1']]) {
+    test(`the named line is selected when an earlier line holds ${name}`, async () => {
+      await setField(page, 'code', 'код разделителя');
+      await setField(page, 'text', randomText(seededRandom(13), 120));
+      await page.click('#check');
+      await click(page, '#encrypt');
+      await page.click('#check');
+      const lines = `Иван, [16.12.2025 12:45]${unit}вторая часть${unit}третья${(await fieldText(page, 'text'))}`.split('\r\n');
+      const damaged = lines.length - 2;
+      lines[damaged] = lines[damaged].replace(/^(\d{3})(\d)/, (all, before, digit) => before + (digit === '9' ? '1' : String(+digit + 1)));
+      const text = lines.join('\r\n');
+      await page.$eval('#text', (field, s) => (field.value = s), text);
+      await click(page, '#decrypt');
+      const cli = spawnSync(paths.cli, ['decrypt', '--code-file', utf16File('код разделителя'), utf16File(text)]);
+      assert.equal(cli.status, 1);
+      assert.equal(await message(page), cli.stderr.toString().trim().split('\n')[0].replace(/^lumetra-cli: /, ''));
+      assert.match(await message(page), /^Строка \d+/);
+      assert.equal(await selection(page), lines[damaged]);
+      assert.equal(await fieldText(page, 'text'), text);
+    });
+  }
+
+  test('a code of 20,000,000 units is derived in the worker: the page keeps drawing, and Esc stops it', async () => {
+    const text = 'Ключ длинного кода';
+    await setField(page, 'code', 'прежний код');
+    await setField(page, 'text', text);
+    await click(page, '#encrypt');
+    const expected = await fieldText(page, 'text');
+    await page.$eval('#code', (field) => {
+      field.value = 'абвгдежзий'.repeat(2_000_000);
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await setField(page, 'text', text);
+    // Frames drawn while the key is derived: a frozen page draws none.
+    const frames = await page.evaluate(async () => {
+      let count = 0;
+      const tick = () => {
+        count += 1;
+        if (document.body.classList.contains('busy')) requestAnimationFrame(tick);
+      };
+      document.getElementById('encrypt').click();
+      requestAnimationFrame(tick);
+      while (count < 30 && document.body.classList.contains('busy')) await new Promise((resolve) => setTimeout(resolve, 20));
+      return count;
+    });
+    assert.ok(frames >= 30, `${frames} frames drawn while the key was derived`);
+    assert.equal(await page.evaluate(() => document.body.classList.contains('busy')), true, 'still deriving');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => !document.body.classList.contains('busy'));
+    assert.equal(await status(page), 'Остановлено. Поля не изменены.');
+    assert.equal(await fieldText(page, 'text'), text);
+    // The long code never came into force.
+    await page.click('#code-field [data-clear]');
+    await click(page, '#encrypt');
+    assert.equal(await fieldText(page, 'text'), expected);
+  });
+
   test('a line named by its check letters is selected and scrolled into view', async () => {
     await setField(page, 'code', 'код контроля');
     await page.$eval('#text', (field, s) => (field.value = s), randomText(seededRandom(9), 300000));
@@ -1118,6 +1580,13 @@ describe('accessibility', () => {
   });
 });
 
+test('the page shows the version and the cipher constants lumetra-cli --version gives', async () => {
+  const [, version, constants] = cli(['--version']).toString().match(/^lumetra-cli (\S+) \(cipher constants (\w+)\)/);
+  const page = await openPage();
+  assert.equal(await page.$eval('#version', (element) => element.textContent), `Lumetra ${version}, константы шифра ${constants}`);
+  await page.close();
+});
+
 test('without JavaScript the page says that it needs it, and shows no control that would do nothing', async () => {
   const plain = await launchBrowser(paths, { withoutScript: true });
   try {
@@ -1169,6 +1638,51 @@ describe('layout', () => {
     assert.equal(await codeLook(), 'disc');
     await page.close();
   });
+
+  // On a phone a digit text in lines keeps one line to a row, in a smaller
+  // font, and the text field takes most of the screen.
+  for (const width of [360, 320]) {
+    test(`a phone ${width} px wide: each line of a laid-out digit text fits one row, and the text field has the room`, async () => {
+      const page = await openPage({ width, height: 2 * width, isMobile: true, hasTouch: true });
+      const text = randomText(seededRandom(width), 200);
+      for (const options of [{ check: true }, { lines: true, groups: true }, { groups: true, check: true }]) {
+        for (const id of ['lines', 'groups', 'check'])
+          if ((await page.$eval(`#${id}`, (box) => box.checked)) !== !!options[id]) await page.tap(`#${id}`);
+        await setField(page, 'code', 'код телефона');
+        await setField(page, 'text', text);
+        await page.tap('#encrypt');
+        await page.waitForFunction(() => !document.body.classList.contains('busy') && /^\r\n\d/.test(document.getElementById('text').value));
+        const shown = await page.evaluate(() => {
+          const area = document.querySelector('#text textarea');
+          const style = getComputedStyle(area);
+          // The widest line as the browser draws it in the field's font.
+          const probe = document.createElement('span');
+          probe.style.cssText = `position:absolute;white-space:pre;font:${style.fontSize} ${style.fontFamily}`;
+          document.body.append(probe);
+          let widest = 0;
+          for (const line of area.value.split('\n')) {
+            probe.textContent = line;
+            widest = Math.max(widest, probe.getBoundingClientRect().width);
+          }
+          probe.remove();
+          const room = area.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+          return { widest, room, fontSize: parseFloat(style.fontSize), field: document.getElementById('text').getBoundingClientRect().height };
+        });
+        const layout = Object.keys(options).join(' and ');
+        assert.ok(shown.widest <= shown.room, `${layout}: a line ${shown.widest} px wide in ${shown.room} px`);
+        assert.ok(shown.fontSize < 16 && shown.fontSize >= 4, `${layout}: font ${shown.fontSize} px`);
+        // Before, the field had about 80 px of 640 (three and a half rows).
+        assert.ok(shown.field >= (2 * width) / 3, `${layout}: text field ${shown.field} px of ${2 * width}`);
+        assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width);
+      }
+      // A text that is not a digit text keeps the field's own font, and so
+      // does the digit text once it is decrypted.
+      await click(page, '#decrypt');
+      assert.equal(await fieldText(page, 'text'), text);
+      assert.equal(await page.$eval('#text textarea', (area) => getComputedStyle(area).fontSize), '16px');
+      await page.close();
+    });
+  }
 
   test('the fields grow with the window', async () => {
     const heights = [];
@@ -1242,6 +1756,14 @@ test('a browser without WebAssembly SIMD gets the plain engine, which gives the 
     assert.equal(await encrypt(page, text, code, true), expected);
     await click(page, '#decrypt');
     assert.equal(await fieldText(page, 'text'), text);
+    // The strong format's cryptography comes with the plain engine too.
+    await page.click('#strong');
+    await click(page, '#encrypt');
+    const strong = await fieldText(page, 'text');
+    assert.match(strong, /^\r\n191919/);
+    assert.equal(cliDecrypt(putFile(Buffer.from(strong, 'latin1')), codePath), text);
+    await click(page, '#decrypt');
+    assert.equal(await fieldText(page, 'text'), text);
   } finally {
     await page.close();
   }
@@ -1283,7 +1805,23 @@ describe('speed (reported, not asserted)', () => {
       assert.equal(await fieldText(page, 'text'), text);
       rounds.push({ encryptMs, decryptMs, bothMs: encryptMs + decryptMs, workerMs: encryptWorkerMs + decryptWorkerMs });
     }
+    // The strong format: the derivation (Argon2id, 64 MiB, 3 passes) dominates a short text.
+    await page.click('#strong');
+    const strongRounds = [];
+    for (const length of [1000, 100000]) {
+      const strongText = randomText(seededRandom(length), length);
+      await setField(page, 'text', strongText);
+      for (let i = 0; i < 3; i++) {
+        const encryptMs = await timed('#encrypt');
+        await page.click('#strong');
+        const decryptMs = await timed('#decrypt');
+        await page.click('#strong');
+        assert.equal(await fieldText(page, 'text'), strongText);
+        strongRounds.push({ length, encryptMs, decryptMs });
+      }
+    }
     await page.close();
+    const strongMs = (length, key) => Math.round(median(strongRounds.filter((r) => r.length === length).map((r) => r[key])));
     const ms = (key) => Math.round(median(rounds.map((r) => r[key])));
     const report = {
       'page open, load to engine ready (ms, median of 3)': Math.round(median(opens)),
@@ -1292,6 +1830,8 @@ describe('speed (reported, not asserted)', () => {
       'decrypt (ms, median of 3)': ms('decryptMs'),
       'encrypt + decrypt (ms, median of 3)': ms('bothMs'),
       'of which in the worker (ms, median of 3)': ms('workerMs'),
+      'strong, 1,000 units: encrypt, decrypt (ms, medians of 3)': [strongMs(1000, 'encryptMs'), strongMs(1000, 'decryptMs')],
+      'strong, 100,000 units: encrypt, decrypt (ms, medians of 3)': [strongMs(100000, 'encryptMs'), strongMs(100000, 'decryptMs')],
     };
     t.diagnostic(JSON.stringify(report));
     console.log('speed of the page, 100,000 units:', report);
