@@ -1,7 +1,12 @@
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "cipher/cipher.h"
 #include "cipher/run_parts.h"
+#include "cipher/threads.h"
 
 namespace lumetra {
 namespace {
@@ -15,34 +20,55 @@ std::optional<std::u16string_view> DecryptPackedInPlace(char* packed, std::size_
   // Checked after unscrambling: a count that encryption cannot give reads as a wrong code.
   if (count % 4 != 0) return std::nullopt;
   const std::size_t byteCount = count / 4;
-  detail::TChunkMixer mixer(key, byteCount);
-  std::array<std::uint8_t, ChunkBytes> chunk{};
-  int j = SelectionStart;
-  const auto* in = reinterpret_cast<const std::uint8_t*>(packed);
+  const std::size_t chunks = (byteCount + ChunkBytes - 1) / ChunkBytes;
+  const std::vector<detail::TChunkStart> starts = detail::ChunkStarts(key, chunks, byteCount);
+  const auto* const in = reinterpret_cast<const std::uint8_t*>(packed);
   // Byte i of the text goes to byte i of the memory, which its two packed
   // bytes at 2 i have already left behind: the text takes the place of the
-  // digits it came from.
-  char* text = packed;
+  // digits it came from. So chunk c is written only once the chunk whose
+  // digits lie there, c / 2, has been read; the threads take the chunks in
+  // order, so that chunk is always taken first, and chunk 0 waits for nothing.
+  std::unique_ptr<std::atomic<bool>[]> read(new std::atomic<bool>[chunks]);
+  for (std::size_t c = 0; c < chunks; ++c) read[c].store(false, std::memory_order_relaxed);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> damaged{false};
+  auto decode = [&](std::size_t, std::size_t to) {
+    detail::TChunkMixer mixer(key, byteCount);
+    std::array<std::uint8_t, ChunkBytes> chunk{};
+    // The next chunk of the round, never one past it: the next round starts where this one ends.
+    auto take = [&](std::size_t& c) {
+      c = next.load();
+      while (c < to && !next.compare_exchange_weak(c, c + 1)) {
+      }
+      return c < to;
+    };
+    for (std::size_t c; !damaged.load(std::memory_order_relaxed) && take(c);) {
+      const std::size_t first = c * ChunkBytes;
+      const std::size_t n = std::min<std::size_t>(ChunkBytes, byteCount - first);
+      int j = starts[c].selection;
+      const bool found = detail::DecodePackedChunk(key, in + 2 * first, n, j, chunk.data());
+      read[c].store(true, std::memory_order_release);
+      if (!found) {
+        damaged.store(true, std::memory_order_relaxed);
+        break;
+      }
+      mixer.Seek(starts[c].mix);
+      mixer.Mix(chunk.data(), n);
+      while (!read[c / 2].load(std::memory_order_acquire)) std::this_thread::yield();
+      // An odd last byte has been decoded and checked but carries no unit.
+      std::memcpy(packed + first, chunk.data(), n & ~std::size_t{1});
+    }
+    SecureWipe(chunk.data(), chunk.size());
+  };
   const detail::TProgressSpan decoding{&progress, UnscatterShare, 1};
-  for (std::size_t first = 0; first < byteCount; first += ChunkBytes) {
-    const std::size_t n = std::min<std::size_t>(ChunkBytes, byteCount - first);
-    j = detail::ReflectSelection(key, j);
-    if (!detail::DecodePackedChunk(key, in, n, j, chunk.data())) {
-      // The chunks before damaged digits were real text.
-      SecureWipe(packed, first);
-      SecureWipe(chunk.data(), chunk.size());
-      return std::nullopt;
-    }
-    in += 2 * n;
-    mixer.Mix(chunk.data(), n);
-    decoding.Report(first + n, byteCount);
-    // An odd last byte has been decoded and checked but carries no unit.
-    for (std::size_t u = 0; u < n / 2; ++u) {
-      const auto unit = static_cast<char16_t>(chunk[2 * u] | (chunk[2 * u + 1] << 8));
-      std::memcpy(text + first + 2 * u, &unit, sizeof unit);
-    }
+  detail::ForChunkRounds(chunks, decode, [&](std::size_t done) {
+    if (!damaged.load()) decoding.Report(std::min(done * ChunkBytes, byteCount), byteCount);
+  }, true);
+  if (damaged.load()) {
+    // The chunks before the damaged digits were real text, and others may have been written after them.
+    SecureWipe(packed, byteCount);
+    return std::nullopt;
   }
-  SecureWipe(chunk.data(), chunk.size());
   return std::u16string_view(reinterpret_cast<const char16_t*>(packed), byteCount / 2);
 }
 

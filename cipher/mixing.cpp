@@ -3,6 +3,7 @@
 
 #include "cipher/cipher.h"
 #include "cipher/run_parts.h"
+#include "cipher/threads.h"
 
 namespace lumetra {
 namespace {
@@ -85,6 +86,47 @@ void TChunkMixer::Mix(std::uint8_t* bytes, std::size_t n) {
   }
   for (std::size_t i = 0; i < n; ++i) bytes[i] ^= mask_[i];
   state_ = cachedTo_;
+}
+
+std::vector<TChunkStart> ChunkStarts(const TCodeKey& key, std::size_t chunks, std::size_t totalBytes) {
+  std::vector<TChunkStart> starts(chunks);
+  TMixState state = StartMixState(key);
+  const int repeat = RepeatCount(totalBytes);
+  int j = SelectionStart;
+  for (std::size_t c = 0; c < chunks; ++c) {
+    j = ReflectSelection(key, j);
+    starts[c] = {state, j};
+    // The steps do not depend on the bytes: walking them over no bytes moves
+    // the state exactly as mixing a chunk does.
+    MixChunk(nullptr, 0, state, repeat, key);
+    const std::size_t bytes = std::min<std::size_t>(ChunkBytes, totalBytes - c * ChunkBytes);
+    j += static_cast<int>(2 * bytes);
+  }
+  return starts;
+}
+
+namespace {
+// Chunks a thread takes at least (about 100 KB of text), and chunks per
+// thread in a round between two progress reports.
+constexpr std::size_t LeastChunksPerThread = 8;
+constexpr std::size_t ChunksPerRound = 16;
+}  // namespace
+
+void ForChunkRounds(std::size_t chunks, const std::function<void(std::size_t, std::size_t)>& code,
+                    const std::function<void(std::size_t)>& afterChunk, bool wholeRound) {
+  const int threads = ThreadsFor(chunks, LeastChunksPerThread);
+  const std::size_t round = threads == 1 ? 1 : ChunksPerRound * static_cast<std::size_t>(threads);
+  for (std::size_t first = 0; first < chunks; first += round) {
+    const std::size_t count = std::min(round, chunks - first);
+    const int parts = std::min<int>(threads, static_cast<int>(count));
+    RunParts(parts, [&](int part) {
+      if (wholeRound)
+        code(first, first + count);
+      else
+        code(first + PartBegin(count, parts, part), first + PartBegin(count, parts, part + 1));
+    });
+    for (std::size_t c = first; c < first + count; ++c) afterChunk(c + 1);
+  }
 }
 
 }  // namespace detail

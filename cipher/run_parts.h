@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "cipher/cipher.h"
 
@@ -54,6 +56,8 @@ class TChunkMixer {
   TChunkMixer(const TChunkMixer&) = delete;
   TChunkMixer& operator=(const TChunkMixer&) = delete;
   void Mix(std::uint8_t* bytes, std::size_t n);
+  // Goes on from `state`, as found by ChunkStarts, instead of from the chunk before.
+  void Seek(const TMixState& state) { state_ = state; }
 
  private:
   const TCodeKey& key_;
@@ -64,5 +68,21 @@ class TChunkMixer {
   std::size_t cachedBytes_ = 0;
   std::array<std::uint8_t, ChunkBytes> mask_{};
 };
+
+// The mixing state and the selection position at the start of a chunk.
+struct TChunkStart {
+  TMixState mix;
+  int selection = 0;
+};
+// Those of the `chunks` chunks of a run of `totalBytes` bytes, in order.
+std::vector<TChunkStart> ChunkStarts(const TCodeKey& key, std::size_t chunks, std::size_t totalBytes);
+
+// Runs code(from, to) over the chunks [from, to) of a run of `chunks`,
+// shared among threads in rounds, and after each round afterChunk(done)
+// once for every chunk the round finished (done counts them from 1), on
+// this thread: progress and the window's events go on as before. With
+// `wholeRound` every thread is given the whole round, to share out itself.
+void ForChunkRounds(std::size_t chunks, const std::function<void(std::size_t, std::size_t)>& code,
+                    const std::function<void(std::size_t done)>& afterChunk, bool wholeRound = false);
 
 }  // namespace lumetra::detail
