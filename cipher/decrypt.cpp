@@ -26,44 +26,51 @@ std::optional<std::u16string_view> DecryptPackedInPlace(char* packed, std::size_
   // Byte i of the text goes to byte i of the memory, which its two packed
   // bytes at 2 i have already left behind: the text takes the place of the
   // digits it came from. So chunk c is written only once the chunk whose
-  // digits lie there, c / 2, has been read; the threads take the chunks in
-  // order, so that chunk is always taken first, and chunk 0 waits for nothing.
+  // digits lie there, c / 2, has been read; the pieces are handed out
+  // in order, so that chunk's piece has always begun, and chunk 0 waits for
+  // nothing. A thread that stops (damaged digits, a stopped run) leaves
+  // chunks unread: `quit` lets the others stop waiting for them.
   std::unique_ptr<std::atomic<bool>[]> read(new std::atomic<bool>[chunks]);
   for (std::size_t c = 0; c < chunks; ++c) read[c].store(false, std::memory_order_relaxed);
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> damaged{false};
-  auto decode = [&](std::size_t, std::size_t to) {
+  std::atomic<bool> damaged{false}, quit{false};
+  const detail::TProgressSpan decoding{&progress, UnscatterShare, 1};
+  detail::RunChunkPieces(chunks, [&](std::size_t from, std::size_t to, bool onCallingThread) {
     detail::TChunkMixer mixer(key, byteCount);
     std::array<std::uint8_t, ChunkBytes> chunk{};
-    // The next chunk of the round, never one past it: the next round starts where this one ends.
-    auto take = [&](std::size_t& c) {
-      c = next.load();
-      while (c < to && !next.compare_exchange_weak(c, c + 1)) {
-      }
-      return c < to;
-    };
-    for (std::size_t c; !damaged.load(std::memory_order_relaxed) && take(c);) {
+    for (std::size_t c = from; c < to && !quit.load(std::memory_order_relaxed); ++c) {
       const std::size_t first = c * ChunkBytes;
       const std::size_t n = std::min<std::size_t>(ChunkBytes, byteCount - first);
       int j = starts[c].selection;
       const bool found = detail::DecodePackedChunk(key, in + 2 * first, n, j, chunk.data());
       read[c].store(true, std::memory_order_release);
       if (!found) {
-        damaged.store(true, std::memory_order_relaxed);
+        // A wrong code fails the whole run: no thread needs to go on.
+        damaged.store(true);
+        quit.store(true);
         break;
       }
       mixer.Seek(starts[c].mix);
       mixer.Mix(chunk.data(), n);
-      while (!read[c / 2].load(std::memory_order_acquire)) std::this_thread::yield();
+      while (!read[c / 2].load(std::memory_order_acquire))
+        if (quit.load())
+          break;
+        else
+          std::this_thread::yield();
+      if (quit.load()) break;
       // An odd last byte has been decoded and checked but carries no unit.
       std::memcpy(packed + first, chunk.data(), n & ~std::size_t{1});
+      if (onCallingThread) {
+        try {
+          decoding.Report(std::min((c + 1) * ChunkBytes, byteCount), byteCount);
+        } catch (...) {
+          quit.store(true);
+          SecureWipe(chunk.data(), chunk.size());
+          throw;
+        }
+      }
     }
     SecureWipe(chunk.data(), chunk.size());
-  };
-  const detail::TProgressSpan decoding{&progress, UnscatterShare, 1};
-  detail::ForChunkRounds(chunks, decode, [&](std::size_t done) {
-    if (!damaged.load()) decoding.Report(std::min(done * ChunkBytes, byteCount), byteCount);
-  }, true);
+  });
   if (damaged.load()) {
     // The chunks before the damaged digits were real text, and others may have been written after them.
     SecureWipe(packed, byteCount);

@@ -6,6 +6,7 @@
 #include "cipher/cipher.h"
 #include "cipher/reorder.h"
 #include "cipher/run_parts.h"
+#include "cipher/threads.h"
 
 namespace lumetra {
 namespace {
@@ -229,9 +230,19 @@ struct TPassChunks {
 // Each pass reads the digits through their chunks and writes new chunks taken
 // from those it has finished reading; the string's own memory is all the
 // passes need, with a few spare chunks.
+namespace {
+// Several threads each keep a few chunks half read and half written: smaller
+// chunks keep those spares near a megabyte.
+unsigned ShiftFor(std::size_t count, unsigned chunkShift) {
+  constexpr unsigned ThreadedShift = 15;
+  return ThreadsFor(count / 8, std::size_t{1} << 15) > 2 ? std::min(chunkShift, ThreadedShift) : chunkShift;
+}
+}  // namespace
+
 void ScatterPacked(char* packed, std::size_t count, const std::array<int, 10>& params, const TProgressSpan& span,
                    unsigned chunkShift) {
   if (count == 0) return;
+  chunkShift = ShiftFor(count, chunkShift);
   const std::size_t m = count - count / 5;
   const std::size_t passes = params.size() + 1;
   TPassChunks chunks(packed, count, chunkShift);
@@ -250,6 +261,7 @@ void ScatterPacked(char* packed, std::size_t count, const std::array<int, 10>& p
 void UnscatterPacked(char* packed, std::size_t count, const std::array<int, 10>& params, const TProgressSpan& span,
                      unsigned chunkShift) {
   if (count == 0) return;
+  chunkShift = ShiftFor(count, chunkShift);
   const std::size_t m = count - count / 5;
   const std::size_t passes = params.size() + 1;
   TPassChunks chunks(packed, count, chunkShift);

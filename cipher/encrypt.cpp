@@ -17,7 +17,8 @@ TPackedDigits EncryptPacked(std::u16string_view text, const TCodeKey& key, const
   // alone, and what lets the chunks be coded on several threads at once.
   const std::vector<detail::TChunkStart> starts = detail::ChunkStarts(key, chunks, 2 * units);
   auto* const out = reinterpret_cast<std::uint8_t*>(digits.Bytes.get());
-  auto code = [&](std::size_t from, std::size_t to) {
+  const detail::TProgressSpan coding{&progress, 0, CodingShare};
+  detail::RunChunkPieces(chunks, [&](std::size_t from, std::size_t to, bool onCallingThread) {
     detail::TChunkMixer mixer(key, 2 * units);
     std::array<std::uint8_t, ChunkBytes> chunk{};
     for (std::size_t c = from; c < to; ++c) {
@@ -31,13 +32,12 @@ TPackedDigits EncryptPacked(std::u16string_view text, const TCodeKey& key, const
       mixer.Seek(starts[c].mix);
       mixer.Mix(chunk.data(), n);
       detail::EncodePackedChunk(key, chunk.data(), n, starts[c].selection, out + 4 * first);
+      if (!onCallingThread) continue;
+      // The pieces are handed out in order: with other threads, about as many chunks are done.
+      coding.Report(std::min((c + 1) * ChunkUnits, units), units);
+      if (c + 1 < chunks && betweenChunks) betweenChunks();
     }
     SecureWipe(chunk.data(), chunk.size());
-  };
-  const detail::TProgressSpan coding{&progress, 0, CodingShare};
-  detail::ForChunkRounds(chunks, code, [&](std::size_t done) {
-    coding.Report(std::min(done * ChunkUnits, units), units);
-    if (done < chunks && betweenChunks) betweenChunks();
   });
   detail::ScatterPacked(digits.Bytes.get(), digits.Count, key.Params, {&progress, CodingShare, 1});
   return digits;

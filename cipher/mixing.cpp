@@ -106,27 +106,15 @@ std::vector<TChunkStart> ChunkStarts(const TCodeKey& key, std::size_t chunks, st
 }
 
 namespace {
-// Chunks a thread takes at least (about 100 KB of text), and chunks per
-// thread in a round between two progress reports.
+// Chunks a thread takes at least: about 100 KB of text each.
 constexpr std::size_t LeastChunksPerThread = 8;
-constexpr std::size_t ChunksPerRound = 16;
 }  // namespace
 
-void ForChunkRounds(std::size_t chunks, const std::function<void(std::size_t, std::size_t)>& code,
-                    const std::function<void(std::size_t)>& afterChunk, bool wholeRound) {
-  const int threads = ThreadsFor(chunks, LeastChunksPerThread);
-  const std::size_t round = threads == 1 ? 1 : ChunksPerRound * static_cast<std::size_t>(threads);
-  for (std::size_t first = 0; first < chunks; first += round) {
-    const std::size_t count = std::min(round, chunks - first);
-    const int parts = std::min<int>(threads, static_cast<int>(count));
-    RunParts(parts, [&](int part) {
-      if (wholeRound)
-        code(first, first + count);
-      else
-        code(first + PartBegin(count, parts, part), first + PartBegin(count, parts, part + 1));
-    });
-    for (std::size_t c = first; c < first + count; ++c) afterChunk(c + 1);
-  }
+void RunChunkPieces(std::size_t chunks, const std::function<void(std::size_t, std::size_t, bool)>& code) {
+  const std::size_t pieces = (chunks + ChunksPerPiece - 1) / ChunksPerPiece;
+  RunPieces(pieces, ThreadsFor(chunks, LeastChunksPerThread), [&](std::size_t piece, bool onCallingThread) {
+    code(piece * ChunksPerPiece, std::min(chunks, (piece + 1) * ChunksPerPiece), onCallingThread);
+  });
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace lumetra::detail {
@@ -45,17 +46,35 @@ class TChunkPool {
   std::vector<std::unique_ptr<char[]>> spares_;
 };
 
-// The chunk bookkeeping of one pass from `in` to `out` (whose chunks it assigns).
+// The chunk bookkeeping of one pass from `in` to `out` (whose chunks it
+// assigns). With `shared` set, several threads walk the pass at once: each
+// takes and gives chunks under the lock.
 class TPassPaging {
  public:
   TPassPaging(TChunkedDigits& in, TChunkedDigits& out, TChunkPool& pool);
+  void Share() { shared_ = true; }
+  // While set, output positions are only read about, not written: no chunk is taken for them.
+  void Defer(bool defer) { deferred_ = defer; }
   // Before position `pos` of the output is written.
   void NeedOutput(std::size_t pos) {
-    char*& chunk = out_.chunks[pos >> out_.shift];
-    if (!chunk) chunk = pool_.Take();
+    if (deferred_) return;
+    if (!shared_) return TakeOutput(pos);
+    std::lock_guard<std::mutex> lock(mutex_);
+    TakeOutput(pos);
   }
   // After `count` input positions from `from` on, all in one chunk, have been read.
   void Read(std::size_t from, std::size_t count) {
+    if (!shared_) return Count(from, count);
+    std::lock_guard<std::mutex> lock(mutex_);
+    Count(from, count);
+  }
+
+ private:
+  void TakeOutput(std::size_t pos) {
+    char*& chunk = out_.chunks[pos >> out_.shift];
+    if (!chunk) chunk = pool_.Take();
+  }
+  void Count(std::size_t from, std::size_t count) {
     const std::size_t k = from >> in_.shift;
     if ((unread_[k] -= count) == 0) {
       pool_.Give(in_.chunks[k]);
@@ -63,11 +82,12 @@ class TPassPaging {
     }
   }
 
- private:
   TChunkedDigits& in_;
   TChunkedDigits& out_;
   TChunkPool& pool_;
   std::vector<std::size_t> unread_;
+  bool shared_ = false, deferred_ = false;
+  std::mutex mutex_;
 };
 
 // The two passes over chunked packed digits: `out` gets as many chunks as `in` has,

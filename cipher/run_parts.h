@@ -77,12 +77,13 @@ struct TChunkStart {
 // Those of the `chunks` chunks of a run of `totalBytes` bytes, in order.
 std::vector<TChunkStart> ChunkStarts(const TCodeKey& key, std::size_t chunks, std::size_t totalBytes);
 
-// Runs code(from, to) over the chunks [from, to) of a run of `chunks`,
-// shared among threads in rounds, and after each round afterChunk(done)
-// once for every chunk the round finished (done counts them from 1), on
-// this thread: progress and the window's events go on as before. With
-// `wholeRound` every thread is given the whole round, to share out itself.
-void ForChunkRounds(std::size_t chunks, const std::function<void(std::size_t, std::size_t)>& code,
-                    const std::function<void(std::size_t done)>& afterChunk, bool wholeRound = false);
+// Chunks a run codes one piece at a time: a piece is what a thread takes
+// at once (with several segments its first chunk works out the mask the
+// others reuse).
+inline constexpr std::size_t ChunksPerPiece = 4;
+// Runs code(from, to, onCallingThread) over the chunks of a run, piece by
+// piece, on as many threads as they are worth (see RunPieces).
+void RunChunkPieces(std::size_t chunks,
+                    const std::function<void(std::size_t from, std::size_t to, bool onCallingThread)>& code);
 
 }  // namespace lumetra::detail

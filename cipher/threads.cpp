@@ -1,6 +1,5 @@
 #include "cipher/threads.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <exception>
@@ -9,8 +8,13 @@
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 #define LUMETRA_SINGLE_THREAD 1
 #else
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #endif
 
 namespace lumetra {
@@ -19,13 +23,14 @@ namespace {
 // 0: not set by SetThreadLimit.
 std::atomic<int> Limit{0};
 
+#ifndef LUMETRA_SINGLE_THREAD
 int FromEnvironment(int machine) {
   const char* value = std::getenv("LUMETRA_THREADS");
   if (!value) return machine;
   // Only a plain whole number counts; anything else leaves the machine's count.
-  long threads = 0;
   std::string_view text(value);
   if (text.empty() || text.size() > 6) return machine;
+  long threads = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return machine;
     threads = threads * 10 + (c - '0');
@@ -33,24 +38,126 @@ int FromEnvironment(int machine) {
   return threads < 1 ? machine : static_cast<int>(std::min<long>(threads, machine));
 }
 
-int MachineThreads() {
-#ifdef LUMETRA_SINGLE_THREAD
-  return 1;
-#else
-  // Worked out once: the environment and the machine do not change during a run.
-  static const int threads = FromEnvironment(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-  return threads;
+int HardwareThreads() {
+  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+#ifdef __linux__
+  // hardware_concurrency counts every processor; under taskset (or a
+  // container's cpuset) only some of them run this process.
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) threads = std::clamp(CPU_COUNT(&set), 1, threads);
 #endif
+  return threads;
 }
+
+int MachineThreads() {
+  // Worked out once: the environment and the machine do not change during a run.
+  static const int threads = FromEnvironment(HardwareThreads());
+  return threads;
+}
+
+// One run of pieces, shared by the calling thread and the workers that join it.
+struct TJob {
+  std::size_t pieces = 0;
+  const std::function<void(std::size_t, bool)>* work = nullptr;
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr failure;  // the first, under the pool's lock
+  int joined = 0;              // workers inside the job, under the pool's lock
+  int wanted = 0;              // workers the job may still take
+};
+
+// Workers started once and kept: starting threads for each of a run's dozen
+// passes would cost more, and a worker that the system runs late finds its
+// job gone instead of holding up the run. They are never stopped: the
+// process's end takes them.
+class TPool {
+ public:
+  void Run(TJob& job, int helpers) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      while (static_cast<int>(workers_) < helpers) {
+        try {
+          std::thread(&TPool::Serve, this).detach();
+        } catch (...) {
+          break;  // no more threads to be had: fewer do the work
+        }
+        ++workers_;
+      }
+      job.wanted = helpers;
+      job_ = &job;
+      ++generation_;
+    }
+    wake_.notify_all();
+    std::exception_ptr failure;
+    try {
+      Work(job, true);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // The job lives on this thread's stack: every worker inside it leaves first.
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (job_ == &job) job_ = nullptr;  // workers not yet inside stay out
+    left_.wait(lock, [&] { return job.joined == 0; });
+    if (failure) std::rethrow_exception(failure);
+  }
+
+ private:
+  static void Work(TJob& job, bool onCallingThread) {
+    while (!job.failed.load(std::memory_order_relaxed)) {
+      const std::size_t piece = job.next.fetch_add(1);
+      if (piece >= job.pieces) return;
+      try {
+        (*job.work)(piece, onCallingThread);
+      } catch (...) {
+        job.failed.store(true);
+        throw;
+      }
+    }
+  }
+
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    unsigned long long seen = generation_;
+    for (;;) {
+      wake_.wait(lock, [&] { return generation_ != seen; });
+      seen = generation_;
+      TJob* job = job_;
+      if (!job || job->wanted == 0) continue;
+      --job->wanted;
+      ++job->joined;
+      lock.unlock();
+      std::exception_ptr failure;
+      try {
+        Work(*job, false);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      lock.lock();
+      if (failure && !job->failure) job->failure = failure;
+      if (--job->joined == 0) left_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, left_;
+  TJob* job_ = nullptr;
+  unsigned long long generation_ = 0;
+  unsigned workers_ = 0;
+};
+
+TPool& Pool() {
+  static TPool* pool = new TPool;  // never destroyed: see TPool
+  return *pool;
+}
+#endif
 
 }  // namespace
 
 int ThreadLimit() {
-  const int set = Limit.load(std::memory_order_relaxed);
 #ifdef LUMETRA_SINGLE_THREAD
-  (void)set;
   return 1;
 #else
+  const int set = Limit.load(std::memory_order_relaxed);
   return set > 0 ? set : MachineThreads();
 #endif
 }
@@ -64,36 +171,27 @@ int ThreadsFor(std::size_t items, std::size_t leastPerThread) {
   return static_cast<int>(std::clamp<std::size_t>(most, 1, static_cast<std::size_t>(ThreadLimit())));
 }
 
-void RunParts(int parts, const std::function<void(int)>& work) {
-#ifdef LUMETRA_SINGLE_THREAD
-  for (int part = 0; part < parts; ++part) work(part);
-#else
-  if (parts <= 1) {
-    if (parts == 1) work(0);
+void RunPieces(std::size_t pieces, int threads, const std::function<void(std::size_t, bool)>& work) {
+#ifndef LUMETRA_SINGLE_THREAD
+  const int helpers = static_cast<int>(std::min<std::size_t>(pieces, static_cast<std::size_t>(std::max(threads, 1)))) - 1;
+  if (helpers > 0) {
+    TJob job;
+    job.pieces = pieces;
+    job.work = &work;
+    std::exception_ptr failure;
+    try {
+      Pool().Run(job, helpers);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!failure) failure = job.failure;
+    if (failure) std::rethrow_exception(failure);
     return;
   }
-  // A part that fails (out of memory) fails the run, once every part has stopped.
-  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
-  auto guarded = [&](int part) {
-    try {
-      work(part);
-    } catch (...) {
-      failures[static_cast<std::size_t>(part)] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> others;
-  others.reserve(static_cast<std::size_t>(parts - 1));
-  try {
-    for (int part = 1; part < parts; ++part) others.emplace_back(guarded, part);
-  } catch (...) {
-    // No thread to be had: this one does the parts that did not start.
-    for (int part = static_cast<int>(others.size()) + 1; part < parts; ++part) guarded(part);
-  }
-  guarded(0);
-  for (std::thread& thread : others) thread.join();
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
+#else
+  (void)threads;
 #endif
+  for (std::size_t piece = 0; piece < pieces; ++piece) work(piece, true);
 }
 
 }  // namespace detail

@@ -3,17 +3,18 @@
 // file://), every pass runs on the calling thread alone.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 
 namespace lumetra {
 
-// The threads a long run may use: the processor's hardware threads, capped
-// by LUMETRA_THREADS (a whole number from 1) when it is set; 1 without threads.
+// The threads a long run may use: the processor's hardware threads (those
+// the process may run on, where the system says), capped by LUMETRA_THREADS
+// (a whole number from 1) when it is set; 1 without threads.
 [[nodiscard]] int ThreadLimit();
 // Replaces the limit for what follows (0: back to the machine's and the
-// environment's); lumetra-cli's --threads and the tests set it.
+// environment's); the tests set it.
 void SetThreadLimit(int threads);
 
 namespace detail {
@@ -22,13 +23,18 @@ namespace detail {
 // `leastPerThread` of them: a short run stays on one thread, where starting
 // others would cost more than they save.
 [[nodiscard]] int ThreadsFor(std::size_t items, std::size_t leastPerThread);
-// Runs work(part) for part 0 .. parts − 1, part 0 on this thread and each
-// other on a thread of its own, and returns when all are done.
-void RunParts(int parts, const std::function<void(int part)>& work);
+// Runs work(piece, onCallingThread) for every piece from 0 to pieces − 1 and
+// returns when all are done. The pieces are handed out in order, one at a
+// time, to this thread and to up to threads − 1 others as they come free; a
+// thread that the system is slow to run simply gets fewer, so a busy machine
+// waits only for pieces already begun. Only the calling thread's pieces may
+// report progress or let the window's events through. When a piece throws
+// (a stopped run, no memory), no further piece starts and the first failure
+// is thrown on here.
+void RunPieces(std::size_t pieces, int threads, const std::function<void(std::size_t piece, bool onCallingThread)>& work);
 // The first item of `part` when `items` are cut into `parts` even ranges.
-inline std::size_t PartBegin(std::size_t items, int parts, int part) {
-  return items / static_cast<std::size_t>(parts) * static_cast<std::size_t>(part) +
-         std::min(items % static_cast<std::size_t>(parts), static_cast<std::size_t>(part));
+inline std::size_t PartBegin(std::size_t items, std::size_t parts, std::size_t part) {
+  return items / parts * part + std::min(items % parts, part);
 }
 
 }  // namespace detail
