@@ -78,4 +78,20 @@ void EncodeTextInto(std::u16string_view text, char* out) noexcept;
 // must keep. The system layer has a faster wipe; this one needs no system.
 void WipeUnits(char16_t* data, std::size_t units) noexcept;
 
+namespace detail {
+// UTF-8 decoding as the reading above does it (the fast form: vectors for
+// ASCII, a tight loop for two-byte characters) and in the general form it
+// must always equal, for the fuzz target and the tests that compare them:
+// the text with U+FFFD for bad bytes, whether any byte was bad, and whether
+// a scan that writes nothing finds the bytes valid.
+struct TUtf8Decoding {
+  std::u16string text;
+  bool invalid = false;
+  bool valid = false;
+  bool operator==(const TUtf8Decoding&) const = default;
+};
+[[nodiscard]] TUtf8Decoding DecodeUtf8Fast(std::string_view bytes);
+[[nodiscard]] TUtf8Decoding DecodeUtf8General(std::string_view bytes);
+}  // namespace detail
+
 }  // namespace lumetra::core

@@ -129,6 +129,10 @@ TEST(CutOffset, FindsTheZeroThatCutsTextOff) {
        -1},
       {"\xFE\xFF\0a\0\0\0b"s, 4},
       {"\xFF\xFE\0\x04"s, -1},
+      // Past memchr's zero, the rest is checked in blocks of 4096: a late
+      // byte in a later block still counts, padding over several does not.
+      {std::string(5000, 'a') + std::string(9000, '\0') + "b", 5000},
+      {std::string(5000, 'a') + std::string(9000, '\0'), -1},
   };
   for (const auto& c : cases) EXPECT_EQ(CutOffset(c.bytes), c.offset) << Hex(DecodeText(c.bytes));
 }
@@ -155,6 +159,36 @@ TEST(IsUtf8, AcceptsOnlyWellFormedUtf8) {
       {"ASCII run then a bad byte", "12345678abcdefgh\xFF", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsUtf8(c.bytes), c.valid) << c.name;
+}
+
+// The fast loops take sixteen ASCII bytes at a time and runs of two-byte
+// characters: every kind of sequence, good and bad, at every place in and
+// around a sixteen-byte step and cut by the end, must decode as the general
+// decoder decodes it.
+TEST(Utf8Fast, EqualsTheGeneralDecoderWhereverASequenceFalls) {
+  const std::string sequences[] = {
+      "\xD0\x96",          "\xC2\x80",         "\xDF\xBF", "\xE2\x84\x96", "\xF0\x9F\x94\x91",
+      "\xC1\xBF",          "\xE0\x9F\xBF",     "\xED\xB0\x80", "\xF4\x90\x80\x80", "\xF5",
+      "\xD0",              "\xD0" "a",          "\xD0\xD0",  "\x80",         "\xE2\x84",
+      "\xD0\x96 \xD0\x96", "\xD0\x96\xE2\x84\x96", "\0",   "\xFF",
+  };
+  const std::string after[] = {"", "x", "\xD0\x96\xD0\x98", "abcdefghijklmnopqrstuvwxyz", "\x80"};
+  for (const std::string& sequence : sequences)
+    for (std::size_t ascii = 0; ascii <= 34; ++ascii)
+      for (const std::string& tail : after) {
+        const std::string bytes = std::string(ascii, 'a') + sequence + tail;
+        const auto fast = detail::DecodeUtf8Fast(bytes);
+        const auto general = detail::DecodeUtf8General(bytes);
+        ASSERT_EQ(Hex(fast.text), Hex(general.text)) << Hex(std::u16string(bytes.begin(), bytes.end()));
+        ASSERT_EQ(fast.invalid, general.invalid) << ascii;
+        ASSERT_EQ(fast.valid, general.valid) << ascii;
+      }
+}
+
+TEST(Utf8Fast, DecodesCyrillicAndAsciiRuns) {
+  const std::string bytes = "Привет, world! Это письмо \xE2\x80\x94 длинное: 0123456789abcdef.";
+  EXPECT_EQ(Hex(detail::DecodeUtf8Fast(bytes).text),
+            Hex(u"Привет, world! Это письмо \u2014 длинное: 0123456789abcdef."));
 }
 
 TEST(DecodeUtf8ElseLegacy, KeepsMarksAndZerosAndTakesTheCodePageGiven) {
