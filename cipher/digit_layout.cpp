@@ -58,6 +58,12 @@ void LayOutInPieces(const TPackedDigits& body, const TLayoutOptions& options, co
                     '\0');
   for (std::size_t at = 0; at < n; at += stretch) {
     const std::size_t count = std::min(stretch, n - at);
+    if (!cut && !options.Groups && !options.Check) {
+      // One unbroken run of digits: unpacked straight into what is written.
+      UnpackDigits(body.Bytes.get(), at, count, piece.data());
+      sink({piece.data(), count});
+      continue;
+    }
     UnpackDigits(body.Bytes.get(), at, count, digits.data());
     const std::string_view part(digits.data(), count);
     char* out = piece.data();
