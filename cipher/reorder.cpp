@@ -216,14 +216,17 @@ struct TNibbleMover {
     std::size_t k = 0;
 #if defined(LUMETRA_X86_KERNELS) || defined(LUMETRA_WASM_KERNELS)
     auto* rowBytes = reinterpret_cast<char*>(ByteOf(rowsAt));
-    if (Path == TReorderPath::Ssse3)
-      k = Inverse ? ssse3::ScatterPackedRows(rowBytes, at, stretch.forward, stretch.rows)
-                  : ssse3::GatherPackedRows(at, stretch.forward, rowBytes, stretch.rows);
 #endif
 #ifdef LUMETRA_X86_KERNELS
     if (Path == TReorderPath::Avx2)
       k = Inverse ? avx2::ScatterPackedRows(rowBytes, at, stretch.forward, stretch.rows)
                   : avx2::GatherPackedRows(at, stretch.forward, rowBytes, stretch.rows);
+#endif
+#if defined(LUMETRA_X86_KERNELS) || defined(LUMETRA_WASM_KERNELS)
+    // SSSE3 also takes a block of 32 rows that AVX2's blocks of 64 leave.
+    if (Path != TReorderPath::Plain)
+      k += Inverse ? ssse3::ScatterPackedRows(rowBytes + 4 * k, at, stretch.forward, stretch.rows - k)
+                   : ssse3::GatherPackedRows(at, stretch.forward, rowBytes + 4 * k, stretch.rows - k);
 #endif
     for (; k < stretch.rows; ++k) {
       for (int c = 0; c < 8; ++c) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -55,31 +56,38 @@ class TPassPaging {
   void Share() { shared_ = true; }
   // While set, output positions are only read about, not written: no chunk is taken for them.
   void Defer(bool defer) { deferred_ = defer; }
-  // Before position `pos` of the output is written.
+  // Before position `pos` of the output is written. Shared, a chunk already
+  // taken is seen without the lock, and the count of a chunk's unread
+  // positions falls atomically: the lock is only taken to hand a chunk over.
   void NeedOutput(std::size_t pos) {
     if (deferred_) return;
-    if (!shared_) return TakeOutput(pos);
+    char*& chunk = out_.chunks[pos >> out_.shift];
+    if (!shared_) {
+      if (!chunk) chunk = pool_.Take();
+      return;
+    }
+    std::atomic_ref<char*> shared(chunk);
+    if (shared.load(std::memory_order_acquire)) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    TakeOutput(pos);
+    if (!shared.load(std::memory_order_relaxed)) shared.store(pool_.Take(), std::memory_order_release);
   }
   // After `count` input positions from `from` on, all in one chunk, have been read.
   void Read(std::size_t from, std::size_t count) {
-    if (!shared_) return Count(from, count);
-    std::lock_guard<std::mutex> lock(mutex_);
-    Count(from, count);
+    const std::size_t k = from >> in_.shift;
+    if (!shared_) {
+      if ((unread_[k] -= count) == 0) GiveBack(k);
+      return;
+    }
+    if (std::atomic_ref<std::size_t>(unread_[k]).fetch_sub(count, std::memory_order_acq_rel) == count) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      GiveBack(k);
+    }
   }
 
  private:
-  void TakeOutput(std::size_t pos) {
-    char*& chunk = out_.chunks[pos >> out_.shift];
-    if (!chunk) chunk = pool_.Take();
-  }
-  void Count(std::size_t from, std::size_t count) {
-    const std::size_t k = from >> in_.shift;
-    if ((unread_[k] -= count) == 0) {
-      pool_.Give(in_.chunks[k]);
-      in_.chunks[k] = nullptr;
-    }
+  void GiveBack(std::size_t k) {
+    pool_.Give(in_.chunks[k]);
+    in_.chunks[k] = nullptr;
   }
 
   TChunkedDigits& in_;

@@ -119,51 +119,43 @@ char16_t* DecodeUtf8General(const unsigned char* in, const unsigned char* end, c
 }
 
 // The same for what letters are mostly written in: ASCII sixteen bytes at a
-// time, and runs of two-byte characters (Cyrillic, Greek, Latin with
-// accents) in a tight loop; anything else goes through the same step.
+// time, two-byte characters (Cyrillic, Greek, Latin with accents) and the
+// short ASCII words between them in one tight loop; anything else goes
+// through the same step.
 char16_t* DecodeUtf8Fast(const unsigned char* in, const unsigned char* end, char16_t* out, bool& invalid) {
   invalid = false;
   while (in < end) {
+    const unsigned lead = *in;
+    if (lead < 0x80) {
 #ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    while (end - in >= 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-      const int high = _mm_movemask_epi8(bytes);
-      if (high != 0) {
-        // The ASCII bytes before the first other one.
+      if (end - in >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const int high = _mm_movemask_epi8(bytes);
+        if (high == 0) {
+          if (out) {
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+            out += 16;
+          }
+          in += 16;
+          continue;
+        }
+        // The ASCII bytes before the first other one (at least this one).
         const int ascii = __builtin_ctz(static_cast<unsigned>(high));
         if (out)
           for (int i = 0; i < ascii; ++i) *out++ = in[i];
         in += ascii;
-        break;
-      }
-      if (out) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
-        out += 16;
-      }
-      in += 16;
-    }
-#endif
-    // Two-byte characters, and the single spaces and punctuation between them.
-    while (end - in >= 2) {
-      const unsigned lead = in[0];
-      if (lead < 0x80) {
-        if (out) *out++ = static_cast<char16_t>(lead);
-        ++in;
-        // A run of ASCII goes back to the vector loop.
-        if (in[0] < 0x80) break;
         continue;
       }
-      const unsigned next = in[1];
-      if (lead < 0xC2 || lead >= 0xE0 || (next & 0xC0) != 0x80) break;
-      if (out) *out++ = static_cast<char16_t>((lead & 0x1F) << 6 | (next & 0x3F));
-      in += 2;
-    }
-    if (in == end) break;
-    if (*in < 0x80) {
-      if (out) *out++ = *in;
+#endif
+      if (out) *out++ = static_cast<char16_t>(lead);
       ++in;
+      continue;
+    }
+    if (end - in >= 2 && lead >= 0xC2 && lead < 0xE0 && (in[1] & 0xC0) == 0x80) {
+      if (out) *out++ = static_cast<char16_t>((lead & 0x1F) << 6 | (in[1] & 0x3F));
+      in += 2;
       continue;
     }
     if (!DecodeStep(in, end, out, invalid)) return out;
