@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -66,10 +65,10 @@ class TPassPaging {
       if (!chunk) chunk = pool_.Take();
       return;
     }
-    std::atomic_ref<char*> shared(chunk);
-    if (shared.load(std::memory_order_acquire)) return;
+    // The compilers' atomic built-ins: the web page's library has no std::atomic_ref.
+    if (__atomic_load_n(&chunk, __ATOMIC_ACQUIRE)) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!shared.load(std::memory_order_relaxed)) shared.store(pool_.Take(), std::memory_order_release);
+    if (!__atomic_load_n(&chunk, __ATOMIC_RELAXED)) __atomic_store_n(&chunk, pool_.Take(), __ATOMIC_RELEASE);
   }
   // After `count` input positions from `from` on, all in one chunk, have been read.
   void Read(std::size_t from, std::size_t count) {
@@ -78,7 +77,7 @@ class TPassPaging {
       if ((unread_[k] -= count) == 0) GiveBack(k);
       return;
     }
-    if (std::atomic_ref<std::size_t>(unread_[k]).fetch_sub(count, std::memory_order_acq_rel) == count) {
+    if (__atomic_sub_fetch(&unread_[k], count, __ATOMIC_ACQ_REL) == 0) {
       std::lock_guard<std::mutex> lock(mutex_);
       GiveBack(k);
     }
