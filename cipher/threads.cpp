@@ -77,7 +77,8 @@ class TPool {
       std::lock_guard<std::mutex> lock(mutex_);
       while (static_cast<int>(workers_) < helpers) {
         try {
-          std::thread(&TPool::Serve, this).detach();
+          // It joins the job about to be posted: it has seen only the ones before.
+          std::thread(&TPool::Serve, this, generation_).detach();
         } catch (...) {
           break;  // no more threads to be had: fewer do the work
         }
@@ -115,9 +116,8 @@ class TPool {
     }
   }
 
-  void Serve() {
+  void Serve(unsigned long long seen) {
     std::unique_lock<std::mutex> lock(mutex_);
-    unsigned long long seen = generation_;
     for (;;) {
       wake_.wait(lock, [&] { return generation_ != seen; });
       seen = generation_;
