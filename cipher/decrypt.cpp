@@ -71,6 +71,10 @@ std::optional<std::u16string_view> DecryptPackedInPlace(char* packed, std::size_
     }
     SecureWipe(chunk.data(), chunk.size());
   });
+  if (!damaged.load()) {
+    // The calling thread may not have decoded the last chunk: the run's end is reported here.
+    decoding.Report(byteCount, byteCount);
+  }
   if (damaged.load()) {
     // The chunks before the damaged digits were real text, and others may have been written after them.
     SecureWipe(packed, byteCount);

@@ -39,6 +39,8 @@ TPackedDigits EncryptPacked(std::u16string_view text, const TCodeKey& key, const
     }
     SecureWipe(chunk.data(), chunk.size());
   });
+  // The calling thread may not have coded the last chunk.
+  if (chunks > 0) coding.Report(units, units);
   detail::ScatterPacked(digits.Bytes.get(), digits.Count, key.Params, {&progress, CodingShare, 1});
   return digits;
 }

@@ -133,6 +133,15 @@ char* EncodeUtf8Into(std::u16string_view text, char* out) noexcept {
   return out;
 }
 
+std::size_t Utf8Length(std::u16string_view text) noexcept {
+  // A unit of a pair takes two of the pair's four bytes; a plain loop the
+  // compiler turns into vector steps.
+  std::size_t bytes = 0;
+  for (const char16_t unit : text)
+    bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : (unit >= 0xD800 && unit < 0xE000) ? 2 : 3;
+  return bytes;
+}
+
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string bytes(3 * text.size(), '\0');
   bytes.resize(static_cast<std::size_t>(EncodeUtf8Into(text, bytes.data()) - bytes.data()));

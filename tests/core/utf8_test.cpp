@@ -30,6 +30,7 @@ TEST(Utf8, NamesCrossBothWays) {
   for (const auto& c : cases) {
     EXPECT_EQ(Hex(Utf8ToUtf16(c.utf8)), Hex(c.text)) << c.name;
     EXPECT_EQ(Utf16ToUtf8(c.text), c.utf8) << c.name;
+    EXPECT_EQ(Utf8Length(c.text), c.utf8.size()) << c.name;
   }
 }
 
