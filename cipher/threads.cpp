@@ -194,5 +194,17 @@ void RunPieces(std::size_t pieces, int threads, const std::function<void(std::si
   for (std::size_t piece = 0; piece < pieces; ++piece) work(piece, true);
 }
 
+void TouchPages(void* memory, std::size_t size) {
+  constexpr std::size_t Page = 4096, LeastPerThread = std::size_t{4} << 20;
+  const int threads = ThreadsFor(size, LeastPerThread);
+  if (threads == 1) return;
+  auto* const bytes = static_cast<volatile char*>(memory);
+  const std::size_t pieces = 4 * static_cast<std::size_t>(threads);
+  RunPieces(pieces, threads, [&](std::size_t piece, bool) {
+    const std::size_t to = PartBegin(size, pieces, piece + 1);
+    for (std::size_t at = PartBegin(size, pieces, piece); at < to; at += Page) bytes[at] = 0;
+  });
+}
+
 }  // namespace detail
 }  // namespace lumetra

@@ -32,6 +32,11 @@ namespace detail {
 // (a stopped run, no memory), no further piece starts and the first failure
 // is thrown on here.
 void RunPieces(std::size_t pieces, int threads, const std::function<void(std::size_t piece, bool onCallingThread)>& work);
+// Writes a zero into every page of `size` bytes of fresh memory, the pages
+// shared among threads. A first write to a page makes the system clear it,
+// which on some machines is slower than all the work that follows; this way
+// every core clears its share. For memory whose bytes do not matter yet.
+void TouchPages(void* memory, std::size_t size);
 // The first item of `part` when `items` are cut into `parts` even ranges.
 inline std::size_t PartBegin(std::size_t items, std::size_t parts, std::size_t part) {
   return items / parts * part + std::min(items % parts, part);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cipher/packed_digits.h"
+#include "cipher/threads.h"
 #include "cli/platform.h"
 #include "core/text_codec.h"
 
@@ -36,6 +37,7 @@ std::optional<TPackedInput> ReadPlainDigitFile(const std::filesystem::path& path
   // encoded later takes no more than the digits it came from.
   input.capacity = static_cast<std::size_t>(size) + Piece + 1;
   input.buffer = std::make_unique_for_overwrite<char[]>(input.capacity);
+  detail::TouchPages(input.buffer.get(), input.capacity);
   std::size_t packedBytes = 0;
   // One byte more than the file had shows that it grew while it was read:
   // the general reader then takes it, with its own limits.

@@ -172,6 +172,7 @@ class TPlainText {
   explicit TPlainText(std::string_view bytes) {
     size_ = core::DecodeTextInto(bytes, [this](std::size_t units) {
       units_ = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(units));
+      detail::TouchPages(units_.get(), units * sizeof(char16_t));
       return units_.get();
     }, sys::LegacyCodePage());
   }
