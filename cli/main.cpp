@@ -184,11 +184,20 @@ std::size_t UnitsToBeWritten(std::string_view bytes, std::size_t room) {
 class TPlainText {
  public:
   explicit TPlainText(std::string_view bytes) {
-    size_ = core::DecodeTextInto(bytes, [this, bytes](std::size_t units) {
-      units_ = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(units));
-      detail::TouchPages(units_.get(), UnitsToBeWritten(bytes, units) * sizeof(char16_t));
-      return units_.get();
-    }, sys::LegacyCodePage());
+    // A long UTF-8 text is decoded in pieces on every core.
+    constexpr std::size_t LeastBytesPerThread = std::size_t{1} << 20;
+    const int threads = detail::ThreadsFor(bytes.size(), LeastBytesPerThread);
+    const core::TRunPieces run = [threads](std::size_t pieces, const std::function<void(std::size_t)>& work) {
+      detail::RunPieces(pieces, threads, [&work](std::size_t piece, bool) { work(piece); });
+    };
+    size_ = core::DecodeTextInto(
+        bytes,
+        [this, bytes](std::size_t units) {
+          units_ = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(units));
+          detail::TouchPages(units_.get(), UnitsToBeWritten(bytes, units) * sizeof(char16_t));
+          return units_.get();
+        },
+        sys::LegacyCodePage(), run, threads == 1 ? 1 : 4 * static_cast<std::size_t>(threads));
   }
   ~TPlainText() { Release(); }
   TPlainText(const TPlainText&) = delete;

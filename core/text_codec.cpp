@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>  // the processor's vector steps, no system header
@@ -354,7 +355,60 @@ std::int64_t CutOffset(std::string_view all) {
   return at < 0 ? -1 : static_cast<std::int64_t>(mark) + at;
 }
 
+namespace {
+
+// Valid UTF-8 `bytes` decoded in pieces cut before bytes that start a
+// character, so no piece splits one: each piece is checked and its units
+// counted, then, when every piece is valid (and so the whole), each is
+// decoded where its units belong. False, with nothing written, otherwise.
+bool DecodeValidUtf8InPieces(std::string_view bytes, char16_t* text, char16_t*& end, const TRunPieces& run,
+                             std::size_t pieces) {
+  std::vector<std::size_t> cuts(pieces + 1, bytes.size());
+  cuts[0] = 0;
+  for (std::size_t piece = 1; piece < pieces; ++piece) {
+    std::size_t cut = std::max(cuts[piece - 1], bytes.size() / pieces * piece);
+    while (cut < bytes.size() && IsContinuation(static_cast<unsigned char>(bytes[cut]))) ++cut;
+    cuts[piece] = cut;
+  }
+  std::vector<std::size_t> units(pieces + 1, 0);
+  std::vector<char> valid(pieces, 0);
+  run(pieces, [&](std::size_t piece) {
+    const auto* const from = Begin(bytes) + cuts[piece];
+    const auto* const to = Begin(bytes) + cuts[piece + 1];
+    bool invalid = false;
+    DecodeUtf8(from, to, nullptr, invalid);
+    valid[piece] = !invalid;
+    std::size_t count = 0;
+    for (const auto* at = from; at < to; ++at) count += !IsContinuation(*at) + (*at >= 0xF0);
+    units[piece + 1] = count;
+  });
+  if (std::find(valid.begin(), valid.end(), 0) != valid.end()) return false;
+  for (std::size_t piece = 0; piece < pieces; ++piece) units[piece + 1] += units[piece];
+  run(pieces, [&](std::size_t piece) {
+    bool invalid = false;
+    DecodeUtf8(Begin(bytes) + cuts[piece], Begin(bytes) + cuts[piece + 1], text + units[piece], invalid);
+  });
+  end = text + units[pieces];
+  return true;
+}
+
+std::size_t Decode(std::string_view all, const TUnitRoom& room, const TCodePage& legacy, const TRunPieces* run,
+                   std::size_t pieces);
+
+}  // namespace
+
 std::size_t DecodeTextInto(std::string_view all, const TUnitRoom& room, const TCodePage& legacy) {
+  return Decode(all, room, legacy, nullptr, 1);
+}
+
+std::size_t DecodeTextInto(std::string_view all, const TUnitRoom& room, const TCodePage& legacy,
+                           const TRunPieces& run, std::size_t pieces) {
+  return Decode(all, room, legacy, run ? &run : nullptr, std::max<std::size_t>(pieces, 1));
+}
+
+namespace {
+std::size_t Decode(std::string_view all, const TUnitRoom& room, const TCodePage& legacy, const TRunPieces* run,
+                   std::size_t pieces) {
   const TEncodingOf of = EncodingOf(all);
   const bool utf16 = of.encoding == TEncoding::Utf16LE || of.encoding == TEncoding::Utf16BE;
   // The text is decoded `added` units up, then moved down as its breaks grow.
@@ -369,7 +423,7 @@ std::size_t DecodeTextInto(std::string_view all, const TUnitRoom& room, const TC
     const bool little = of.encoding == TEncoding::Utf16LE;
     for (std::size_t i = 0; i < units; ++i, in += 2)
       *end++ = little ? char16_t(in[0] | in[1] << 8) : char16_t(in[0] << 8 | in[1]);
-  } else {
+  } else if (!(run && pieces > 1 && DecodeValidUtf8InPieces(of.body, text, end, *run, pieces))) {
     bool invalid = false;
     end = DecodeUtf8(in, End(of.body), text, invalid);
     if (invalid && of.encoding == TEncoding::Guessed) {
@@ -387,6 +441,7 @@ std::size_t DecodeTextInto(std::string_view all, const TUnitRoom& room, const TC
   WipeUnits(done, static_cast<std::size_t>(end - done));
   return static_cast<std::size_t>(done - start);
 }
+}  // namespace
 
 std::u16string DecodeText(std::string_view all, const TCodePage& legacy) {
   std::u16string text;

@@ -51,6 +51,14 @@ using TUnitRoom = std::function<char16_t*(std::size_t units)>;
 // the memory holds beyond them is wiped.
 [[nodiscard]] std::size_t DecodeTextInto(std::string_view bytes, const TUnitRoom& room,
                                          const TCodePage& legacy = Windows1251());
+// Runs work(piece) for pieces 0 .. pieces − 1, in any order or at once, and
+// returns when all are done: how a caller with threads lends them to the
+// decoding (the core has none of its own).
+using TRunPieces = std::function<void(std::size_t pieces, const std::function<void(std::size_t piece)>& work)>;
+// The same, a long UTF-8 text decoded in pieces through `run`; the result is
+// DecodeTextInto's to the unit.
+[[nodiscard]] std::size_t DecodeTextInto(std::string_view bytes, const TUnitRoom& room, const TCodePage& legacy,
+                                         const TRunPieces& run, std::size_t pieces);
 // Bytes without a mark: UTF-8 when they are valid UTF-8 (ASCII included),
 // else `legacy`. A leading U+FEFF and every U+0000 stay.
 [[nodiscard]] std::u16string DecodeUtf8ElseLegacy(std::string_view bytes, const TCodePage& legacy = Windows1251());

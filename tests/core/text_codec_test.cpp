@@ -219,6 +219,40 @@ TEST(DecodeTextInto, AsksForMemoryOnceAndWipesWhatLiesBeyondTheText) {
   }
 }
 
+// Decoded in pieces (here run backwards, as threads may finish), a text
+// gives exactly what it gives decoded whole: pieces cut next to characters
+// of every length, breaks to widen, a zero that cuts, and bytes that are not
+// UTF-8 (read in the code page) or bad after a UTF-8 mark (U+FFFD).
+TEST(DecodeTextInto, InPiecesEqualsWhole) {
+  const core::TRunPieces backwards = [](std::size_t pieces, const std::function<void(std::size_t)>& work) {
+    for (std::size_t piece = pieces; piece-- > 0;) work(piece);
+  };
+  std::string letter;
+  for (int i = 0; letter.size() < 5000; ++i)
+    letter += i % 3 == 0 ? "Жж \xE2\x80\x94" : i % 3 == 1 ? "ab\n\xF0\x9F\x98\x80" : "x\r\ny\rz";
+  const std::string texts[] = {
+      letter,
+      "\xEF\xBB\xBF" + letter,
+      letter + std::string("\0tail", 5),
+      letter.substr(0, 2501) + "\xFF" + letter,            // not UTF-8: windows-1251
+      "\xEF\xBB\xBF" + letter.substr(0, 3001) + "\xC0" + letter,  // bad after a mark
+      "short",
+  };
+  for (const std::string& bytes : texts)
+    for (std::size_t pieces : {2u, 3u, 7u, 64u}) {
+      std::u16string whole, inPieces;
+      auto into = [](std::u16string& text) {
+        return [&text](std::size_t units) {
+          text.assign(units, u'?');
+          return text.data();
+        };
+      };
+      whole.resize(DecodeTextInto(bytes, into(whole)));
+      inPieces.resize(DecodeTextInto(bytes, into(inPieces), Windows1251(), backwards, pieces));
+      ASSERT_EQ(Hex(inPieces), Hex(whole)) << pieces << " pieces, " << bytes.size() << " bytes";
+    }
+}
+
 TEST(DigitsOf, EqualsTheDigitsOfTheDecodedText) {
   for (const std::string& bytes : {
            "\r\n1234 5678\r\n"s,
