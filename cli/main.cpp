@@ -42,13 +42,33 @@ std::string InputName(const std::string& input) {
   return IsStandardStream(input) ? Utf8(std::u16string(StandardInputName)) : cli::Quoted(input);
 }
 
+// A long buffer is wiped on every core. A wipe never fails: where threads
+// cannot be had, this thread wipes it all.
+void WipeMemory(void* data, std::size_t size) noexcept {
+  constexpr std::size_t LeastBytesPerThread = std::size_t{4} << 20;
+  const int threads = detail::ThreadsFor(size, LeastBytesPerThread);
+  if (threads > 1) {
+    try {
+      auto* const bytes = static_cast<char*>(data);
+      const std::size_t pieces = 4 * static_cast<std::size_t>(threads);
+      detail::RunPieces(pieces, threads, [&](std::size_t piece, bool) {
+        const std::size_t from = detail::PartBegin(size, pieces, piece);
+        sys::WipeMemory(bytes + from, detail::PartBegin(size, pieces, piece + 1) - from);
+      });
+      return;
+    } catch (...) {
+    }
+  }
+  sys::WipeMemory(data, size);
+}
+
 void Wipe(std::string& bytes) noexcept {
-  sys::WipeMemory(bytes.data(), bytes.capacity());
+  WipeMemory(bytes.data(), bytes.capacity());
   bytes.clear();
 }
 
 void Wipe(std::u16string& text) noexcept {
-  sys::WipeMemory(text.data(), text.capacity() * sizeof(char16_t));
+  WipeMemory(text.data(), text.capacity() * sizeof(char16_t));
   text.clear();
 }
 
@@ -206,7 +226,7 @@ class TPlainText {
   std::u16string_view View() const { return {units_.get(), size_}; }
   // Wipes the text and gives its memory back.
   void Release() {
-    if (units_) sys::WipeMemory(units_.get(), size_ * sizeof(char16_t));
+    if (units_) WipeMemory(units_.get(), size_ * sizeof(char16_t));
     units_.reset();
     size_ = 0;
   }
@@ -365,7 +385,7 @@ int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count,
   std::size_t used = 2 * outcome.Text->size();
   const int status = WritePlainText(options, options.lf ? WithLinuxLineBreaks(*outcome.Text, buffer) : *outcome.Text,
                                     buffer, used);
-  sys::WipeMemory(buffer, used + sizeof(char16_t));
+  WipeMemory(buffer, used + sizeof(char16_t));
   return status;
 }
 
