@@ -186,20 +186,6 @@ int WriteDigitText(const cli::TOptions& options, const TPackedDigits& body) {
                      }));
 }
 
-// About the units the decoding of `bytes` writes into its room of `room`
-// units: the room holds one unit a byte, and the breaks that grow, before the
-// text. A UTF-8 text has one unit a character (two for one of four bytes), so
-// Cyrillic takes about half its room; pages never written need no clearing.
-std::size_t UnitsToBeWritten(std::string_view bytes, std::size_t room) {
-  std::size_t characters = 0;
-  for (const char byte : bytes) {
-    const auto b = static_cast<unsigned char>(byte);
-    characters += ((b & 0xC0) != 0x80) + (b >= 0xF0);
-  }
-  const std::size_t breaks = room > bytes.size() ? room - bytes.size() : 0;
-  return std::min(room, breaks + characters);
-}
-
 // A text to encrypt, in one buffer of exactly its size, never copied.
 class TPlainText {
  public:
@@ -212,9 +198,9 @@ class TPlainText {
     };
     size_ = core::DecodeTextInto(
         bytes,
-        [this, bytes](std::size_t units) {
+        // Decoded in pieces, the text's fresh pages are first written, and so cleared, on every core.
+        [this](std::size_t units) {
           units_ = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(units));
-          detail::TouchPages(units_.get(), UnitsToBeWritten(bytes, units) * sizeof(char16_t));
           return units_.get();
         },
         sys::LegacyCodePage(), run, threads == 1 ? 1 : 4 * static_cast<std::size_t>(threads));
