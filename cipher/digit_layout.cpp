@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cipher/check_letters.h"
 #include "cipher/cipher.h"
+#include "cipher/threads.h"
 
 namespace lumetra {
 namespace {
@@ -44,23 +46,45 @@ char* WriteLine(std::string_view digits, const TLayoutOptions& options, bool cut
 // a stretch of whole groups.
 constexpr std::size_t LinesPerPiece = 1024;
 constexpr std::size_t UnbrokenPiece = 13107 * DigitsPerGroup;
+// Pieces a thread lays out at least, and in each batch.
+constexpr std::size_t PiecesPerThread = 4;
 
 }  // namespace
 
 void LayOutInPieces(const TPackedDigits& body, const TLayoutOptions& options, const TTextSink& sink) {
   sink("\r\n");
   const std::size_t n = body.Count;
+  if (n == 0) return;
   const bool cut = (options.Lines || options.Check) && n > DigitsPerLine;
   const std::size_t stretch = std::min(n, cut ? LinesPerPiece * DigitsPerLine : UnbrokenPiece);
-  std::string digits(stretch, '\0');
+  const bool plain = !cut && !options.Groups && !options.Check;
   // A group space in front of every stretch of an unbroken line but the first.
-  std::string piece(cut ? LinesPerPiece * LineSize(DigitsPerLine, options, true) : 1 + LineSize(stretch, options, false),
-                    '\0');
-  for (std::size_t at = 0; at < n; at += stretch) {
-    const std::size_t count = std::min(stretch, n - at);
-    UnpackDigits(body.Bytes.get(), at, count, digits.data());
-    const std::string_view part(digits.data(), count);
-    char* out = piece.data();
+  const std::size_t pieceSize =
+      cut ? LinesPerPiece * LineSize(DigitsPerLine, options, true) : 1 + LineSize(stretch, options, false);
+  // Several pieces are laid out at once, one a thread, and written in order.
+  const std::size_t pieces = (n + stretch - 1) / stretch;
+  const int threads = detail::ThreadsFor(pieces, PiecesPerThread);
+  const std::size_t batch = threads == 1 ? 1 : PiecesPerThread * static_cast<std::size_t>(threads);
+  struct TPiece {
+    std::string digits, text;
+    std::size_t size = 0;
+  };
+  std::vector<TPiece> laid(std::min(batch, pieces));
+  for (TPiece& piece : laid) {
+    if (!plain) piece.digits.resize(stretch);
+    piece.text.resize(plain ? stretch : pieceSize);
+  }
+  auto layOut = [&](std::size_t index, TPiece& piece) {
+    const std::size_t at = index * stretch, count = std::min(stretch, n - at);
+    if (plain) {
+      // One unbroken run of digits: unpacked straight into what is written.
+      UnpackDigits(body.Bytes.get(), at, count, piece.text.data());
+      piece.size = count;
+      return;
+    }
+    UnpackDigits(body.Bytes.get(), at, count, piece.digits.data());
+    const std::string_view part(piece.digits.data(), count);
+    char* out = piece.text.data();
     if (cut) {
       for (std::size_t line = 0; line < count; line += DigitsPerLine)
         out = WriteLine(part.substr(line, DigitsPerLine), options, true, out);
@@ -68,7 +92,12 @@ void LayOutInPieces(const TPackedDigits& body, const TLayoutOptions& options, co
       if (options.Groups && at > 0) *out++ = ' ';
       out = WriteLine(part, options, false, out);
     }
-    sink({piece.data(), static_cast<std::size_t>(out - piece.data())});
+    piece.size = static_cast<std::size_t>(out - piece.text.data());
+  };
+  for (std::size_t first = 0; first < pieces; first += laid.size()) {
+    const std::size_t count = std::min(laid.size(), pieces - first);
+    detail::RunPieces(count, threads, [&](std::size_t k, bool) { layOut(first + k, laid[k]); });
+    for (std::size_t k = 0; k < count; ++k) sink({laid[k].text.data(), laid[k].size});
   }
 }
 

@@ -6,6 +6,7 @@
 #include "cipher/cipher.h"
 #include "cipher/reorder.h"
 #include "cipher/run_parts.h"
+#include "cipher/threads.h"
 
 namespace lumetra {
 namespace {
@@ -50,6 +51,21 @@ constexpr TPackedCodes MakePackedCodes() {
   return codes;
 }
 constexpr TPackedCodes PackedCodes = MakePackedCodes();
+
+// The packed code of each nibble straight from the two key digits that pick
+// it: [odd set][row digit][nibble], for the high and the low half. One
+// lookup a half instead of a column lookup and then a code lookup.
+using TNibbleCodes = std::array<std::array<std::array<std::uint8_t, 16>, 8>, 2>;
+constexpr TNibbleCodes MakeNibbleCodes(bool high) {
+  TNibbleCodes codes{};
+  for (std::size_t odd = 0; odd < 2; ++odd)
+    for (std::size_t row = 0; row < 8; ++row)
+      for (std::size_t nibble = 0; nibble < 16; ++nibble)
+        codes[odd][row][nibble] = high ? PackedCodes[row][Columns.high[odd][nibble]]
+                                       : PackedCodes[8 + row][Columns.low[odd][nibble]];
+  return codes;
+}
+constexpr TNibbleCodes HighNibbleCodes = MakeNibbleCodes(true), LowNibbleCodes = MakeNibbleCodes(false);
 
 // The nibble tables by set: [0] even, [1] odd.
 constexpr std::array<std::array<std::uint8_t, 16>, 2> HighTables = {EvenHighTable, OddHighTable};
@@ -110,14 +126,14 @@ bool DecodeByte(const TCodeKey& key, const char* d, int& j, std::uint8_t& x) {
 namespace detail {
 
 int EncodePackedChunk(const TCodeKey& key, const std::uint8_t* bytes, std::size_t n, int j, std::uint8_t* out) {
-  const std::uint8_t* digits = key.Digits.data();
-  for (std::size_t i = 0; i < n; ++i, j += 2) {
-    const bool odd = digits[j] & 1;
+  const std::uint8_t* digits = key.Digits.data() + j;
+  for (std::size_t i = 0; i < n; ++i, digits += 2) {
+    const unsigned odd = digits[0] & 1;
     const std::uint8_t x = bytes[i];
-    *out++ = PackedCodes[digits[j + 1]][Columns.high[odd][x >> 4]];
-    *out++ = PackedCodes[8 + digits[j + 2]][Columns.low[odd][x & 0x0F]];
+    out[2 * i] = HighNibbleCodes[odd][digits[1] & 7][x >> 4];
+    out[2 * i + 1] = LowNibbleCodes[odd][digits[2] & 7][x & 0x0F];
   }
-  return j;
+  return j + static_cast<int>(2 * n);
 }
 
 bool DecodePackedChunk(const TCodeKey& key, const std::uint8_t* packed, std::size_t n, int& j, std::uint8_t* bytes) {
@@ -229,9 +245,19 @@ struct TPassChunks {
 // Each pass reads the digits through their chunks and writes new chunks taken
 // from those it has finished reading; the string's own memory is all the
 // passes need, with a few spare chunks.
+namespace {
+// Several threads each keep a few chunks half read and half written: smaller
+// chunks keep those spares to a few megabytes.
+unsigned ShiftFor(std::size_t count, unsigned chunkShift) {
+  constexpr unsigned ThreadedShift = 16;
+  return ThreadsFor(count / 8, std::size_t{1} << 15) > 2 ? std::min(chunkShift, ThreadedShift) : chunkShift;
+}
+}  // namespace
+
 void ScatterPacked(char* packed, std::size_t count, const std::array<int, 10>& params, const TProgressSpan& span,
                    unsigned chunkShift) {
   if (count == 0) return;
+  chunkShift = ShiftFor(count, chunkShift);
   const std::size_t m = count - count / 5;
   const std::size_t passes = params.size() + 1;
   TPassChunks chunks(packed, count, chunkShift);
@@ -250,6 +276,7 @@ void ScatterPacked(char* packed, std::size_t count, const std::array<int, 10>& p
 void UnscatterPacked(char* packed, std::size_t count, const std::array<int, 10>& params, const TProgressSpan& span,
                      unsigned chunkShift) {
   if (count == 0) return;
+  chunkShift = ShiftFor(count, chunkShift);
   const std::size_t m = count - count / 5;
   const std::size_t passes = params.size() + 1;
   TPassChunks chunks(packed, count, chunkShift);

@@ -3,6 +3,7 @@
 
 #include "cipher/cipher.h"
 #include "cipher/run_parts.h"
+#include "cipher/threads.h"
 
 namespace lumetra {
 namespace {
@@ -85,6 +86,35 @@ void TChunkMixer::Mix(std::uint8_t* bytes, std::size_t n) {
   }
   for (std::size_t i = 0; i < n; ++i) bytes[i] ^= mask_[i];
   state_ = cachedTo_;
+}
+
+std::vector<TChunkStart> ChunkStarts(const TCodeKey& key, std::size_t chunks, std::size_t totalBytes) {
+  std::vector<TChunkStart> starts(chunks);
+  TMixState state = StartMixState(key);
+  const int repeat = RepeatCount(totalBytes);
+  int j = SelectionStart;
+  for (std::size_t c = 0; c < chunks; ++c) {
+    j = ReflectSelection(key, j);
+    starts[c] = {state, j};
+    // The steps do not depend on the bytes: walking them over no bytes moves
+    // the state exactly as mixing a chunk does.
+    MixChunk(nullptr, 0, state, repeat, key);
+    const std::size_t bytes = std::min<std::size_t>(ChunkBytes, totalBytes - c * ChunkBytes);
+    j += static_cast<int>(2 * bytes);
+  }
+  return starts;
+}
+
+namespace {
+// Chunks a thread takes at least: about 100 KB of text each.
+constexpr std::size_t LeastChunksPerThread = 8;
+}  // namespace
+
+void RunChunkPieces(std::size_t chunks, const std::function<void(std::size_t, std::size_t, bool)>& code) {
+  const std::size_t pieces = (chunks + ChunksPerPiece - 1) / ChunksPerPiece;
+  RunPieces(pieces, ThreadsFor(chunks, LeastChunksPerThread), [&](std::size_t piece, bool onCallingThread) {
+    code(piece * ChunksPerPiece, std::min(chunks, (piece + 1) * ChunksPerPiece), onCallingThread);
+  });
 }
 
 }  // namespace detail

@@ -8,6 +8,7 @@
 
 #include "cipher/cipher.h"
 #include "cipher/reorder_kernels.h"
+#include "cipher/threads.h"
 
 namespace lumetra::detail {
 namespace {
@@ -88,7 +89,8 @@ struct TStretch {
 // no cursor wraps or leaves its chunk and the rows stay in one chunk; `mover`
 // moves the elements of a stretch (Rows) and of the last n % 8 (One).
 template <bool Inverse, class TMover>
-void Walk(TMover& mover, TGeometry geometry, std::size_t n, std::size_t r, TPassPaging* paging) {
+void Walk(TMover& mover, TGeometry geometry, std::size_t n, std::size_t r, TPassPaging* paging,
+          std::size_t qBegin = 0, std::size_t qEnd = std::numeric_limits<std::size_t>::max(), bool tail = true) {
   if (n == 0) return;
   const std::size_t shift = (n - r % n) % n;  // rotated index k reads source (k + shift) % n
   TStretch stretch{};
@@ -96,7 +98,9 @@ void Walk(TMover& mover, TGeometry geometry, std::size_t n, std::size_t r, TPass
   for (std::size_t c = 0; c < classes; ++c) {
     const std::size_t first = Interleave3Source(c, n);
     stretch.forward[c] = c + 8 >= n || Interleave3Source(c + 8, n) == (first + 1) % n;
-    stretch.pos[c] = (first + shift) % n;
+    // Row qBegin of the class lies qBegin places on along its run.
+    const std::size_t at = (first + shift) % n, along = qBegin % n;
+    stretch.pos[c] = stretch.forward[c] ? (at + along) % n : (at + n - along) % n;
   }
   auto advance = [&](std::size_t c, std::size_t count) {
     std::size_t& pos = stretch.pos[c];
@@ -105,8 +109,8 @@ void Walk(TMover& mover, TGeometry geometry, std::size_t n, std::size_t r, TPass
     else
       pos = pos + 1 == count ? n - 1 : pos - count;
   };
-  const std::size_t rows = n / 8;
-  std::size_t q = 0;
+  const std::size_t rows = std::min(n / 8, qEnd);
+  std::size_t q = qBegin;
   while (q < rows) {
     std::size_t run = std::min(rows - q, geometry.Ahead(8 * q) / 8);
     for (std::size_t c = 0; c < 8; ++c) {
@@ -133,6 +137,7 @@ void Walk(TMover& mover, TGeometry geometry, std::size_t n, std::size_t r, TPass
     for (std::size_t c = 0; c < 8; ++c) advance(c, run);
     q += run;
   }
+  if (!tail) return;
   for (std::size_t c = 0; c < n % 8; ++c) {
     const std::size_t i = 8 * rows + c;
     const std::size_t from = Inverse ? i : stretch.pos[c], to = Inverse ? stretch.pos[c] : i;
@@ -211,14 +216,17 @@ struct TNibbleMover {
     std::size_t k = 0;
 #if defined(LUMETRA_X86_KERNELS) || defined(LUMETRA_WASM_KERNELS)
     auto* rowBytes = reinterpret_cast<char*>(ByteOf(rowsAt));
-    if (Path == TReorderPath::Ssse3)
-      k = Inverse ? ssse3::ScatterPackedRows(rowBytes, at, stretch.forward, stretch.rows)
-                  : ssse3::GatherPackedRows(at, stretch.forward, rowBytes, stretch.rows);
 #endif
 #ifdef LUMETRA_X86_KERNELS
     if (Path == TReorderPath::Avx2)
       k = Inverse ? avx2::ScatterPackedRows(rowBytes, at, stretch.forward, stretch.rows)
                   : avx2::GatherPackedRows(at, stretch.forward, rowBytes, stretch.rows);
+#endif
+#if defined(LUMETRA_X86_KERNELS) || defined(LUMETRA_WASM_KERNELS)
+    // SSSE3 also takes a block of 32 rows that AVX2's blocks of 64 leave.
+    if (Path != TReorderPath::Plain)
+      k += Inverse ? ssse3::ScatterPackedRows(rowBytes + 4 * k, at, stretch.forward, stretch.rows - k)
+                   : ssse3::GatherPackedRows(at, stretch.forward, rowBytes + 4 * k, stretch.rows - k);
 #endif
     for (; k < stretch.rows; ++k) {
       for (int c = 0; c < 8; ++c) {
@@ -278,15 +286,79 @@ void UninterleaveUnrotate3(const T* in, T* out, std::size_t n, std::size_t r) {
   WalkArray<T, true>(in, out, n, r);
 }
 
-void RotateInterleave3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool) {
+namespace {
+
+// Rows a thread takes at least (32 K rows are 128 KB of packed digits),
+// and pieces per thread, so that a thread the system runs late holds up
+// the pass by a small piece at most.
+constexpr std::size_t LeastRowsPerThread = std::size_t{1} << 15;
+constexpr std::size_t PiecesPerThread = 4;
+
+// Digits read now and written later: each with the output position it goes to.
+template <bool Inverse>
+struct TDeferringMover {
+  const TChunkedDigits& in;
+  std::vector<std::pair<std::size_t, unsigned>>& held;
+
+  void Rows(const TStretch& stretch) const {
+    std::array<std::size_t, 8> at = stretch.pos;
+    for (std::size_t k = 0; k < stretch.rows; ++k)
+      for (std::size_t c = 0; c < 8; ++c) {
+        const std::size_t row = stretch.rowPos + 8 * k + c;
+        One(Inverse ? row : at[c], Inverse ? at[c] : row);
+        at[c] = stretch.forward[c] ? at[c] + 1 : at[c] - 1;
+      }
+  }
+  void One(std::size_t from, std::size_t to) const {
+    held.emplace_back(to, GetNibble(TNibbleMover<Inverse>::At(in, from)));
+  }
+};
+
+// One pass over chunked packed digits, its rows shared among threads in
+// pieces. Each piece's first and last row, and the last n % 8 positions,
+// are read first, on this thread, and written once the threads have moved
+// the rows between. So no byte is written by two threads at once: the
+// digits of a piece that share a byte with digits of another piece (at the
+// ends of the eight runs and of each piece's part of them) all lie in
+// those rows. Held aside, those rows keep no chunk waiting to be read or
+// taken early.
+template <bool Inverse>
+void ChunkedPass(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool) {
   TPassPaging paging(in, out, pool);
-  TNibbleMover<false> mover{in, out};
-  Walk<false>(mover, TGeometry{in.shift}, in.size, r, &paging);
+  TNibbleMover<Inverse> mover{in, out};
+  const TGeometry geometry{in.shift};
+  const std::size_t n = in.size, rows = n / 8;
+  const int threads = ThreadsFor(rows, LeastRowsPerThread);
+  if (threads == 1) return Walk<Inverse>(mover, geometry, n, r, &paging);
+  const std::size_t pieces = PiecesPerThread * static_cast<std::size_t>(threads);
+  auto start = [&](std::size_t piece) { return PartBegin(rows, pieces, piece); };
+  std::vector<std::pair<std::size_t, unsigned>> held;
+  held.reserve(16 * pieces + 8);
+  TDeferringMover<Inverse> deferring{in, held};
+  paging.Defer(true);
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    Walk<Inverse>(deferring, geometry, n, r, &paging, start(piece), start(piece) + 1, false);
+    Walk<Inverse>(deferring, geometry, n, r, &paging, start(piece + 1) - 1, start(piece + 1), false);
+  }
+  Walk<Inverse>(deferring, geometry, n, r, &paging, rows, rows, true);
+  paging.Defer(false);
+  paging.Share();
+  RunPieces(pieces, threads, [&](std::size_t piece, bool) {
+    Walk<Inverse>(mover, geometry, n, r, &paging, start(piece) + 1, start(piece + 1) - 1, false);
+  });
+  for (const auto& [to, digit] : held) {
+    paging.NeedOutput(to);
+    SetNibble(TNibbleMover<Inverse>::At(out, to), digit);
+  }
+}
+
+}  // namespace
+
+void RotateInterleave3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool) {
+  ChunkedPass<false>(in, out, r, pool);
 }
 void UninterleaveUnrotate3(TChunkedDigits& in, TChunkedDigits& out, std::size_t r, TChunkPool& pool) {
-  TPassPaging paging(in, out, pool);
-  TNibbleMover<true> mover{in, out};
-  Walk<true>(mover, TGeometry{in.shift}, in.size, r, &paging);
+  ChunkedPass<true>(in, out, r, pool);
 }
 
 template void RotateInterleave3<char>(const char*, char*, std::size_t, std::size_t);

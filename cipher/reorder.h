@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace lumetra::detail {
@@ -45,29 +46,55 @@ class TChunkPool {
   std::vector<std::unique_ptr<char[]>> spares_;
 };
 
-// The chunk bookkeeping of one pass from `in` to `out` (whose chunks it assigns).
+// The chunk bookkeeping of one pass from `in` to `out` (whose chunks it
+// assigns). With `shared` set, several threads walk the pass at once: each
+// takes and gives chunks under the lock.
 class TPassPaging {
  public:
   TPassPaging(TChunkedDigits& in, TChunkedDigits& out, TChunkPool& pool);
-  // Before position `pos` of the output is written.
+  void Share() { shared_ = true; }
+  // While set, output positions are only read about, not written: no chunk is taken for them.
+  void Defer(bool defer) { deferred_ = defer; }
+  // Before position `pos` of the output is written. Shared, a chunk already
+  // taken is seen without the lock, and the count of a chunk's unread
+  // positions falls atomically: the lock is only taken to hand a chunk over.
   void NeedOutput(std::size_t pos) {
+    if (deferred_) return;
     char*& chunk = out_.chunks[pos >> out_.shift];
-    if (!chunk) chunk = pool_.Take();
+    if (!shared_) {
+      if (!chunk) chunk = pool_.Take();
+      return;
+    }
+    // The compilers' atomic built-ins: the web page's library has no std::atomic_ref.
+    if (__atomic_load_n(&chunk, __ATOMIC_ACQUIRE)) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!__atomic_load_n(&chunk, __ATOMIC_RELAXED)) __atomic_store_n(&chunk, pool_.Take(), __ATOMIC_RELEASE);
   }
   // After `count` input positions from `from` on, all in one chunk, have been read.
   void Read(std::size_t from, std::size_t count) {
     const std::size_t k = from >> in_.shift;
-    if ((unread_[k] -= count) == 0) {
-      pool_.Give(in_.chunks[k]);
-      in_.chunks[k] = nullptr;
+    if (!shared_) {
+      if ((unread_[k] -= count) == 0) GiveBack(k);
+      return;
+    }
+    if (__atomic_sub_fetch(&unread_[k], count, __ATOMIC_ACQ_REL) == 0) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      GiveBack(k);
     }
   }
 
  private:
+  void GiveBack(std::size_t k) {
+    pool_.Give(in_.chunks[k]);
+    in_.chunks[k] = nullptr;
+  }
+
   TChunkedDigits& in_;
   TChunkedDigits& out_;
   TChunkPool& pool_;
   std::vector<std::size_t> unread_;
+  bool shared_ = false, deferred_ = false;
+  std::mutex mutex_;
 };
 
 // The two passes over chunked packed digits: `out` gets as many chunks as `in` has,

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "cipher/cipher.h"
 
@@ -54,6 +56,8 @@ class TChunkMixer {
   TChunkMixer(const TChunkMixer&) = delete;
   TChunkMixer& operator=(const TChunkMixer&) = delete;
   void Mix(std::uint8_t* bytes, std::size_t n);
+  // Goes on from `state`, as found by ChunkStarts, instead of from the chunk before.
+  void Seek(const TMixState& state) { state_ = state; }
 
  private:
   const TCodeKey& key_;
@@ -64,5 +68,22 @@ class TChunkMixer {
   std::size_t cachedBytes_ = 0;
   std::array<std::uint8_t, ChunkBytes> mask_{};
 };
+
+// The mixing state and the selection position at the start of a chunk.
+struct TChunkStart {
+  TMixState mix;
+  int selection = 0;
+};
+// Those of the `chunks` chunks of a run of `totalBytes` bytes, in order.
+std::vector<TChunkStart> ChunkStarts(const TCodeKey& key, std::size_t chunks, std::size_t totalBytes);
+
+// Chunks a run codes one piece at a time: a piece is what a thread takes
+// at once (with several segments its first chunk works out the mask the
+// others reuse).
+inline constexpr std::size_t ChunksPerPiece = 4;
+// Runs code(from, to, onCallingThread) over the chunks of a run, piece by
+// piece, on as many threads as they are worth (see RunPieces).
+void RunChunkPieces(std::size_t chunks,
+                    const std::function<void(std::size_t from, std::size_t to, bool onCallingThread)>& code);
 
 }  // namespace lumetra::detail

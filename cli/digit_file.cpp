@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cipher/packed_digits.h"
+#include "cipher/threads.h"
 #include "cli/platform.h"
 #include "core/text_codec.h"
 
@@ -36,6 +37,9 @@ std::optional<TPackedInput> ReadPlainDigitFile(const std::filesystem::path& path
   // encoded later takes no more than the digits it came from.
   input.capacity = static_cast<std::size_t>(size) + Piece + 1;
   input.buffer = std::make_unique_for_overwrite<char[]>(input.capacity);
+  // The pieces are read behind the packed digits, which take half the bytes:
+  // the pages past that are never written.
+  detail::TouchPages(input.buffer.get(), std::min(input.capacity, static_cast<std::size_t>(size) / 2 + Piece + 1));
   std::size_t packedBytes = 0;
   // One byte more than the file had shows that it grew while it was read:
   // the general reader then takes it, with its own limits.

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "cipher/cipher.h"
+#include "cipher/threads.h"
 #include "cli/digit_file.h"
 #include "cli/messages.h"
 #include "cli/new_code.h"
@@ -43,13 +45,33 @@ std::string InputName(const std::string& input) {
   return IsStandardStream(input) ? Utf8(std::u16string(StandardInputName)) : cli::Quoted(input);
 }
 
+// A long buffer is wiped on every core. A wipe never fails: where threads
+// cannot be had, this thread wipes it all.
+void WipeMemory(void* data, std::size_t size) noexcept {
+  constexpr std::size_t LeastBytesPerThread = std::size_t{4} << 20;
+  const int threads = detail::ThreadsFor(size, LeastBytesPerThread);
+  if (threads > 1) {
+    try {
+      auto* const bytes = static_cast<char*>(data);
+      const std::size_t pieces = 4 * static_cast<std::size_t>(threads);
+      detail::RunPieces(pieces, threads, [&](std::size_t piece, bool) {
+        const std::size_t from = detail::PartBegin(size, pieces, piece);
+        sys::WipeMemory(bytes + from, detail::PartBegin(size, pieces, piece + 1) - from);
+      });
+      return;
+    } catch (...) {
+    }
+  }
+  sys::WipeMemory(data, size);
+}
+
 void Wipe(std::string& bytes) noexcept {
-  sys::WipeMemory(bytes.data(), bytes.capacity());
+  WipeMemory(bytes.data(), bytes.capacity());
   bytes.clear();
 }
 
 void Wipe(std::u16string& text) noexcept {
-  sys::WipeMemory(text.data(), text.capacity() * sizeof(char16_t));
+  WipeMemory(text.data(), text.capacity() * sizeof(char16_t));
   text.clear();
 }
 
@@ -174,10 +196,20 @@ int WriteDigitText(const cli::TOptions& options, const TPackedDigits& body) {
 class TPlainText {
  public:
   explicit TPlainText(std::string_view bytes) {
-    size_ = core::DecodeTextInto(bytes, [this](std::size_t units) {
-      units_ = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(units));
-      return units_.get();
-    }, sys::LegacyCodePage());
+    // A long UTF-8 text is decoded in pieces on every core.
+    constexpr std::size_t LeastBytesPerThread = std::size_t{1} << 20;
+    const int threads = detail::ThreadsFor(bytes.size(), LeastBytesPerThread);
+    const core::TRunPieces run = [threads](std::size_t pieces, const std::function<void(std::size_t)>& work) {
+      detail::RunPieces(pieces, threads, [&work](std::size_t piece, bool) { work(piece); });
+    };
+    size_ = core::DecodeTextInto(
+        bytes,
+        // Decoded in pieces, the text's fresh pages are first written, and so cleared, on every core.
+        [this](std::size_t units) {
+          units_ = std::make_unique_for_overwrite<char16_t[]>(static_cast<std::size_t>(units));
+          return units_.get();
+        },
+        sys::LegacyCodePage(), run, threads == 1 ? 1 : 4 * static_cast<std::size_t>(threads));
   }
   ~TPlainText() { Release(); }
   TPlainText(const TPlainText&) = delete;
@@ -186,7 +218,7 @@ class TPlainText {
   std::u16string_view View() const { return {units_.get(), size_}; }
   // Wipes the text and gives its memory back.
   void Release() {
-    if (units_) sys::WipeMemory(units_.get(), size_ * sizeof(char16_t));
+    if (units_) WipeMemory(units_.get(), size_ * sizeof(char16_t));
     units_.reset();
     size_ = 0;
   }
@@ -252,20 +284,64 @@ std::u16string_view WithLinuxLineBreaks(std::u16string_view plain, char* buffer)
   return {units, kept};
 }
 
+// A long text is checked and encoded on every core: cut into pieces that
+// split no surrogate pair, each piece's length worked out first, then each
+// piece written where it belongs.
+struct TTextPieces {
+  std::vector<std::size_t> cuts;  // units; one more than the pieces
+  int threads = 1;
+  std::size_t Count() const { return cuts.size() - 1; }
+  std::u16string_view Of(std::u16string_view text, std::size_t piece) const {
+    return text.substr(cuts[piece], cuts[piece + 1] - cuts[piece]);
+  }
+};
+TTextPieces PiecesOf(std::u16string_view text) {
+  constexpr std::size_t LeastUnitsPerThread = std::size_t{1} << 18;
+  TTextPieces pieces;
+  pieces.threads = detail::ThreadsFor(text.size(), LeastUnitsPerThread);
+  const auto count = static_cast<std::size_t>(pieces.threads);
+  for (std::size_t piece = 0; piece <= count; ++piece) {
+    std::size_t cut = detail::PartBegin(text.size(), count, piece);
+    if (cut > 0 && cut < text.size() && text[cut] >= 0xDC00 && text[cut] < 0xE000 && text[cut - 1] >= 0xD800 &&
+        text[cut - 1] < 0xDC00)
+      ++cut;
+    pieces.cuts.push_back(cut);
+  }
+  return pieces;
+}
+bool HasLoneSurrogateOnThreads(std::u16string_view text, const TTextPieces& pieces) {
+  std::vector<char> lone(pieces.Count(), 0);
+  detail::RunPieces(pieces.Count(), pieces.threads,
+                    [&](std::size_t piece, bool) { lone[piece] = core::HasLoneSurrogate(pieces.Of(text, piece)); });
+  return std::find(lone.begin(), lone.end(), 1) != lone.end();
+}
+char* EncodeUtf8OnThreads(std::u16string_view text, const TTextPieces& pieces, char* out) {
+  if (pieces.Count() == 1) return core::EncodeUtf8Into(text, out);
+  std::vector<std::size_t> at(pieces.Count() + 1, 0);
+  detail::RunPieces(pieces.Count(), pieces.threads,
+                    [&](std::size_t piece, bool) { at[piece + 1] = core::Utf8Length(pieces.Of(text, piece)); });
+  for (std::size_t piece = 0; piece < pieces.Count(); ++piece) at[piece + 1] += at[piece];
+  detail::RunPieces(pieces.Count(), pieces.threads, [&](std::size_t piece, bool) {
+    (void)core::EncodeUtf8Into(pieces.Of(text, piece), out + at[piece]);
+  });
+  return out + at.back();
+}
+
 // The text lies at the front of `buffer`; its bytes in the output encoding go
 // after it, in the same buffer (the text's digits took at least eight bytes
 // per unit of it, room enough for UTF-8's three per unit), so no buffer of
 // the text's size is added. `used` grows to cover what was written.
 int WritePlainText(const cli::TOptions& options, std::u16string_view plain, char* buffer, std::size_t& used) {
   const std::size_t units = plain.size();
-  if (!options.utf16 && core::HasLoneSurrogate(plain)) return Fail(ExitUsage, msg::LoneSurrogate());
+  const TTextPieces pieces = PiecesOf(plain);
+  if (!options.utf16 && HasLoneSurrogateOnThreads(plain, pieces)) return Fail(ExitUsage, msg::LoneSurrogate());
   char* const start = buffer + 2 * units;
   char* end = start;
   if (options.utf16) {
     core::EncodeTextInto(plain, start);
     end += 2 + 2 * units;
   } else {
-    end = core::EncodeUtf8Into(plain, start);
+    end = EncodeUtf8OnThreads(plain, pieces, start);
   }
   used = std::max(used, static_cast<std::size_t>(end - buffer));
   return WriteOutput(options, std::string_view(start, static_cast<std::size_t>(end - start)), !options.utf16);
@@ -330,7 +406,7 @@ int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count,
   std::size_t used = 2 * outcome.Text->size();
   const int status = WritePlainText(options, options.lf ? WithLinuxLineBreaks(*outcome.Text, buffer) : *outcome.Text,
                                     buffer, used);
-  sys::WipeMemory(buffer, used + sizeof(char16_t));
+  WipeMemory(buffer, used + sizeof(char16_t));
   return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>  // the processor's vector steps, no system header
@@ -37,10 +38,70 @@ bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 // deprecated, and none replaces bad bytes as files have always read. Every byte
 // that cannot start or finish a character becomes one U+FFFD and decoding
 // goes on at the next byte; a sequence cut short by the end gives one U+FFFD
-// for each of its bytes. `out` needs room for one unit a byte. Returns the
-// end of what was written; `invalid` tells whether anything was replaced.
+// for each of its bytes. `out` needs room for one unit a byte.
 // With `out` null nothing is written and the first fault ends the scan.
-char16_t* DecodeUtf8(const unsigned char* in, const unsigned char* end, char16_t* out, bool& invalid) {
+
+// One character, or one fault, at `in` (not ASCII: the loops take those):
+// moves `in` and `out` on; false when the scan is to end (a fault with `out`
+// null, or the end of the bytes cut a character short).
+bool DecodeStep(const unsigned char*& in, const unsigned char* end, char16_t*& out, bool& invalid) {
+  const unsigned char lead = *in++;
+  if (lead < 0x80) {
+    if (out) *out++ = lead;
+    return true;
+  }
+  int need = 0;  // continuation bytes
+  char32_t least = 0, code = 0;
+  if (lead < 0xC2) {
+    need = -1;  // a continuation byte, or the start of an overlong form
+  } else if (lead < 0xE0) {
+    need = 1, least = 0x80, code = lead & 0x1F;
+  } else if (lead < 0xF0) {
+    need = 2, least = 0x800, code = lead & 0x0F;
+  } else if (lead < 0xF5) {
+    need = 3, least = 0x10000, code = lead & 0x07;
+  } else {
+    need = -1;  // beyond U+10FFFF
+  }
+  bool bad = need < 0;
+  if (!bad && end - in < need) {
+    // Too few bytes left: a fault at once if one of the first two is no
+    // continuation, else the end cut the character short.
+    const auto left = end - in;
+    bad = (left > 0 && !IsContinuation(in[0])) || (left > 1 && !IsContinuation(in[1]));
+    if (!bad) {
+      invalid = true;
+      if (!out) return false;
+      for (auto i = 0; i <= left; ++i) *out++ = Replacement;
+      in = end;
+      return false;
+    }
+  }
+  for (int i = 0; !bad && i < need; ++i) {
+    if (!IsContinuation(in[i])) bad = true;
+    code = code << 6 | (in[i] & 0x3F);
+  }
+  bad = bad || code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF;
+  if (bad) {
+    invalid = true;
+    if (!out) return false;
+    *out++ = Replacement;
+    return true;  // at the byte after the lead
+  }
+  in += need;
+  if (!out) return true;
+  if (code < 0x10000) {
+    *out++ = static_cast<char16_t>(code);
+  } else {
+    *out++ = static_cast<char16_t>(0xD7C0 + (code >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 | (code & 0x3FF));
+  }
+  return true;
+}
+
+// The decoder as first written: ASCII eight bytes at a time, everything else
+// a step at a time. Kept as the measure the fast one is held to.
+char16_t* DecodeUtf8General(const unsigned char* in, const unsigned char* end, char16_t* out, bool& invalid) {
   invalid = false;
   while (in < end) {
     // Runs of ASCII, eight bytes at a time.
@@ -53,58 +114,58 @@ char16_t* DecodeUtf8(const unsigned char* in, const unsigned char* end, char16_t
       in += 8;
     }
     if (in == end) break;
-    const unsigned char lead = *in++;
-    if (lead < 0x80) {
-      if (out) *out++ = lead;
-      continue;
-    }
-    int need = 0;  // continuation bytes
-    char32_t least = 0, code = 0;
-    if (lead < 0xC2) {
-      need = -1;  // a continuation byte, or the start of an overlong form
-    } else if (lead < 0xE0) {
-      need = 1, least = 0x80, code = lead & 0x1F;
-    } else if (lead < 0xF0) {
-      need = 2, least = 0x800, code = lead & 0x0F;
-    } else if (lead < 0xF5) {
-      need = 3, least = 0x10000, code = lead & 0x07;
-    } else {
-      need = -1;  // beyond U+10FFFF
-    }
-    bool bad = need < 0;
-    if (!bad && end - in < need) {
-      // Too few bytes left: a fault at once if one of the first two is no
-      // continuation, else the end cut the character short.
-      const auto left = end - in;
-      bad = (left > 0 && !IsContinuation(in[0])) || (left > 1 && !IsContinuation(in[1]));
-      if (!bad) {
-        invalid = true;
-        if (!out) return nullptr;
-        for (auto i = 0; i <= left; ++i) *out++ = Replacement;
-        return out;
-      }
-    }
-    for (int i = 0; !bad && i < need; ++i) {
-      if (!IsContinuation(in[i])) bad = true;
-      code = code << 6 | (in[i] & 0x3F);
-    }
-    bad = bad || code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF;
-    if (bad) {
-      invalid = true;
-      if (!out) return nullptr;
-      *out++ = Replacement;
-      continue;  // at the byte after the lead
-    }
-    in += need;
-    if (!out) continue;
-    if (code < 0x10000) {
-      *out++ = static_cast<char16_t>(code);
-    } else {
-      *out++ = static_cast<char16_t>(0xD7C0 + (code >> 10));
-      *out++ = static_cast<char16_t>(0xDC00 | (code & 0x3FF));
-    }
+    if (!DecodeStep(in, end, out, invalid)) return out;
   }
   return out;
+}
+
+// The same for what letters are mostly written in: ASCII sixteen bytes at a
+// time, two-byte characters (Cyrillic, Greek, Latin with accents) and the
+// short ASCII words between them in one tight loop; anything else goes
+// through the same step.
+char16_t* DecodeUtf8Fast(const unsigned char* in, const unsigned char* end, char16_t* out, bool& invalid) {
+  invalid = false;
+  while (in < end) {
+    const unsigned lead = *in;
+    if (lead < 0x80) {
+#ifdef __SSE2__
+      if (end - in >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const int high = _mm_movemask_epi8(bytes);
+        if (high == 0) {
+          if (out) {
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+            out += 16;
+          }
+          in += 16;
+          continue;
+        }
+        // The ASCII bytes before the first other one (at least this one).
+        const int ascii = __builtin_ctz(static_cast<unsigned>(high));
+        if (out)
+          for (int i = 0; i < ascii; ++i) *out++ = in[i];
+        in += ascii;
+        continue;
+      }
+#endif
+      if (out) *out++ = static_cast<char16_t>(lead);
+      ++in;
+      continue;
+    }
+    if (end - in >= 2 && lead >= 0xC2 && lead < 0xE0 && (in[1] & 0xC0) == 0x80) {
+      if (out) *out++ = static_cast<char16_t>((lead & 0x1F) << 6 | (in[1] & 0x3F));
+      in += 2;
+      continue;
+    }
+    if (!DecodeStep(in, end, out, invalid)) return out;
+  }
+  return out;
+}
+
+char16_t* DecodeUtf8(const unsigned char* in, const unsigned char* end, char16_t* out, bool& invalid) {
+  return DecodeUtf8Fast(in, end, out, invalid);
 }
 
 char16_t* DecodeLegacy(const unsigned char* in, const unsigned char* end, char16_t* out, const TCodePage& page) {
@@ -174,11 +235,24 @@ std::size_t AddedBreaks(std::string_view body, TEncoding encoding) {
 // back. `out` may lie below `in` in the same memory by at least the number of
 // breaks that gain a unit: the writing never overtakes the reading. Returns
 // the end of what was written.
+// The first CR or LF from `at` on, or `end`.
+const char16_t* FindBreak(const char16_t* at, const char16_t* end) {
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi16('\r'), lf = _mm_set1_epi16('\n');
+  for (; end - at >= 8; at += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, cr), _mm_cmpeq_epi16(units, lf)));
+    if (found) return at + __builtin_ctz(static_cast<unsigned>(found)) / 2;
+  }
+#endif
+  while (at < end && *at != u'\r' && *at != u'\n') ++at;
+  return at;
+}
+
 char16_t* ExpandBreaks(const char16_t* in, std::size_t n, char16_t* out) {
   const char16_t* const end = in + n;
   while (in < end) {
-    const char16_t* run = in;
-    while (run < end && *run != u'\r' && *run != u'\n') ++run;
+    const char16_t* run = FindBreak(in, end);
     const auto length = run - in;
     std::memmove(out, in, static_cast<std::size_t>(length) * sizeof(char16_t));
     out += length;
@@ -194,6 +268,23 @@ char16_t* ExpandBreaks(const char16_t* in, std::size_t n, char16_t* out) {
 
 // The offset of the first zero unit that has a non-zero unit after it, or -1.
 std::int64_t FirstZeroUnitBefore(std::string_view body, std::size_t unitBytes) {
+  if (unitBytes == 1) {
+    // One byte a unit: memchr finds the zero, if any, in megabytes at once,
+    // and the rest is checked for a non-zero byte in blocks the compiler vectorises.
+    const char* zero = body.empty() ? nullptr : static_cast<const char*>(std::memchr(body.data(), 0, body.size()));
+    if (!zero) return -1;
+    const auto* at = reinterpret_cast<const unsigned char*>(zero);
+    const auto* const end = reinterpret_cast<const unsigned char*>(body.data() + body.size());
+    constexpr std::size_t Block = 4096;
+    while (at < end) {
+      const std::size_t n = std::min<std::size_t>(Block, static_cast<std::size_t>(end - at));
+      unsigned char any = 0;
+      for (std::size_t i = 0; i < n; ++i) any |= at[i];
+      if (any) return zero - body.data();
+      at += n;
+    }
+    return -1;
+  }
   const std::size_t units = body.size() / unitBytes;
   auto isZero = [&](std::size_t i) {
     for (std::size_t b = 0; b < unitBytes; ++b)
@@ -213,6 +304,25 @@ const unsigned char* End(std::string_view bytes) { return Begin(bytes) + bytes.s
 }  // namespace
 
 const TCodePage& Windows1251() { return Page1251; }
+
+namespace detail {
+namespace {
+template <class TDecoder>
+TUtf8Decoding Decoded(std::string_view bytes, TDecoder decoder) {
+  TUtf8Decoding decoding;
+  decoding.text.resize(bytes.size());
+  decoding.text.resize(
+      static_cast<std::size_t>(decoder(Begin(bytes), End(bytes), decoding.text.data(), decoding.invalid) -
+                               decoding.text.data()));
+  bool invalid = false;
+  decoder(Begin(bytes), End(bytes), nullptr, invalid);
+  decoding.valid = !invalid;
+  return decoding;
+}
+}  // namespace
+TUtf8Decoding DecodeUtf8Fast(std::string_view bytes) { return Decoded(bytes, core::DecodeUtf8Fast); }
+TUtf8Decoding DecodeUtf8General(std::string_view bytes) { return Decoded(bytes, core::DecodeUtf8General); }
+}  // namespace detail
 
 bool IsUtf8(std::string_view bytes) {
   bool invalid = false;
@@ -250,7 +360,60 @@ std::int64_t HalfUnitOffset(std::string_view all) {
   return utf16 && all.size() % 2 == 1 ? static_cast<std::int64_t>(all.size() - 1) : -1;
 }
 
+namespace {
+
+// Valid UTF-8 `bytes` decoded in pieces cut before bytes that start a
+// character, so no piece splits one: each piece is checked and its units
+// counted, then, when every piece is valid (and so the whole), each is
+// decoded where its units belong. False, with nothing written, otherwise.
+bool DecodeValidUtf8InPieces(std::string_view bytes, char16_t* text, char16_t*& end, const TRunPieces& run,
+                             std::size_t pieces) {
+  std::vector<std::size_t> cuts(pieces + 1, bytes.size());
+  cuts[0] = 0;
+  for (std::size_t piece = 1; piece < pieces; ++piece) {
+    std::size_t cut = std::max(cuts[piece - 1], bytes.size() / pieces * piece);
+    while (cut < bytes.size() && IsContinuation(static_cast<unsigned char>(bytes[cut]))) ++cut;
+    cuts[piece] = cut;
+  }
+  std::vector<std::size_t> units(pieces + 1, 0);
+  std::vector<char> valid(pieces, 0);
+  run(pieces, [&](std::size_t piece) {
+    const auto* const from = Begin(bytes) + cuts[piece];
+    const auto* const to = Begin(bytes) + cuts[piece + 1];
+    bool invalid = false;
+    DecodeUtf8(from, to, nullptr, invalid);
+    valid[piece] = !invalid;
+    std::size_t count = 0;
+    for (const auto* at = from; at < to; ++at) count += !IsContinuation(*at) + (*at >= 0xF0);
+    units[piece + 1] = count;
+  });
+  if (std::find(valid.begin(), valid.end(), 0) != valid.end()) return false;
+  for (std::size_t piece = 0; piece < pieces; ++piece) units[piece + 1] += units[piece];
+  run(pieces, [&](std::size_t piece) {
+    bool invalid = false;
+    DecodeUtf8(Begin(bytes) + cuts[piece], Begin(bytes) + cuts[piece + 1], text + units[piece], invalid);
+  });
+  end = text + units[pieces];
+  return true;
+}
+
+std::size_t Decode(std::string_view all, const TUnitRoom& room, const TCodePage& legacy, const TRunPieces* run,
+                   std::size_t pieces);
+
+}  // namespace
+
 std::size_t DecodeTextInto(std::string_view all, const TUnitRoom& room, const TCodePage& legacy) {
+  return Decode(all, room, legacy, nullptr, 1);
+}
+
+std::size_t DecodeTextInto(std::string_view all, const TUnitRoom& room, const TCodePage& legacy,
+                           const TRunPieces& run, std::size_t pieces) {
+  return Decode(all, room, legacy, run ? &run : nullptr, std::max<std::size_t>(pieces, 1));
+}
+
+namespace {
+std::size_t Decode(std::string_view all, const TUnitRoom& room, const TCodePage& legacy, const TRunPieces* run,
+                   std::size_t pieces) {
   const TEncodingOf of = EncodingOf(all);
   const bool utf16 = of.encoding == TEncoding::Utf16LE || of.encoding == TEncoding::Utf16BE;
   // The text is decoded `added` units up, then moved down as its breaks grow.
@@ -265,7 +428,7 @@ std::size_t DecodeTextInto(std::string_view all, const TUnitRoom& room, const TC
     const bool little = of.encoding == TEncoding::Utf16LE;
     for (std::size_t i = 0; i < units; ++i, in += 2)
       *end++ = little ? char16_t(in[0] | in[1] << 8) : char16_t(in[0] << 8 | in[1]);
-  } else {
+  } else if (!(run && pieces > 1 && DecodeValidUtf8InPieces(of.body, text, end, *run, pieces))) {
     bool invalid = false;
     end = DecodeUtf8(in, End(of.body), text, invalid);
     if (invalid && of.encoding == TEncoding::Guessed) {
@@ -273,12 +436,17 @@ std::size_t DecodeTextInto(std::string_view all, const TUnitRoom& room, const TC
       end = DecodeLegacy(in, End(of.body), text, legacy);
     }
   }
-  const char16_t* nul = std::find(static_cast<const char16_t*>(text), static_cast<const char16_t*>(end), u'\0');
-  char16_t* const done = ExpandBreaks(text, static_cast<std::size_t>(nul - text), start);
+  // A zero unit comes only from a zero byte, which memchr rules out in megabytes at once.
+  const bool mayHoldZero = utf16 || (!of.body.empty() && std::memchr(of.body.data(), 0, of.body.size()));
+  const char16_t* nul = mayHoldZero ? std::find(static_cast<const char16_t*>(text), static_cast<const char16_t*>(end), u'\0') : end;
+  // Without a break to widen, the text already lies where it belongs.
+  char16_t* const done =
+      added == 0 ? text + (nul - text) : ExpandBreaks(text, static_cast<std::size_t>(nul - text), start);
   // What was cut off at the U+0000, and what the text left behind as it moved down.
   WipeUnits(done, static_cast<std::size_t>(end - done));
   return static_cast<std::size_t>(done - start);
 }
+}  // namespace
 
 std::u16string DecodeText(std::string_view all, const TCodePage& legacy) {
   std::u16string text;

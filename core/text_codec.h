@@ -51,6 +51,14 @@ using TUnitRoom = std::function<char16_t*(std::size_t units)>;
 // the memory holds beyond them is wiped.
 [[nodiscard]] std::size_t DecodeTextInto(std::string_view bytes, const TUnitRoom& room,
                                          const TCodePage& legacy = Windows1251());
+// Runs work(piece) for pieces 0 .. pieces − 1, in any order or at once, and
+// returns when all are done: how a caller with threads lends them to the
+// decoding (the core has none of its own).
+using TRunPieces = std::function<void(std::size_t pieces, const std::function<void(std::size_t piece)>& work)>;
+// The same, a long UTF-8 text decoded in pieces through `run`; the result is
+// DecodeTextInto's to the unit.
+[[nodiscard]] std::size_t DecodeTextInto(std::string_view bytes, const TUnitRoom& room, const TCodePage& legacy,
+                                         const TRunPieces& run, std::size_t pieces);
 // Bytes without a mark: UTF-8 when they are valid UTF-8 (ASCII included),
 // else `legacy`. A leading U+FEFF and every U+0000 stay.
 [[nodiscard]] std::u16string DecodeUtf8ElseLegacy(std::string_view bytes, const TCodePage& legacy = Windows1251());
@@ -81,5 +89,21 @@ void EncodeTextInto(std::u16string_view text, char* out) noexcept;
 // Overwrites memory with zeros through volatile stores, which the optimiser
 // must keep. The system layer has a faster wipe; this one needs no system.
 void WipeUnits(char16_t* data, std::size_t units) noexcept;
+
+namespace detail {
+// UTF-8 decoding as the reading above does it (the fast form: vectors for
+// ASCII, a tight loop for two-byte characters) and in the general form it
+// must always equal, for the fuzz target and the tests that compare them:
+// the text with U+FFFD for bad bytes, whether any byte was bad, and whether
+// a scan that writes nothing finds the bytes valid.
+struct TUtf8Decoding {
+  std::u16string text;
+  bool invalid = false;
+  bool valid = false;
+  bool operator==(const TUtf8Decoding&) const = default;
+};
+[[nodiscard]] TUtf8Decoding DecodeUtf8Fast(std::string_view bytes);
+[[nodiscard]] TUtf8Decoding DecodeUtf8General(std::string_view bytes);
+}  // namespace detail
 
 }  // namespace lumetra::core

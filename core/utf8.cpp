@@ -2,8 +2,19 @@
 
 #include "core/text_codec.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>  // the processor's vector steps, no system header
+#endif
+
 namespace lumetra::core {
 namespace {
+
+#ifdef __SSE2__
+// Whether a & mask is zero in every bit (SSE4.1 has one instruction for it).
+bool NoBitOf(__m128i a, __m128i mask) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(a, mask), _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
 
 bool IsHigh(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 bool IsLow(char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
@@ -42,8 +53,31 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   return text;
 }
 
+namespace {
+
+// Units from `at` on that are no surrogate, eight at a time where the
+// processor has vectors: a decrypted letter holds few or none.
+std::size_t NoSurrogateRun(std::u16string_view text, std::size_t at) noexcept {
+#ifdef __SSE2__
+  const __m128i mask = _mm_set1_epi16(static_cast<short>(0xF800)), surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  const std::size_t start = at;
+  for (; at + 8 <= text.size(); at += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, mask), surrogate)) != 0) break;
+  }
+  return at - start;
+#else
+  (void)text, (void)at;
+  return 0;
+#endif
+}
+
+}  // namespace
+
 bool HasLoneSurrogate(std::u16string_view text) noexcept {
   for (std::size_t i = 0; i < text.size(); ++i) {
+    i += NoSurrogateRun(text, i);
+    if (i >= text.size()) break;
     if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]))
       ++i;
     else if (IsHigh(text[i]) || IsLow(text[i]))
@@ -55,9 +89,28 @@ bool HasLoneSurrogate(std::u16string_view text) noexcept {
 char* EncodeUtf8Into(std::u16string_view text, char* out) noexcept {
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n; ++i) {
+#ifdef __SSE2__
+    // Runs of ASCII, sixteen units at a time.
+    while (i + 16 <= n) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 8));
+      const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+      if (!NoBitOf(_mm_or_si128(a, b), high)) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+      out += 16;
+      i += 16;
+    }
+    if (i == n) break;
+#endif
     char32_t c = text[i];
     if (c < 0x80) {
       *out++ = static_cast<char>(c);
+      continue;
+    }
+    if (c < 0x800) {
+      // Two bytes: Cyrillic and the other alphabets a letter is mostly in.
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
       continue;
     }
     if (IsHigh(text[i]) && i + 1 < n && IsLow(text[i + 1])) {
@@ -78,6 +131,15 @@ char* EncodeUtf8Into(std::u16string_view text, char* out) noexcept {
     *out++ = static_cast<char>(0x80 | (c & 0x3F));
   }
   return out;
+}
+
+std::size_t Utf8Length(std::u16string_view text) noexcept {
+  // A unit of a pair takes two of the pair's four bytes; a plain loop the
+  // compiler turns into vector steps.
+  std::size_t bytes = 0;
+  for (const char16_t unit : text)
+    bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : (unit >= 0xD800 && unit < 0xE000) ? 2 : 3;
+  return bytes;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {

@@ -17,6 +17,9 @@ namespace lumetra::core {
 // Text without lone surrogates as UTF-8 into `out`, which has room for three
 // bytes a unit; returns the end of what was written.
 char* EncodeUtf8Into(std::u16string_view text, char* out) noexcept;
+// The bytes EncodeUtf8Into writes for the same text, so that pieces of a long
+// text can be written apart, each where it belongs.
+[[nodiscard]] std::size_t Utf8Length(std::u16string_view text) noexcept;
 // Characters, not bytes, for lining up columns.
 [[nodiscard]] std::size_t CharactersIn(std::string_view utf8) noexcept;
 

@@ -131,7 +131,8 @@ TEST(Layout, LinesOfSeventy) {
 // laid out whole: lines and groups continue across the pieces' ends, and an
 // odd count ends on a byte's low half.
 TEST(Layout, InPiecesEqualsWhole) {
-  const std::size_t counts[] = {0, 1, 8, 69, 70, 71, 141, 65535, 65536, 65541, 71680, 71681, 200001};
+  // The longest are laid out a batch of pieces at a time on several threads, the last batch short.
+  const std::size_t counts[] = {0, 1, 8, 69, 70, 71, 141, 65535, 65536, 65541, 71680, 71681, 200001, 1500001, 3000007};
   const TLayoutOptions layouts[] = {{false, false, false}, {true, false, false}, {false, true, false},
                                     {true, true, false},   {true, false, true},  {true, true, true}};
   for (std::size_t n : counts) {

@@ -400,6 +400,33 @@ TEST_F(Cli, LoneSurrogateNeedsUtf16Output) {
   EXPECT_EQ(utf16.out, test::EncodeText(text));
 }
 
+// A long text is checked and written as UTF-8 on several threads, in pieces
+// cut between surrogate pairs: a text with pairs all through it comes back
+// byte for byte, and a lone surrogate far into it is still found.
+TEST_F(Cli, ALongTextComesBackWholeThroughThreadedUtf8) {
+  const QString parts[] = {u"ab"_qs, u"Жж"_qs, u"\u2014"_qs, QString::fromUcs4(U"\U0001F600", 1), u"x"_qs};
+  QString text;
+  for (int i = 0; text.size() < 700000; ++i) text += parts[(i * 7 + i / 3) % 5];
+  const QString in = Put(u"long.txt"_qs, text.toUtf8());
+  auto run = Run({u"encrypt"_qs, u"--code-file"_qs, Code(), in, u"-o"_qs, Path(u"digits.txt"_qs)});
+  ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+  run = Run({u"decrypt"_qs, u"--code-file"_qs, Code(), Path(u"digits.txt"_qs)});
+  ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+  EXPECT_TRUE(run.out == text.toUtf8());
+
+  QString lone = text;
+  lone[650001] = QChar(0xD800);
+  lone[650002] = u'a';
+  const QString loneIn = Put(u"lone.txt"_qs, textfile::EncodeText(lone));
+  QFile::remove(Path(u"digits.txt"_qs));
+  run = Run({u"encrypt"_qs, u"--code-file"_qs, Code(), loneIn, u"-o"_qs, Path(u"digits.txt"_qs)});
+  ASSERT_EQ(run.exit, 0) << run.err.toStdString();
+  run = Run({u"decrypt"_qs, u"--code-file"_qs, Code(), Path(u"digits.txt"_qs)});
+  EXPECT_EQ(run.exit, 2);
+  EXPECT_TRUE(run.err.contains("--utf16"));
+  EXPECT_TRUE(run.out.isEmpty());
+}
+
 TEST_F(Cli, VersionNamesTheConstants) {
   const auto run = Run({u"--version"_qs});
   EXPECT_EQ(run.exit, 0);

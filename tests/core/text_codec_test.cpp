@@ -129,6 +129,10 @@ TEST(CutOffset, FindsTheZeroThatCutsTextOff) {
        -1},
       {"\xFE\xFF\0a\0\0\0b"s, 4},
       {"\xFF\xFE\0\x04"s, -1},
+      // Past memchr's zero, the rest is checked in blocks of 4096: a late
+      // byte in a later block still counts, padding over several does not.
+      {std::string(5000, 'a') + std::string(9000, '\0') + "b", 5000},
+      {std::string(5000, 'a') + std::string(9000, '\0'), -1},
   };
   for (const auto& c : cases) EXPECT_EQ(CutOffset(c.bytes), c.offset) << Hex(DecodeText(c.bytes));
 }
@@ -174,6 +178,36 @@ TEST(IsUtf8, AcceptsOnlyWellFormedUtf8) {
   for (const auto& c : cases) EXPECT_EQ(IsUtf8(c.bytes), c.valid) << c.name;
 }
 
+// The fast loops take sixteen ASCII bytes at a time and runs of two-byte
+// characters: every kind of sequence, good and bad, at every place in and
+// around a sixteen-byte step and cut by the end, must decode as the general
+// decoder decodes it.
+TEST(Utf8Fast, EqualsTheGeneralDecoderWhereverASequenceFalls) {
+  const std::string sequences[] = {
+      "\xD0\x96",          "\xC2\x80",         "\xDF\xBF", "\xE2\x84\x96", "\xF0\x9F\x94\x91",
+      "\xC1\xBF",          "\xE0\x9F\xBF",     "\xED\xB0\x80", "\xF4\x90\x80\x80", "\xF5",
+      "\xD0",              "\xD0" "a",          "\xD0\xD0",  "\x80",         "\xE2\x84",
+      "\xD0\x96 \xD0\x96", "\xD0\x96\xE2\x84\x96", "\0",   "\xFF",
+  };
+  const std::string after[] = {"", "x", "\xD0\x96\xD0\x98", "abcdefghijklmnopqrstuvwxyz", "\x80"};
+  for (const std::string& sequence : sequences)
+    for (std::size_t ascii = 0; ascii <= 34; ++ascii)
+      for (const std::string& tail : after) {
+        const std::string bytes = std::string(ascii, 'a') + sequence + tail;
+        const auto fast = detail::DecodeUtf8Fast(bytes);
+        const auto general = detail::DecodeUtf8General(bytes);
+        ASSERT_EQ(Hex(fast.text), Hex(general.text)) << Hex(std::u16string(bytes.begin(), bytes.end()));
+        ASSERT_EQ(fast.invalid, general.invalid) << ascii;
+        ASSERT_EQ(fast.valid, general.valid) << ascii;
+      }
+}
+
+TEST(Utf8Fast, DecodesCyrillicAndAsciiRuns) {
+  const std::string bytes = "Привет, world! Это письмо \xE2\x80\x94 длинное: 0123456789abcdef.";
+  EXPECT_EQ(Hex(detail::DecodeUtf8Fast(bytes).text),
+            Hex(u"Привет, world! Это письмо \u2014 длинное: 0123456789abcdef."));
+}
+
 TEST(DecodeUtf8ElseLegacy, KeepsMarksAndZerosAndTakesTheCodePageGiven) {
   EXPECT_EQ(DecodeUtf8ElseLegacy("\xEF\xBB\xBF"
                                  "a\0b"s),
@@ -200,6 +234,40 @@ TEST(DecodeTextInto, AsksForMemoryOnceAndWipesWhatLiesBeyondTheText) {
     EXPECT_EQ(room.substr(0, units), DecodeText(bytes));
     EXPECT_EQ(room.find_first_not_of(u'\0', units), std::u16string::npos) << Hex(room);
   }
+}
+
+// Decoded in pieces (here run backwards, as threads may finish), a text
+// gives exactly what it gives decoded whole: pieces cut next to characters
+// of every length, breaks to widen, a zero that cuts, and bytes that are not
+// UTF-8 (read in the code page) or bad after a UTF-8 mark (U+FFFD).
+TEST(DecodeTextInto, InPiecesEqualsWhole) {
+  const core::TRunPieces backwards = [](std::size_t pieces, const std::function<void(std::size_t)>& work) {
+    for (std::size_t piece = pieces; piece-- > 0;) work(piece);
+  };
+  std::string letter;
+  for (int i = 0; letter.size() < 5000; ++i)
+    letter += i % 3 == 0 ? "Жж \xE2\x80\x94" : i % 3 == 1 ? "ab\n\xF0\x9F\x98\x80" : "x\r\ny\rz";
+  const std::string texts[] = {
+      letter,
+      "\xEF\xBB\xBF" + letter,
+      letter + std::string("\0tail", 5),
+      letter.substr(0, 2501) + "\xFF" + letter,            // not UTF-8: windows-1251
+      "\xEF\xBB\xBF" + letter.substr(0, 3001) + "\xC0" + letter,  // bad after a mark
+      "short",
+  };
+  for (const std::string& bytes : texts)
+    for (std::size_t pieces : {2u, 3u, 7u, 64u}) {
+      std::u16string whole, inPieces;
+      auto into = [](std::u16string& text) {
+        return [&text](std::size_t units) {
+          text.assign(units, u'?');
+          return text.data();
+        };
+      };
+      whole.resize(DecodeTextInto(bytes, into(whole)));
+      inPieces.resize(DecodeTextInto(bytes, into(inPieces), Windows1251(), backwards, pieces));
+      ASSERT_EQ(Hex(inPieces), Hex(whole)) << pieces << " pieces, " << bytes.size() << " bytes";
+    }
 }
 
 TEST(DigitsOf, EqualsTheDigitsOfTheDecodedText) {

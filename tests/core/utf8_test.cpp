@@ -30,6 +30,7 @@ TEST(Utf8, NamesCrossBothWays) {
   for (const auto& c : cases) {
     EXPECT_EQ(Hex(Utf8ToUtf16(c.utf8)), Hex(c.text)) << c.name;
     EXPECT_EQ(Utf16ToUtf8(c.text), c.utf8) << c.name;
+    EXPECT_EQ(Utf8Length(c.text), c.utf8.size()) << c.name;
   }
 }
 
@@ -67,6 +68,18 @@ TEST(Utf8, LoneSurrogatesAreFoundAndNeverWrittenAsThemselves) {
     EXPECT_EQ(HasLoneSurrogate(c.text), c.lone) << c.name;
     EXPECT_EQ(Utf16ToUtf8(c.text), c.utf8) << c.name;
   }
+  // Long texts are checked and written eight and sixteen units at a time:
+  // each case at every place in and around those steps, between ASCII and
+  // Cyrillic, must be found and written as it is alone.
+  for (const auto& c : cases)
+    for (std::size_t before = 0; before <= 33; ++before)
+      for (const std::u16string after : {u"", u"z", u"ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ", u"0123456789abcdefghij"}) {
+        const std::u16string ascii(before, u'a');
+        const std::u16string text = ascii + c.text + after;
+        EXPECT_EQ(HasLoneSurrogate(text), c.lone) << c.name << " after " << before;
+        EXPECT_EQ(Utf16ToUtf8(text), std::string(before, 'a') + c.utf8 + Utf16ToUtf8(after))
+            << c.name << " after " << before;
+      }
 }
 
 TEST(Utf8, ColumnsCountCharactersNotBytes) {
