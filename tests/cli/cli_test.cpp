@@ -417,7 +417,7 @@ TEST_F(Cli, ALongTextComesBackWholeThroughThreadedUtf8) {
   QString lone = text;
   lone[650001] = QChar(0xD800);
   lone[650002] = u'a';
-  const QString loneIn = Put(u"lone.txt"_qs, textfile::EncodeText(lone));
+  const QString loneIn = Put(u"lone.txt"_qs, test::EncodeText(lone));
   QFile::remove(Path(u"digits.txt"_qs));
   run = Run({u"encrypt"_qs, u"--code-file"_qs, Code(), loneIn, u"-o"_qs, Path(u"digits.txt"_qs)});
   ASSERT_EQ(run.exit, 0) << run.err.toStdString();
