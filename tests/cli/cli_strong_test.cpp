@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/process.h"
 #include "tests/support/strong_vectors.h"
@@ -96,6 +98,41 @@ TEST(CliCode, AFileIsNeverReplacedWithoutForce) {
   const test::TRun sealed = test::RunProgram(QStringLiteral(LUMETRA_CLI),
                                              {u"encrypt"_qs, u"--strong"_qs, u"--code-file"_qs, file, text});
   ASSERT_EQ(sealed.exit, 0) << sealed.err.toStdString();
+}
+
+// A code is a secret: the file `code` creates is for its owner alone, whatever
+// the umask lets other files be; a file --force replaces keeps the
+// permissions its owner gave it.
+TEST(CliCode, ANewCodeFileIsForItsOwnerAlone) {
+  test::TTempFolder dir;
+  struct TUmask {
+    mode_t saved = ::umask(022);
+    ~TUmask() { ::umask(saved); }
+  } umask022;
+  struct TCase {
+    const char* name;
+    QStringList extra;
+    int existingMode;  // 0: no file of that name before
+    int expectedMode;
+  };
+  const TCase cases[] = {
+      {"new.txt", {}, 0, 0600},
+      {"forced-new.txt", {u"--force"_qs}, 0, 0600},
+      {"forced-existing.txt", {u"--force"_qs}, 0640, 0640},
+  };
+  for (const TCase& c : cases) {
+    const QString file = dir.Path(QString::fromUtf8(c.name));
+    if (c.existingMode != 0) {
+      dir.Put(QString::fromUtf8(c.name), "old\n");
+      ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), c.existingMode), 0);
+    }
+    const test::TRun run = test::RunProgram(QStringLiteral(LUMETRA_CLI), QStringList{u"code"_qs, u"-o"_qs, file} + c.extra);
+    ASSERT_EQ(run.exit, 0) << c.name << ": " << run.err.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(file.toLocal8Bit().constData(), &info), 0) << c.name;
+    EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(c.expectedMode)) << c.name;
+    EXPECT_EQ(test::Contents(file).size(), 25) << c.name;
+  }
 }
 
 TEST(CliCode, TakesNoInputAndNoCipherOption) {
