@@ -219,16 +219,18 @@ TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, con
   });
 }
 
-namespace {
+std::optional<std::string> DigitsWithoutNote(const TCheckReport& check) {
+  if (!check.ShortLastLine) return std::nullopt;
+  if (!check.Named.empty() && !(check.Named.size() == 1 && check.Named.front() == *check.ShortLastLine))
+    return std::nullopt;
+  return check.Digits.substr(0, check.DigitsBeforeShortLastLine);
+}
 
-// The strong digits read once more without a short last line: the text, or
-// the stop, when they open in the strong format; the key of that reading is
-// then the one in force. A window-cipher reading of them is never taken: its
-// digits are not authenticated.
 std::optional<TDecryptOutcome> OpenWithoutNote(std::string digits, const TCipherRequest& request, bool codeModified,
                                                TCodeKey& key, const TCommandHooks& hooks) {
   TCipherRequest trialRequest = request;
   trialRequest.CodeModified = codeModified;
+  // A copy, so that a reading that does not open leaves the key in force as it was.
   TCodeKey trial = key;
   TDecryptOutcome outcome = DecryptDigitsCommand(std::move(digits), trialRequest, trial, hooks);
   if (outcome.Cancelled) return outcome;
@@ -237,21 +239,14 @@ std::optional<TDecryptOutcome> OpenWithoutNote(std::string digits, const TCipher
   return outcome;
 }
 
-}  // namespace
-
 TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks) {
   // A damaged line is named before anything else happens: the reader can then
   // ask for that line again instead of doubting the code.
   TCheckReport check = CheckDigitLines(request.FieldText);
-  // A strong digit text that fills its lines may be followed by a note that
-  // reads as a short last line ("4 AM"). Only the text, authenticated, can
-  // tell: when it does not open with that line, it is read without it.
-  const bool mayBeNote =
-      check.ShortLastLine &&
-      (check.Named.empty() || (check.Named.size() == 1 && check.Named.front() == *check.ShortLastLine));
-  std::string withoutNote = mayBeNote ? check.Digits.substr(0, check.DigitsBeforeShortLastLine) : std::string();
-  if (mayBeNote && !check.Named.empty()) {
-    if (auto opened = OpenWithoutNote(std::move(withoutNote), request, request.CodeModified, key, hooks))
+  // Only the text, authenticated, can tell a short last line from a note.
+  std::optional<std::string> withoutNote = DigitsWithoutNote(check);
+  if (withoutNote && !check.Named.empty()) {
+    if (auto opened = OpenWithoutNote(std::move(*withoutNote), request, request.CodeModified, key, hooks))
       return std::move(*opened);
   }
   if (!check.Named.empty()) {
@@ -264,10 +259,10 @@ TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, con
   // A checked text counts its lines of digits alone.
   TDecryptOutcome outcome = DecryptDigitsCommand(
       check.Checked ? std::move(check.Digits) : ExtractDigits(request.FieldText), request, key, hooks);
-  if (mayBeNote && outcome.Refusal == TRefusal::StrongWrongOrDamaged) {
+  if (withoutNote && outcome.Refusal == TRefusal::StrongWrongOrDamaged) {
     // The first reading's key, when it derived one, is already in force.
-    if (auto opened = OpenWithoutNote(std::move(withoutNote), request, request.CodeModified && !outcome.KeyDerived, key,
-                                      hooks)) {
+    if (auto opened = OpenWithoutNote(std::move(*withoutNote), request, request.CodeModified && !outcome.KeyDerived,
+                                      key, hooks)) {
       opened->KeyDerived = opened->KeyDerived || outcome.KeyDerived;
       return std::move(*opened);
     }

@@ -72,6 +72,42 @@ TEST(CliStrong, EncryptTwiceGivesTwoDigitTextsThatBothComeBack) {
   }
 }
 
+// 14 Latin letters fill two lines of 70 strong digits: a note after them
+// ("4 AM") is left out when the text opens without it, and only then.
+TEST(CliStrong, ANoteAfterATextThatFillsItsLinesIsLeftOut) {
+  test::TTempFolder dir;
+  const QString code = dir.Put(u"code.txt"_qs, "тайный код\n");
+  const QString other = dir.Put(u"other.txt"_qs, "другой код\n");
+  const QString text = dir.Put(u"text.txt"_qs, "Meet me at six");
+  const test::TRun sealed = test::RunProgram(QStringLiteral(LUMETRA_CLI),
+                                             {u"encrypt"_qs, u"--strong"_qs, u"--check"_qs, u"--code-file"_qs, code, text});
+  ASSERT_EQ(sealed.exit, 0) << sealed.err.toStdString();
+  ASSERT_EQ(QString::fromLatin1(sealed.out).count(QRegularExpression(u"[1-9]"_qs)), 140) << sealed.out.toStdString();
+  struct TCase {
+    const char* note;
+    QString code;
+    int exit;
+    const char* refusal;  // the start of the first line on standard error
+  };
+  const TCase cases[] = {
+      {"4 AM", code, 0, ""},
+      {"7 KT", code, 0, ""},
+      {"4 AM", other, 1, "lumetra-cli: Стойкий цифровой текст не открывается"},
+      {"7 KT", other, 1, "lumetra-cli: Строка 5"},
+  };
+  for (const TCase& c : cases) {
+    const test::TRun run = test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"decrypt"_qs, u"--lf"_qs, u"--code-file"_qs, c.code},
+                                            sealed.out + "\r\n" + c.note);
+    EXPECT_EQ(run.exit, c.exit) << c.note << ": " << run.err.toStdString();
+    if (c.exit == 0) {
+      EXPECT_EQ(run.out, "Meet me at six") << c.note;
+    } else {
+      EXPECT_TRUE(run.out.isEmpty()) << c.note;
+      EXPECT_TRUE(run.err.startsWith(c.refusal)) << c.note << ": " << run.err.toStdString();
+    }
+  }
+}
+
 TEST(CliCode, WritesACodeAndItsStrengthApart) {
   const test::TRun run = test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"code"_qs});
   ASSERT_EQ(run.exit, 0) << run.err.toStdString();
