@@ -559,6 +559,21 @@ describe('the strong format', () => {
     assert.equal(await fieldText(page, 'text'), text);
   });
 
+  // 14 Latin letters fill two lines of 70 strong digits: a note after them
+  // ("4 AM", matching its letters or not) is left out, as the text opens without it.
+  test('a note after strong digits that fill their last line is left out', async () => {
+    const text = 'Meet me at six';
+    const digits = await strongEncrypt(text, 'код заметки', { check: true });
+    assert.equal(digits.replace(/[^1-9]/g, '').length, 140);
+    await setOptions({});
+    for (const note of ['4 AM', '7 KT']) {
+      await setField(page, 'text', `${digits}\r\n${note}`);
+      await click(page, '#decrypt');
+      assert.equal(await message(page), '', note);
+      assert.equal(await fieldText(page, 'text'), text, note);
+    }
+  });
+
   test('with check letters the damaged line is named, and selected', async () => {
     const digits = await strongEncrypt(randomText(seededRandom(43), 200), 'код строк', { check: true });
     const lines = digits.split('\r\n');
