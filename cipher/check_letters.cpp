@@ -337,6 +337,10 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
       case TLineKind::Lettered:
         ++report.CheckedLines;
         counted = true;
+        if (place.strong && place.afterFullLine && line.digitCount < ShortestText) {
+          report.ShortLastLine = where;
+          report.DigitsBeforeShortLastLine = report.Digits.size();
+        }
         if (!Matches(line)) {
           report.FailedLines.push_back(where.Number);
           report.Named.push_back(where);

@@ -4,6 +4,7 @@
 // docs/check-letters.md describes the scheme for other programs.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,12 @@ struct TCheckReport {
   bool BlankFirstLine = false;      // the text begins with an empty line (a line break), counted as line 1
   std::vector<TTextLine> Named;     // the failed and unlettered lines, in order
   std::string Digits;               // a checked text's digits 1..9, from its counted lines alone
+  // A strong digit text's last line when it holds fewer than 8 digits and
+  // letters after full lines: its end, or a note such as "4 AM" after a text
+  // that fills its lines. Its digits are the last of Digits, from
+  // DigitsBeforeShortLastLine on.
+  std::optional<TTextLine> ShortLastLine;
+  std::size_t DigitsBeforeShortLastLine = 0;
 };
 // Reads the lines of a field text for check letters.
 TCheckReport CheckDigitLines(std::u16string_view text);

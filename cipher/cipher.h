@@ -205,6 +205,20 @@ using TDecryptOutcome = TCommandOutcome<std::u16string>;
 // (request.FieldText is not read).
 [[nodiscard]] TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& request, TCodeKey& key,
                                                    const TCommandHooks& hooks);
+// A strong digit text that fills its last line may be followed by a note that
+// reads as its short last line ("4 AM"). When the checked text has such a
+// line and no other line is named, these are its digits without that line:
+// what to read once more when the text does not open with it (its digits
+// refused as StrongWrongOrDamaged) or that line alone is named.
+[[nodiscard]] std::optional<std::string> DigitsWithoutNote(const TCheckReport& check);
+// That second reading: the outcome when the digits open in the strong format
+// (or the run was stopped), with its key then in force; nothing, and the key
+// as it was, otherwise. A window-cipher reading of them is never taken: it is
+// not authenticated. `codeModified`: false when the first reading already put
+// the code's key in force.
+[[nodiscard]] std::optional<TDecryptOutcome> OpenWithoutNote(std::string digits, const TCipherRequest& request,
+                                                             bool codeModified, TCodeKey& key,
+                                                             const TCommandHooks& hooks);
 // The same with DecryptDigitsInPlace: the text is a view into `digits`.
 [[nodiscard]] TCommandOutcome<std::u16string_view> DecryptDigitsCommandInPlace(std::string& digits,
                                                                                const TCipherRequest& request,

@@ -219,10 +219,36 @@ TEncryptOutcome EncryptCommand(const TCipherRequest& request, TCodeKey& key, con
   });
 }
 
+std::optional<std::string> DigitsWithoutNote(const TCheckReport& check) {
+  if (!check.ShortLastLine) return std::nullopt;
+  if (!check.Named.empty() && !(check.Named.size() == 1 && check.Named.front() == *check.ShortLastLine))
+    return std::nullopt;
+  return check.Digits.substr(0, check.DigitsBeforeShortLastLine);
+}
+
+std::optional<TDecryptOutcome> OpenWithoutNote(std::string digits, const TCipherRequest& request, bool codeModified,
+                                               TCodeKey& key, const TCommandHooks& hooks) {
+  TCipherRequest trialRequest = request;
+  trialRequest.CodeModified = codeModified;
+  // A copy, so that a reading that does not open leaves the key in force as it was.
+  TCodeKey trial = key;
+  TDecryptOutcome outcome = DecryptDigitsCommand(std::move(digits), trialRequest, trial, hooks);
+  if (outcome.Cancelled) return outcome;
+  if (!outcome.Text || !outcome.Strong) return std::nullopt;
+  key = std::move(trial);
+  return outcome;
+}
+
 TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks) {
   // A damaged line is named before anything else happens: the reader can then
   // ask for that line again instead of doubting the code.
   TCheckReport check = CheckDigitLines(request.FieldText);
+  // Only the text, authenticated, can tell a short last line from a note.
+  std::optional<std::string> withoutNote = DigitsWithoutNote(check);
+  if (withoutNote && !check.Named.empty()) {
+    if (auto opened = OpenWithoutNote(std::move(*withoutNote), request, request.CodeModified, key, hooks))
+      return std::move(*opened);
+  }
   if (!check.Named.empty()) {
     TDecryptOutcome outcome;
     outcome.Refusal = TRefusal::CheckLetters;
@@ -233,6 +259,14 @@ TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, con
   // A checked text counts its lines of digits alone.
   TDecryptOutcome outcome = DecryptDigitsCommand(
       check.Checked ? std::move(check.Digits) : ExtractDigits(request.FieldText), request, key, hooks);
+  if (withoutNote && outcome.Refusal == TRefusal::StrongWrongOrDamaged) {
+    // The first reading's key, when it derived one, is already in force.
+    if (auto opened = OpenWithoutNote(std::move(*withoutNote), request, request.CodeModified && !outcome.KeyDerived,
+                                      key, hooks)) {
+      opened->KeyDerived = opened->KeyDerived || outcome.KeyDerived;
+      return std::move(*opened);
+    }
+  }
   // Every check matched, so a line of digits left out is the likelier cause than the code.
   if (outcome.Refusal == TRefusal::WrongCode && !check.SkippedLines.empty())
     outcome.Message += "\n" + SkippedLinesNote(check);

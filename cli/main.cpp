@@ -381,17 +381,27 @@ int WriteHeldText(const cli::TOptions& options, std::u16string_view plain) {
 // The decrypt command on `count` packed digits at the front of `buffer`,
 // which has TextRoom(count) bytes or more; the text and its encoding take
 // their place, and are wiped once written.
+// `withoutNote`: the digits without a short last line that may be a note
+// (DigitsWithoutNote), read when the text does not open with it.
 int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count, const TCheckReport& check,
-                  const std::u16string& code) {
+                  const std::u16string& code, std::optional<std::string> withoutNote = std::nullopt) {
   TCodeKey key;
   TCommandHooks hooks;
   TCommandOutcome<std::u16string_view> outcome;
+  std::optional<TDecryptOutcome> opened;
   {
     cli::TProgressLine progress(msg::ProgressLabel(false));
     hooks.Progress = [&](double done) { progress.Show(done); };
     TCipherRequest request{{}, code, true};
     request.Crypto = &crypto::SystemCrypto();
     outcome = DecryptPackedCommandInPlace(buffer, count, request, key, hooks);
+    if (!outcome.Text && withoutNote && outcome.Refusal == TRefusal::StrongWrongOrDamaged)
+      opened = OpenWithoutNote(std::move(*withoutNote), request, !outcome.KeyDerived, key, hooks);
+  }
+  if (opened && opened->Text) {
+    const int status = WriteHeldText(options, *opened->Text);
+    Wipe(*opened->Text);
+    return status;
   }
   if (!outcome.Text) {
     // Too few digits, or digits that do not decrypt, may be damaged ones;
@@ -412,13 +422,35 @@ int DecryptPacked(const cli::TOptions& options, char* buffer, std::size_t count,
 
 int Decrypt(const cli::TOptions& options, std::string& input, const std::u16string& code) {
   TCheckReport check = CheckLines(input);
-  if (!check.Named.empty()) return Fail(ExitRefused, msg::DamagedLines(check));
+  // A short last line of a strong digit text may be a note ("4 AM") after a
+  // text that fills its last line: only the text, authenticated, can tell.
+  std::optional<std::string> withoutNote = DigitsWithoutNote(check);
+  if (!check.Named.empty()) {
+    if (withoutNote) {
+      TCodeKey key;
+      TCipherRequest request{{}, code, true};
+      request.Crypto = &crypto::SystemCrypto();
+      std::optional<TDecryptOutcome> opened;
+      {
+        cli::TProgressLine progress(msg::ProgressLabel(false));
+        TCommandHooks hooks;
+        hooks.Progress = [&](double done) { progress.Show(done); };
+        opened = OpenWithoutNote(std::move(*withoutNote), request, true, key, hooks);
+      }
+      if (opened && opened->Text) {
+        const int status = WriteHeldText(options, *opened->Text);
+        Wipe(*opened->Text);
+        return status;
+      }
+    }
+    return Fail(ExitRefused, msg::DamagedLines(check));
+  }
   // A checked text counts its lines of digits alone, not a date or a phone number beside them.
   std::string digits = check.Checked ? std::move(check.Digits) : core::DigitsOf(std::move(input));
   const std::size_t count = digits.size();
   PackDigits(digits.data(), count, digits.data());
   if (digits.size() < TextRoom(count)) digits.resize(TextRoom(count));
-  const int status = DecryptPacked(options, digits.data(), count, check, code);
+  const int status = DecryptPacked(options, digits.data(), count, check, code, std::move(withoutNote));
   Wipe(digits);
   return status;
 }

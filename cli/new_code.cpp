@@ -13,7 +13,9 @@ int WriteNewCode(const TOptions& options) {
   std::string bytes = core::Utf16ToUtf8(*code) + "\n";
   sys::WipeMemory(code->data(), code->size() * sizeof(char16_t));
   // `code` reads no file, so there is no input or code file to keep from being replaced.
-  const auto error = WriteOutput(options.output, options.force, {}, std::string_view(bytes));
+  // The code is a secret: a file made for it is its owner's alone.
+  const auto error =
+      WriteOutput(options.output, options.force, {}, std::string_view(bytes), true, sys::TNewFileAccess::OwnerOnly);
   sys::WipeMemory(bytes.data(), bytes.size());
   if (error) return Fail(ExitUsage, *error);
   Fail(ExitDone, msg::CodeStrength(core::CodeStrengthBits));

@@ -44,14 +44,15 @@ bool IsStandardOutput(const std::string& path) { return path.empty() || path == 
 
 // A regular file named `path` (`target`, as the system has it), new or with --force replaced.
 std::optional<TOutputError> WriteFile(const std::string& path, const std::filesystem::path& target, bool force,
-                                      const std::vector<sys::TFileIdentity>& keep, const sys::TContentWriter& content) {
-  if (!force) return Reported(path, sys::WriteNewFile(target, content));
+                                      const std::vector<sys::TFileIdentity>& keep, const sys::TContentWriter& content,
+                                      sys::TNewFileAccess access = sys::TNewFileAccess::Default) {
+  if (!force) return Reported(path, sys::WriteNewFile(target, content, access));
   // The file itself is compared, not its name: the input or the code may
   // have come through a descriptor, standard input or another hard link.
   if (const auto identity = sys::IdentityOf(target))
     for (const sys::TFileIdentity& kept : keep)
       if (kept == *identity) return msg::OutputIsInputOrCode(Quoted(path));
-  return Reported(path, sys::ReplaceFile(target, content));
+  return Reported(path, sys::ReplaceFile(target, content, access));
 }
 
 // A name the system would turn into another one, or into a device.
@@ -90,7 +91,7 @@ std::optional<TOutputError> CheckOutput(const std::string& path, bool force,
 }
 
 std::optional<TOutputError> WriteOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep,
-                                        const sys::TContentWriter& content, bool text) {
+                                        const sys::TContentWriter& content, bool text, sys::TNewFileAccess access) {
   if (IsStandardOutput(path)) {
     if (const int error = os::WriteStandardOutput(content, text))
       return msg::CannotWriteTo(std::string(StandardOutputName), Reason(error));
@@ -99,13 +100,13 @@ std::optional<TOutputError> WriteOutput(const std::string& path, bool force, con
   if (auto trouble = NameTrouble(path)) return trouble;
   const std::filesystem::path target = os::PathOf(path);
   if (os::IsStream(target)) return WriteToStream(path, content);
-  return WriteFile(path, target, force, keep, content);
+  return WriteFile(path, target, force, keep, content, access);
 }
 
 std::optional<TOutputError> WriteOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep,
-                                        std::string_view bytes, bool text) {
+                                        std::string_view bytes, bool text, sys::TNewFileAccess access) {
   return WriteOutput(
-      path, force, keep, [bytes](const sys::TSink& sink) { return sink(bytes.data(), bytes.size()); }, text);
+      path, force, keep, [bytes](const sys::TSink& sink) { return sink(bytes.data(), bytes.size()); }, text, access);
 }
 
 }  // namespace lumetra::cli

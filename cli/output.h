@@ -21,8 +21,10 @@ using TOutputError = TMessage;
 // or read-only. A FIFO, a character device (a terminal, /dev/null) and
 // /dev/stdout are written straight through, with or without `force`.
 // `text`: the content is UTF-8 text (a console shows it as characters).
+// `access`: who may read a file the write creates (sys::TNewFileAccess).
 std::optional<TOutputError> WriteOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep,
-                                        const sys::TContentWriter& content, bool text = true);
+                                        const sys::TContentWriter& content, bool text = true,
+                                        sys::TNewFileAccess access = sys::TNewFileAccess::Default);
 // Whether WriteOutput could write to `path` at all, asked before the input
 // is read or the code asked for: the refusals it would give at the end (a
 // name taken, a link, a read-only file, a missing or closed folder, the
@@ -33,6 +35,7 @@ std::optional<TOutputError> CheckOutput(const std::string& path, bool force,
                                         const std::vector<sys::TFileIdentity>& keep);
 // The same for bytes already in their final form.
 std::optional<TOutputError> WriteOutput(const std::string& path, bool force, const std::vector<sys::TFileIdentity>& keep,
-                                        std::string_view bytes, bool text = true);
+                                        std::string_view bytes, bool text = true,
+                                        sys::TNewFileAccess access = sys::TNewFileAccess::Default);
 
 }  // namespace lumetra::cli

@@ -100,11 +100,16 @@ using TContentWriter = std::function<bool(const TSink& sink)>;
 // Writes a new file: the name appears only once the content is complete and
 // on disk, and only if no file of that name exists then ("never replace" and
 // "never partial" are one step). Nothing is left when the write fails.
-[[nodiscard]] TFileOutcome WriteNewFile(const std::filesystem::path& path, const TContentWriter& content);
+// Who may read a file that a write creates: whoever the umask (on Windows,
+// the folder) lets read it, or its owner alone, for a file that holds a code.
+enum class TNewFileAccess { Default, OwnerOnly };
+[[nodiscard]] TFileOutcome WriteNewFile(const std::filesystem::path& path, const TContentWriter& content,
+                                        TNewFileAccess access = TNewFileAccess::Default);
 // Puts new content in place of the regular file `path` (or creates it) in one
 // step, keeping its permissions. Refuses a symbolic link, a read-only file and
 // anything that is not a regular file.
-[[nodiscard]] TFileOutcome ReplaceFile(const std::filesystem::path& path, const TContentWriter& content);
+[[nodiscard]] TFileOutcome ReplaceFile(const std::filesystem::path& path, const TContentWriter& content,
+                                       TNewFileAccess access = TNewFileAccess::Default);
 // Removes the temporary name of a write in progress, if there is one. Safe
 // in a signal or console-control handler.
 void RemoveUnfinishedFile() noexcept;

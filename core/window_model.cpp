@@ -190,7 +190,17 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
       // A damaged line is named before anything else: the reader can ask for
       // that line again instead of doubting the code.
       TCheckReport check = CheckDigitLines(text_);
-      if (!check.Named.empty()) {
+      // A short last line of a strong digit text may be a note ("4 AM") after
+      // a text that fills its last line: only the text, authenticated, can tell.
+      std::optional<std::string> withoutNote = DigitsWithoutNote(check);
+      std::optional<TDecryptOutcome> opened;
+      if (withoutNote && !check.Named.empty())
+        opened = OpenWithoutNote(std::move(*withoutNote), request, codeModified_, model_.key_, engine);
+      if (opened) {
+        plain_ = std::move(opened->Text);
+        notice_.Outcome = OutcomeOf(opened->Refusal);
+        keyDerived_ = opened->KeyDerived;
+      } else if (!check.Named.empty()) {
         notice_.Outcome = TOutcome::CheckFailed;
         for (const TTextLine& line : check.Named) notice_.Lines.push_back(line.Number);
         named_ = check.Named.front();
@@ -201,6 +211,15 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
         // may hold the digits of a date or a telephone number.
         TDecryptOutcome outcome = DecryptDigitsCommand(check.Checked ? std::move(check.Digits) : ExtractDigits(text_),
                                                        request, model_.key_, engine);
+        if (withoutNote && outcome.Refusal == TRefusal::StrongWrongOrDamaged) {
+          // The first reading's key, when it derived one, is in force already.
+          opened = OpenWithoutNote(std::move(*withoutNote), request, codeModified_ && !outcome.KeyDerived,
+                                   model_.key_, engine);
+          if (opened) {
+            opened->KeyDerived = opened->KeyDerived || outcome.KeyDerived;
+            outcome = std::move(*opened);
+          }
+        }
         plain_ = std::move(outcome.Text);
         notice_.Outcome = OutcomeOf(outcome.Refusal);
         keyDerived_ = outcome.KeyDerived;

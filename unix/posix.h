@@ -70,7 +70,9 @@ using TDescriptorWriter = std::function<int(int fd)>;
 // core/system.h's WriteNewFile and ReplaceFile for a writer on a descriptor.
 // A failure carries the errno (the writer's own included); a refusal found
 // by looking first (SymbolicLink, NotRegular, ReadOnly) carries none.
-[[nodiscard]] TFileOutcome WriteNewFileThrough(const std::filesystem::path& path, const TDescriptorWriter& content);
-[[nodiscard]] TFileOutcome ReplaceFileThrough(const std::filesystem::path& path, const TDescriptorWriter& content);
+[[nodiscard]] TFileOutcome WriteNewFileThrough(const std::filesystem::path& path, const TDescriptorWriter& content,
+                                               TNewFileAccess access = TNewFileAccess::Default);
+[[nodiscard]] TFileOutcome ReplaceFileThrough(const std::filesystem::path& path, const TDescriptorWriter& content,
+                                              TNewFileAccess access = TNewFileAccess::Default);
 
 }  // namespace lumetra::sys::posix

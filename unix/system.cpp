@@ -165,10 +165,11 @@ class TSignalsHeld {
   sigset_t saved_;
 };
 
-mode_t NewFileMode() {
+mode_t NewFileMode(TNewFileAccess access) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  return 0666 & ~mask;
+  // A stricter umask still has its way with a code file.
+  return (access == TNewFileAccess::OwnerOnly ? 0600 : 0666) & ~mask;
 }
 
 // The writer stopped on its own, without an errno of its own: the caller
@@ -310,9 +311,9 @@ TFileOutcome StepFailed(int error) {
 // did not find) the file looked at before, not beside the link. A trailing
 // slash stays: "name/" names a folder, which is never written as a file.
 TFileOutcome WriteAndName(const std::filesystem::path& path, const TDescriptorWriter& content,
-                          const struct stat* replaced) {
+                          const struct stat* replaced, TNewFileAccess access) {
   TPendingFile file(path.native());
-  if (const int error = file.Open(NewFileMode())) return StepFailed(error);
+  if (const int error = file.Open(NewFileMode(access))) return StepFailed(error);
   if (const int error = file.Write(content)) return StepFailed(error);
   if (replaced) {
     file.KeepOwner(*replaced);
@@ -425,25 +426,27 @@ int WriteAll(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
-TFileOutcome WriteNewFileThrough(const std::filesystem::path& path, const TDescriptorWriter& content) {
+TFileOutcome WriteNewFileThrough(const std::filesystem::path& path, const TDescriptorWriter& content,
+                                 TNewFileAccess access) {
   // Taken names are refused before the work; the final link refuses a name
   // that appears meanwhile.
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0) return {TFileError::Exists, EEXIST};
-  return WriteAndName(path, content, nullptr);
+  return WriteAndName(path, content, nullptr, access);
 }
 
-TFileOutcome ReplaceFileThrough(const std::filesystem::path& path, const TDescriptorWriter& content) {
+TFileOutcome ReplaceFileThrough(const std::filesystem::path& path, const TDescriptorWriter& content,
+                                TNewFileAccess access) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT) return WriteAndName(path, content, nullptr);
+    if (errno == ENOENT) return WriteAndName(path, content, nullptr, access);
     return StepFailed(errno);
   }
   if (S_ISLNK(info.st_mode)) return {TFileError::SymbolicLink, 0};
   if (S_ISDIR(info.st_mode)) return {TFileError::IsFolder, EISDIR};
   if (!S_ISREG(info.st_mode)) return {TFileError::NotRegular, 0};
   if (IsReadOnly(path.c_str(), info)) return {TFileError::ReadOnly, 0};
-  return WriteAndName(path, content, &info);
+  return WriteAndName(path, content, &info, access);
 }
 
 }  // namespace posix
@@ -521,12 +524,12 @@ TReadOutcome ReadFileBytes(const std::filesystem::path& path, std::uint64_t limi
 
 TReadOutcome ReadStandardInput(std::uint64_t limit) { return posix::ReadDescriptor(STDIN_FILENO, limit); }
 
-TFileOutcome WriteNewFile(const std::filesystem::path& path, const TContentWriter& content) {
-  return posix::WriteNewFileThrough(path, ThroughSink(content));
+TFileOutcome WriteNewFile(const std::filesystem::path& path, const TContentWriter& content, TNewFileAccess access) {
+  return posix::WriteNewFileThrough(path, ThroughSink(content), access);
 }
 
-TFileOutcome ReplaceFile(const std::filesystem::path& path, const TContentWriter& content) {
-  return posix::ReplaceFileThrough(path, ThroughSink(content));
+TFileOutcome ReplaceFile(const std::filesystem::path& path, const TContentWriter& content, TNewFileAccess access) {
+  return posix::ReplaceFileThrough(path, ThroughSink(content), access);
 }
 
 void RemoveUnfinishedFile() noexcept {

@@ -487,7 +487,9 @@ TReadOutcome ReadStandardInput(std::uint64_t limit) {
   return read;
 }
 
-TFileOutcome WriteNewFile(const std::filesystem::path& path, const TContentWriter& content) {
+// A new file takes its folder's inherited permissions; `access` asks for no
+// narrower ones here (a user's own folders are already closed to others).
+TFileOutcome WriteNewFile(const std::filesystem::path& path, const TContentWriter& content, TNewFileAccess) {
   // Taken already: said before the content is written at all.
   const TTarget target = LookAt(path);
   if (!target.outcome) return target.outcome;
@@ -504,10 +506,10 @@ TFileOutcome WriteNewFile(const std::filesystem::path& path, const TContentWrite
   return {};
 }
 
-TFileOutcome ReplaceFile(const std::filesystem::path& path, const TContentWriter& content) {
+TFileOutcome ReplaceFile(const std::filesystem::path& path, const TContentWriter& content, TNewFileAccess access) {
   const TTarget target = LookAt(path);
   if (!target.outcome) return target.outcome;
-  if (!target.exists) return WriteNewFile(path, content);
+  if (!target.exists) return WriteNewFile(path, content, access);
   if (!target.disk) return {TFileError::NotRegular, 0};
   if (target.attributes & FILE_ATTRIBUTE_REPARSE_POINT) return {TFileError::SymbolicLink, 0};
   if (target.attributes & FILE_ATTRIBUTE_DIRECTORY) return {TFileError::IsFolder, 0};

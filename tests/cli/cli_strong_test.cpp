@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/process.h"
 #include "tests/support/strong_vectors.h"
@@ -70,6 +72,42 @@ TEST(CliStrong, EncryptTwiceGivesTwoDigitTextsThatBothComeBack) {
   }
 }
 
+// 14 Latin letters fill two lines of 70 strong digits: a note after them
+// ("4 AM") is left out when the text opens without it, and only then.
+TEST(CliStrong, ANoteAfterATextThatFillsItsLinesIsLeftOut) {
+  test::TTempFolder dir;
+  const QString code = dir.Put(u"code.txt"_qs, "тайный код\n");
+  const QString other = dir.Put(u"other.txt"_qs, "другой код\n");
+  const QString text = dir.Put(u"text.txt"_qs, "Meet me at six");
+  const test::TRun sealed = test::RunProgram(QStringLiteral(LUMETRA_CLI),
+                                             {u"encrypt"_qs, u"--strong"_qs, u"--check"_qs, u"--code-file"_qs, code, text});
+  ASSERT_EQ(sealed.exit, 0) << sealed.err.toStdString();
+  ASSERT_EQ(QString::fromLatin1(sealed.out).count(QRegularExpression(u"[1-9]"_qs)), 140) << sealed.out.toStdString();
+  struct TCase {
+    const char* note;
+    QString code;
+    int exit;
+    const char* refusal;  // the start of the first line on standard error
+  };
+  const TCase cases[] = {
+      {"4 AM", code, 0, ""},
+      {"7 KT", code, 0, ""},
+      {"4 AM", other, 1, "lumetra-cli: Стойкий цифровой текст не открывается"},
+      {"7 KT", other, 1, "lumetra-cli: Строка 5"},
+  };
+  for (const TCase& c : cases) {
+    const test::TRun run = test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"decrypt"_qs, u"--lf"_qs, u"--code-file"_qs, c.code},
+                                            sealed.out + "\r\n" + c.note);
+    EXPECT_EQ(run.exit, c.exit) << c.note << ": " << run.err.toStdString();
+    if (c.exit == 0) {
+      EXPECT_EQ(run.out, "Meet me at six") << c.note;
+    } else {
+      EXPECT_TRUE(run.out.isEmpty()) << c.note;
+      EXPECT_TRUE(run.err.startsWith(c.refusal)) << c.note << ": " << run.err.toStdString();
+    }
+  }
+}
+
 TEST(CliCode, WritesACodeAndItsStrengthApart) {
   const test::TRun run = test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"code"_qs});
   ASSERT_EQ(run.exit, 0) << run.err.toStdString();
@@ -96,6 +134,41 @@ TEST(CliCode, AFileIsNeverReplacedWithoutForce) {
   const test::TRun sealed = test::RunProgram(QStringLiteral(LUMETRA_CLI),
                                              {u"encrypt"_qs, u"--strong"_qs, u"--code-file"_qs, file, text});
   ASSERT_EQ(sealed.exit, 0) << sealed.err.toStdString();
+}
+
+// A code is a secret: the file `code` creates is for its owner alone, whatever
+// the umask lets other files be; a file --force replaces keeps the
+// permissions its owner gave it.
+TEST(CliCode, ANewCodeFileIsForItsOwnerAlone) {
+  test::TTempFolder dir;
+  struct TUmask {
+    mode_t saved = ::umask(022);
+    ~TUmask() { ::umask(saved); }
+  } umask022;
+  struct TCase {
+    const char* name;
+    QStringList extra;
+    int existingMode;  // 0: no file of that name before
+    int expectedMode;
+  };
+  const TCase cases[] = {
+      {"new.txt", {}, 0, 0600},
+      {"forced-new.txt", {u"--force"_qs}, 0, 0600},
+      {"forced-existing.txt", {u"--force"_qs}, 0640, 0640},
+  };
+  for (const TCase& c : cases) {
+    const QString file = dir.Path(QString::fromUtf8(c.name));
+    if (c.existingMode != 0) {
+      dir.Put(QString::fromUtf8(c.name), "old\n");
+      ASSERT_EQ(::chmod(file.toLocal8Bit().constData(), c.existingMode), 0);
+    }
+    const test::TRun run = test::RunProgram(QStringLiteral(LUMETRA_CLI), QStringList{u"code"_qs, u"-o"_qs, file} + c.extra);
+    ASSERT_EQ(run.exit, 0) << c.name << ": " << run.err.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(file.toLocal8Bit().constData(), &info), 0) << c.name;
+    EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(c.expectedMode)) << c.name;
+    EXPECT_EQ(test::Contents(file).size(), 25) << c.name;
+  }
 }
 
 TEST(CliCode, TakesNoInputAndNoCipherOption) {

@@ -1422,6 +1422,32 @@ TEST(StrongBox, EachEncryptionIsNewAndTheWindowCipherStaysWithoutTheBox) {
   EXPECT_TRUE(w.notices.empty());
 }
 
+// 14 Latin letters fill two lines of 70 strong digits with check letters: a
+// note after them ("4 AM"), matching or not, is left out, since the text
+// opens without it; under another code the note's line is still named.
+TEST(StrongBox, ANoteAfterATextThatFillsItsLinesIsLeftOut) {
+  TStrongWindow w;
+  w.Type(TField::Code, u"code");
+  w.model.StrongClicked(true);
+  w.model.CheckClicked(true);
+  w.fields[0] = u"Meet me at six";
+  w.model.Encrypt();
+  ASSERT_EQ(w.Digits().size(), 140u);
+  const std::u16string sealed = w.fields[0];
+  for (const std::u16string note : {u"4 AM", u"7 KT"}) {
+    w.fields[0] = sealed + u"\r\n" + note;
+    w.model.Decrypt();
+    EXPECT_TRUE(w.notices.empty()) << std::string(note.begin(), note.end());
+    EXPECT_EQ(w.fields[0], u"Meet me at six") << std::string(note.begin(), note.end());
+    w.notices.clear();
+  }
+  w.Type(TField::Code, u"other");
+  w.fields[0] = sealed + u"\r\n7 KT";
+  w.model.Decrypt();
+  ASSERT_EQ(w.notices.size(), 1u);
+  EXPECT_EQ(w.fields[0], sealed + u"\r\n7 KT");
+}
+
 // The key in force holds for the strong format too: "очистить" keeps it, and
 // an edit made during a run is derived next time.
 TEST(StrongBox, TheKeyInForceServesBothFormats) {

@@ -3,6 +3,8 @@
 // and the rules of the key in force.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cipher/cipher.h"
 #include "crypto/gcrypt_crypto.h"
 #include "tests/support/fixed_salt.h"
@@ -127,6 +129,56 @@ TEST(StrongCommands, TheKeyInForceHoldsItsPasswordToo) {
   EXPECT_FALSE(outcome.Text);
   EXPECT_EQ(outcome.Refusal, TRefusal::StrongWrongOrDamaged);
   EXPECT_TRUE(outcome.KeyDerived);
+}
+
+// A strong digit text of 14 Latin letters fills two lines of 70 digits, so
+// a note after it ("4 AM", as people add the time) stands where a last short
+// line could: being authenticated, the text is read without it when it does
+// not open with it. Damage in the digits is still refused, and still named.
+TEST(StrongCommands, ANoteAfterFullLinesIsLeftOutWhenTheTextOpensWithoutIt) {
+  const std::u16string text = u"Meet me at six";
+  TCodeKey writer;
+  TCommandHooks layout;
+  layout.LayoutOptions = [] { return TLayoutOptions{true, true, true}; };
+  const auto sealed = EncryptCommand(Request(text, u"код", true, true), writer, layout);
+  ASSERT_TRUE(sealed.Text);
+  const std::u16string digits = Widened(*sealed.Text);
+  ASSERT_EQ(std::count_if(digits.begin(), digits.end(), [](char16_t u) { return u >= u'1' && u <= u'9'; }), 140);
+  // The third line of the field is the second of digits; its first digit, changed.
+  std::u16string changed = digits;
+  const std::size_t second = changed.find(u'\n', 2) + 1;
+  changed[second] = changed[second] == u'1' ? u'2' : u'1';
+  struct TCase {
+    const char* name;
+    std::u16string field;
+    std::u16string code;
+    bool opens;
+    TRefusal refusal;
+  };
+  const TCase cases[] = {
+      {"a note whose letters match its digit", digits + u"\r\n4 AM", u"код", true, TRefusal::None},
+      {"a note whose letters do not", digits + u"\r\n7 KT", u"код", true, TRefusal::None},
+      {"a note of digits alone", digits + u"\r\n12 45", u"код", true, TRefusal::None},
+      {"a changed digit before a note", changed + u"\r\n4 AM", u"код", false, TRefusal::CheckLetters},
+      {"another code, with a note", digits + u"\r\n4 AM", u"кот", false, TRefusal::StrongWrongOrDamaged},
+      {"another code, with a note that does not match", digits + u"\r\n7 KT", u"кот", false,
+       TRefusal::CheckLetters},
+  };
+  for (const TCase& c : cases) {
+    TCodeKey key;
+    const auto outcome = DecryptCommand(Request(c.field, c.code, true), key, {});
+    if (c.opens) {
+      EXPECT_TRUE(outcome.Text && *outcome.Text == text) << c.name << ": " << outcome.Message;
+      EXPECT_TRUE(outcome.Strong) << c.name;
+      // The key the reading derived is the one in force afterwards.
+      EXPECT_TRUE(outcome.KeyDerived) << c.name;
+      const auto again = DecryptCommand(Request(digits, u"", false), key, {});
+      EXPECT_TRUE(again.Text && *again.Text == text) << c.name;
+    } else {
+      EXPECT_FALSE(outcome.Text) << c.name;
+      EXPECT_EQ(outcome.Refusal, c.refusal) << c.name << ": " << outcome.Message;
+    }
+  }
 }
 
 TEST(StrongCommands, TheUsualChecksComeFirst) {

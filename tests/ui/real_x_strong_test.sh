@@ -3,7 +3,8 @@
 # click, a text typed and encrypted, the digits read back by lumetra-cli and
 # by the window, a strong digit text of lumetra-cli's decrypted in the window,
 # a damaged one refused with one message box that leaves the field as it was,
-# and "Код" → "Новый код" chosen in the menu.
+# a note after digits that fill their last line left out, and "Код" → "Новый
+# код" chosen in the menu.
 # Usage: real_x_strong_test.sh LUMETRA LUMETRA_CLI
 set -euo pipefail
 LUMETRA=$(realpath "$1") CLI=$(realpath "$2")
@@ -98,6 +99,16 @@ xdotool key Return
 no_box() { [ "$(boxes)" -eq 1 ]; }
 eventually no_box || fail "the message box did not close"
 expect_field text $TEXT_FIELD damaged.digits
+
+# 14 letters fill two lines of 70 strong digits: "4 AM" written after them
+# is a note, and the text opens without it.
+printf '%s' 'Meet me at six' >six.txt
+"$CLI" encrypt --strong --check --code-file code.txt -o six.digits six.txt
+printf '\r\n4 AM' >>six.digits
+paste_into $TEXT_FIELD six.digits
+expect_field text $TEXT_FIELD six.digits
+xdotool mousemove $DECRYPT_LABEL click 1
+expect_field text $TEXT_FIELD six.txt
 
 # "Код" → "Новый код" from the menu: a box, then a code of four-letter
 # groups in the code field, with which lumetra-cli opens the window's digits.

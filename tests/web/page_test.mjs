@@ -350,7 +350,7 @@ function strongCrypto(page, operation, ...args) {
 const strongSentences = {
   'strong-wrong-or-damaged': 'Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние.',
   'strong-beyond-bounds':
-    'Стойкий цифровой текст требует больше 1 ГиБ памяти или 10 проходов: он повреждён или сделан не этой программой. Ключ не вычислялся.',
+    'Стойкий цифровой текст просит для ключа память, проходы или потоки вне допустимого (от 1 МиБ до 1 ГиБ, от 1 до 10 проходов, от 1 до 8 потоков): он повреждён или сделан не этой программой. Ключ не вычислялся.',
   'strong-unknown-format': 'Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой программой.',
 };
 
@@ -557,6 +557,21 @@ describe('the strong format', () => {
     await setField(page, 'text', digits);
     await click(page, '#decrypt');
     assert.equal(await fieldText(page, 'text'), text);
+  });
+
+  // 14 Latin letters fill two lines of 70 strong digits: a note after them
+  // ("4 AM", matching its letters or not) is left out, as the text opens without it.
+  test('a note after strong digits that fill their last line is left out', async () => {
+    const text = 'Meet me at six';
+    const digits = await strongEncrypt(text, 'код заметки', { check: true });
+    assert.equal(digits.replace(/[^1-9]/g, '').length, 140);
+    await setOptions({});
+    for (const note of ['4 AM', '7 KT']) {
+      await setField(page, 'text', `${digits}\r\n${note}`);
+      await click(page, '#decrypt');
+      assert.equal(await message(page), '', note);
+      assert.equal(await fieldText(page, 'text'), text, note);
+    }
   });
 
   test('with check letters the damaged line is named, and selected', async () => {
