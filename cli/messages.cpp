@@ -3,6 +3,7 @@
 #include "cipher/cipher.h"
 #include "cli/platform.h"
 #include "core/file_messages.h"
+#include "core/sentences.h"
 #include "core/text_codec.h"
 #include "core/utf8.h"
 
@@ -47,7 +48,7 @@ std::string LowerFirst(std::string text) {
 std::string DamageHint(const TCheckReport& check) {
   if (check.Checked) {
     // Lines left out of the count are the likelier cause than the code.
-    if (std::string note = SkippedLinesNote(check); !note.empty())
+    if (std::string note = core::Utf16ToUtf8(core::LeftOutLinesSentence(check)); !note.empty())
       return LowerFirst(note) + " Если это строки зашифрованного текста, оставьте в них только цифры и контрольные буквы.";
     return "контрольные буквы всех строк сходятся, так что, вероятно, код не тот "
            "или пропущена либо добавлена целая строка.";
@@ -64,20 +65,7 @@ std::string Number(std::int64_t value) { return std::to_string(value); }
 }  // namespace
 
 std::string Arg(std::string_view pattern, std::initializer_list<std::string_view> values) {
-  std::string out;
-  out.reserve(pattern.size());
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const auto index = static_cast<std::size_t>(pattern[i + 1] - '1');
-      if (index < values.size()) {
-        out += values.begin()[index];
-        ++i;
-        continue;
-      }
-    }
-    out += pattern[i];
-  }
-  return out;
+  return core::FillIn(pattern, values);
 }
 
 std::string Utf8(const std::u16string& text) { return core::Utf16ToUtf8(text); }
@@ -261,8 +249,9 @@ TMessage CipherRefusal(TRefusal refusal) {
       return {"Стойкий шифр не сработал: библиотека шифрования или генератор случайных чисел отказали. Команда "
               "не выполнена.",
               {}};
+    // The others in the window's words, from the core's table.
     default:
-      return {std::string(RefusalMessage(refusal)), {}};
+      return {core::Utf16ToUtf8(core::WindowSentence(core::NoticeOf(refusal))), {}};
   }
 }
 
@@ -277,7 +266,9 @@ TMessage DigitCountWarning(std::size_t digitCount, const TCheckReport& check) {
           DamageHint(check)};
 }
 
-TMessage DamagedLines(const TCheckReport& check) { return {NamedLinesMessage(check), {}}; }
+TMessage DamagedLines(const TCheckReport& check) {
+  return {core::Utf16ToUtf8(core::WindowSentence(core::NoticeOf(TRefusal::CheckLetters, check))), {}};
+}
 
 TMessage OutOfMemory() { return {std::string(OutOfMemoryMessage), {}}; }
 

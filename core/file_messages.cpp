@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/sentences.h"
 #include "core/text_codec.h"
 
 namespace lumetra::core {
@@ -42,7 +43,7 @@ std::u16string Quoted(std::u16string_view path) {
   return quoted;
 }
 
-std::u16string ExistsMessage() { return u"Файл с таким именем  уже существует. Замените имя файла"; }
+std::u16string ExistsMessage() { return WindowSentence({TOutcome::FileExists}); }
 
 std::u16string ReasonSentence(int system_code) {
   const sys::TFileReason reason = sys::ReasonOf(system_code);

@@ -1,9 +1,11 @@
-// Every sentence the window shows, and the help text: one table, so that a
-// front-end turns an outcome into words the same way as every other one.
+// Every sentence a command's outcome is told in, and the help text: one
+// table, so that every surface (both windows, the page, lumetra-cli) turns
+// an outcome into the same words.
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 
+#include "core/sentences.h"
 #include "core/version.h"
 #include "core/window_model.h"
 
@@ -13,7 +15,7 @@ namespace {
 struct TSentence {
   TOutcome Outcome;
   TBox Box;
-  // %1 and %2 are filled in; %d stands for the notice's Detail.
+  // Filled in (FillIn) with the notice's Count, the longest text, its Detail.
   std::u16string_view Text;
 };
 
@@ -33,8 +35,8 @@ constexpr std::array<TSentence, 20> Sentences{{
     {TOutcome::TextTooLong, TBox::Error, u"Текст слишком длинный: %1 знаков, а шифруется не больше %2."},
     {TOutcome::OutOfMemory, TBox::Error, u"Не хватает памяти: команда не выполнена."},
     {TOutcome::FieldHidden, TBox::Error, u"Нельзя передать фокус скрытому или отключённому полю."},
-    {TOutcome::FileFailed, TBox::Error, u"%d"},
-    {TOutcome::SettingsFailed, TBox::Error, u"%d"},
+    {TOutcome::FileFailed, TBox::Error, u"%3"},
+    {TOutcome::SettingsFailed, TBox::Error, u"%3"},
     {TOutcome::StrongWrongOrDamaged, TBox::Message,
      u"Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние."},
     {TOutcome::StrongBeyondBounds, TBox::Message,
@@ -72,21 +74,51 @@ std::u16string Decimal(std::int64_t value) {
   return {digits.begin(), digits.end()};
 }
 
-std::u16string Fill(std::u16string_view pattern, std::u16string_view first, std::u16string_view second,
-                    std::u16string_view detail) {
-  std::u16string out;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == u'%' && i + 1 < pattern.size()) {
-      const char16_t which = pattern[i + 1];
-      if (which == u'1' || which == u'2' || which == u'd') {
-        out += which == u'1' ? first : which == u'2' ? second : detail;
-        ++i;
-        continue;
-      }
-    }
-    out += pattern[i];
+std::u16string Fill(std::u16string_view pattern, std::u16string_view first, std::u16string_view second = {},
+                    std::u16string_view third = {}) {
+  return FillIn(pattern, {first, second, third});
+}
+
+std::u16string LineList(const std::vector<int>& lines, bool blankFirstLine) {
+  std::u16string numbers;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) numbers += u", ";
+    numbers += Decimal(lines[i]);
+    if (i == 0 && blankFirstLine) numbers += CountsBlankFirstLine;
   }
-  return out;
+  return numbers;
+}
+
+TOutcome OutcomeOf(TRefusal refusal) {
+  switch (refusal) {
+    case TRefusal::None:
+      return TOutcome::None;
+    case TRefusal::NoCode:
+      return TOutcome::NoCode;
+    case TRefusal::TextTooLong:
+      return TOutcome::TextTooLong;
+    case TRefusal::NoDigitText:
+      return TOutcome::NoDigitText;
+    case TRefusal::TooFewDigits:
+      return TOutcome::TooFewDigits;
+    case TRefusal::WrongCode:
+      return TOutcome::WrongCode;
+    case TRefusal::CodeTooLong:
+      return TOutcome::CodeTooLong;
+    case TRefusal::CheckLetters:
+      return TOutcome::CheckFailed;
+    case TRefusal::StrongWrongOrDamaged:
+      return TOutcome::StrongWrongOrDamaged;
+    case TRefusal::StrongBeyondBounds:
+      return TOutcome::StrongBeyondBounds;
+    case TRefusal::StrongUnknownFormat:
+      return TOutcome::StrongUnknownFormat;
+    case TRefusal::StrongNoMemory:
+      return TOutcome::StrongNoMemory;
+    case TRefusal::StrongFailed:
+      return TOutcome::StrongFailed;
+  }
+  throw std::logic_error("the cipher engine gave a refusal without a sentence");
 }
 
 }  // namespace
@@ -112,17 +144,34 @@ std::u16string WindowSentence(const TNotice& notice) {
     return out;
   }
   if (notice.Outcome == TOutcome::WrongCode && !notice.Lines.empty()) {
-    std::u16string numbers;
-    for (std::size_t i = 0; i < notice.Lines.size(); ++i) {
-      if (i > 0) numbers += u", ";
-      numbers += lineName(i);
-    }
     std::u16string out(pattern);
     out += u'\n';
-    out += Fill(notice.Lines.size() == 1 ? LineLeftOut : LinesLeftOut, numbers, {}, {});
+    out += Fill(notice.Lines.size() == 1 ? LineLeftOut : LinesLeftOut, LineList(notice.Lines, notice.BlankFirstLine));
     return out;
   }
   return Fill(pattern, Decimal(notice.Count), Decimal(LongestText), notice.Detail);
+}
+
+TNotice NoticeOf(TRefusal refusal, const TCheckReport& check, std::int64_t textUnits) {
+  TNotice notice(OutcomeOf(refusal));
+  if (refusal == TRefusal::TextTooLong) notice.Count = textUnits;
+  if (refusal == TRefusal::CheckLetters) {
+    for (const TTextLine& line : check.Named) notice.Lines.push_back(line.Number);
+    notice.Unlettered = check.UnletteredLines;
+    notice.BlankFirstLine = check.BlankFirstLine;
+  }
+  // Every check matched, so a line left out is the likelier cause than the code.
+  if (refusal == TRefusal::WrongCode && check.Checked && !check.SkippedLines.empty()) {
+    notice.Lines = check.SkippedLines;
+    notice.BlankFirstLine = check.BlankFirstLine;
+  }
+  return notice;
+}
+
+std::u16string LeftOutLinesSentence(const TCheckReport& check) {
+  if (!check.Checked || check.SkippedLines.empty()) return {};
+  return Fill(check.SkippedLines.size() == 1 ? LineLeftOut : LinesLeftOut,
+              LineList(check.SkippedLines, check.BlankFirstLine));
 }
 
 const std::vector<std::u16string_view>& HelpLines() {
