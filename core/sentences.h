@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cipher/cipher.h"
+#include "core/system.h"
 
 namespace lumetra::core {
 
@@ -93,5 +94,31 @@ TNotice NoticeOf(TRefusal refusal, const TCheckReport& check = {}, std::int64_t 
 // The sentence naming the lines of a checked text whose digits were left
 // out, or empty when there are none.
 std::u16string LeftOutLinesSentence(const TCheckReport& check);
+
+// The file sentences (file_messages.h fills them in): %1 a quoted path or
+// what is read, %2 the reason or a number.
+enum class TFileSentence {
+  NotFound,
+  OpenFailed,
+  NotRegularToRead,
+  IsFolderToRead,  // %1 capitalised: it starts the sentence
+  FileTooBig,
+  StreamTooBig,
+  FileReadFailed,
+  StreamReadFailed,
+  WriteSymbolicLink,
+  WriteNotRegular,
+  WriteReadOnly,
+  WriteFailed,
+  HalfUnit,
+  SettingsTooBig,
+  SettingsNotText,
+  SettingsValuesNotInItsEncoding,
+  SettingsKept,  // the end of every settings sentence: the user's file is safe
+  UnknownSystemError,
+};
+std::u16string_view FilePattern(TFileSentence sentence);
+// What went wrong, in a few words, for a reason the system gave.
+std::u16string_view ReasonWords(sys::TFileReason reason);
 
 }  // namespace lumetra::core

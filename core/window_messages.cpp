@@ -53,6 +53,77 @@ constexpr std::array<TSentence, 20> Sentences{{
      u"получателю только надёжным путём, отдельно от шифровок: без него текст не дешифровать."},
 }};
 
+// The file sentences (file_messages.cpp fills them in).
+struct TFileRow {
+  TFileSentence Sentence;
+  std::u16string_view Text;
+};
+
+constexpr std::array<TFileRow, 18> FileSentences{{
+    {TFileSentence::NotFound, u"Файл %1 не найден."},
+    {TFileSentence::OpenFailed, u"Не удаётся открыть файл %1: %2."},
+    {TFileSentence::NotRegularToRead,
+     u"Не удаётся открыть файл %1: это не обычный файл, а канал, устройство или сокет."},
+    {TFileSentence::IsFolderToRead, u"%1 — это папка, а не файл."},
+    {TFileSentence::FileTooBig, u"Файл %1 слишком большой: больше %2 МБ."},
+    {TFileSentence::StreamTooBig, u"Слишком много данных: %1 даёт больше %2 МБ."},
+    {TFileSentence::FileReadFailed, u"Не удаётся прочитать файл %1: %2."},
+    {TFileSentence::StreamReadFailed, u"Не удаётся прочитать %1: %2."},
+    {TFileSentence::WriteSymbolicLink,
+     u"Файл %1 — символьная ссылка: ни она, ни файл, на который она указывает, не заменяются."},
+    {TFileSentence::WriteNotRegular, u"%1 — не обычный файл, он не заменяется."},
+    {TFileSentence::WriteReadOnly, u"Файл %1 только для чтения, он не изменяется."},
+    {TFileSentence::WriteFailed, u"Не удаётся записать файл %1: %2."},
+    {TFileSentence::HalfUnit,
+     u"Файл %1 — не текст: он записан в UTF-16, а последний байт (байт %2) — половина знака; знак, который он "
+     u"начинал, потерян."},
+    {TFileSentence::SettingsTooBig, u"Файл настроек %1 слишком большой: больше %2 МБ."},
+    {TFileSentence::SettingsNotText,
+     u"Файл настроек %1 не читается как текст: в UTF-16 у него нечётное число байтов, или после метки UTF-8 идут "
+     u"байты не UTF-8."},
+    {TFileSentence::SettingsValuesNotInItsEncoding,
+     u"Файл настроек %1 записан в кодировке, в которой нет знаков нового значения (или они прочитались бы иначе)."},
+    {TFileSentence::SettingsKept, u" Настройки в него не записываются, он остаётся как есть."},
+    {TFileSentence::UnknownSystemError, u"ошибка системы с кодом %1"},
+}};
+
+// A file error's reason, as the system gave it, in a few words.
+struct TReasonRow {
+  sys::TFileReason Reason;
+  std::u16string_view Text;
+};
+
+constexpr std::array<TReasonRow, 28> Reasons{{
+    {sys::TFileReason::Unknown, u"неизвестная ошибка системы"},
+    {sys::TFileReason::NotFound, u"нет такого файла или папки"},
+    {sys::TFileReason::NoPermission, u"нет доступа"},
+    {sys::TFileReason::NoSpace, u"на диске нет места"},
+    {sys::TFileReason::QuotaExceeded, u"исчерпана дисковая квота"},
+    {sys::TFileReason::FileTooBig, u"файл больше разрешённого размера"},
+    {sys::TFileReason::IsFolder, u"это папка"},
+    {sys::TFileReason::NotFolder, u"часть пути — не папка"},
+    {sys::TFileReason::LinkLoop, u"символьные ссылки образуют петлю"},
+    {sys::TFileReason::NameTooLong, u"слишком длинное имя"},
+    {sys::TFileReason::BadName, u"в имени есть недопустимые знаки"},
+    {sys::TFileReason::ReadOnlyFileSystem, u"файловая система только для чтения"},
+    {sys::TFileReason::Exists, u"файл с таким именем уже существует"},
+    {sys::TFileReason::InputOutput, u"ошибка ввода-вывода"},
+    {sys::TFileReason::OutOfMemory, u"не хватает памяти"},
+    {sys::TFileReason::TooManyOpen, u"открыто слишком много файлов"},
+    {sys::TFileReason::Busy, u"файл занят"},
+    {sys::TFileReason::BrokenPipe, u"читающая сторона канала закрыта"},
+    {sys::TFileReason::NoDevice, u"нет такого устройства"},
+    {sys::TFileReason::NotSupported, u"файловая система этого не поддерживает"},
+    {sys::TFileReason::BadDescriptor, u"дескриптор закрыт или открыт не для этого"},
+    {sys::TFileReason::WouldBlock, u"дескриптор в неблокирующем режиме, а данных пока нет"},
+    {sys::TFileReason::NotThisWay, u"этот файл так не читается и не пишется"},
+    {sys::TFileReason::TooManyLinks, u"у файла или папки слишком много ссылок"},
+    {sys::TFileReason::Overflow, u"файл слишком велик"},
+    {sys::TFileReason::Stale, u"сетевой файл больше недоступен"},
+    {sys::TFileReason::TimedOut, u"истекло время ожидания"},
+    {sys::TFileReason::ConnectionLost, u"соединение разорвано"},
+}};
+
 // The check letters' further sentences, beside the table's.
 constexpr std::u16string_view UnletteredLine =
     u"Строка %1: нет контрольных букв, хотя у других строк цифр они есть. Допишите их или проверьте цифры этой строки.";
@@ -124,6 +195,18 @@ TOutcome OutcomeOf(TRefusal refusal) {
 }  // namespace
 
 TBox BoxOf(TOutcome outcome) { return SentenceOf(outcome).Box; }
+
+std::u16string_view FilePattern(TFileSentence sentence) {
+  for (const TFileRow& row : FileSentences)
+    if (row.Sentence == sentence) return row.Text;
+  throw std::logic_error("a file sentence without its words");
+}
+
+std::u16string_view ReasonWords(sys::TFileReason reason) {
+  for (const TReasonRow& row : Reasons)
+    if (row.Reason == reason) return row.Text;
+  return Reasons[0].Text;
+}
 
 std::u16string WindowSentence(const TNotice& notice) {
   const std::u16string_view pattern = SentenceOf(notice.Outcome).Text;
