@@ -189,7 +189,7 @@ TMessage TextTooLong(const std::string& name, std::int64_t units, std::int64_t l
 TMessage NothingToEncrypt() { return {"Нечего шифровать: текст пуст.", {}}; }
 
 TMessage OutputIsSymbolicLink(const std::string& quotedPath) {
-  return {Arg("Файл %1 — символьная ссылка: ни она, ни файл, на который она указывает, не заменяются.", {quotedPath}),
+  return {Arg(Utf8(std::u16string(core::FilePattern(core::TFileSentence::WriteSymbolicLink))), {quotedPath}),
           "укажите в -o другое имя или сам файл, на который она указывает."};
 }
 
@@ -233,23 +233,7 @@ TMessage CipherRefusal(TRefusal refusal) {
     // The window keeps the previous code after a too long one; here there is none.
     case TRefusal::CodeTooLong:
       return {"Код слишком длинный: для него не хватает памяти.", {}};
-    // The strong format's refusals, in the window's words.
-    case TRefusal::StrongWrongOrDamaged:
-      return {"Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние.",
-              {}};
-    case TRefusal::StrongBeyondBounds:
-      return {"Стойкий цифровой текст требует больше 1 ГиБ памяти или 10 проходов: он повреждён или сделан не "
-              "этой программой. Ключ не вычислялся.",
-              {}};
-    case TRefusal::StrongUnknownFormat:
-      return {"Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой программой.", {}};
-    case TRefusal::StrongNoMemory:
-      return {"Не хватает памяти для ключа стойкого шифра: команда не выполнена.", {}};
-    case TRefusal::StrongFailed:
-      return {"Стойкий шифр не сработал: библиотека шифрования или генератор случайных чисел отказали. Команда "
-              "не выполнена.",
-              {}};
-    // The others in the window's words, from the core's table.
+    // The others (the strong format's too) in the window's words, from the core's table.
     default:
       return {core::Utf16ToUtf8(core::WindowSentence(core::NoticeOf(refusal))), {}};
   }
