@@ -15,7 +15,8 @@ namespace {
 struct TSentence {
   TOutcome Outcome;
   TBox Box;
-  // Filled in (FillIn) with the notice's Count, the longest text, its Detail.
+  // Filled in (FillIn) with the notice's Count, the longest text, its Detail,
+  // and the strong format's bounds: its most memory in GiB, its most passes.
   std::u16string_view Text;
 };
 
@@ -40,7 +41,7 @@ constexpr std::array<TSentence, 20> Sentences{{
     {TOutcome::StrongWrongOrDamaged, TBox::Message,
      u"Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние."},
     {TOutcome::StrongBeyondBounds, TBox::Message,
-     u"Стойкий цифровой текст требует больше 1 ГиБ памяти или 10 проходов: он повреждён или сделан не этой "
+     u"Стойкий цифровой текст требует больше %4 ГиБ памяти или %5 проходов: он повреждён или сделан не этой "
      u"программой. Ключ не вычислялся."},
     {TOutcome::StrongUnknownFormat, TBox::Message,
      u"Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой программой."},
@@ -232,7 +233,9 @@ std::u16string WindowSentence(const TNotice& notice) {
     out += Fill(notice.Lines.size() == 1 ? LineLeftOut : LinesLeftOut, LineList(notice.Lines, notice.BlankFirstLine));
     return out;
   }
-  return Fill(pattern, Decimal(notice.Count), Decimal(LongestText), notice.Detail);
+  return FillIn<char16_t>(pattern,
+                          {Decimal(notice.Count), Decimal(LongestText), notice.Detail,
+                           Decimal(std::int64_t{1} << (strong::MaxMemoryLog2 - 20)), Decimal(strong::MaxPasses)});
 }
 
 TNotice NoticeOf(TRefusal refusal, const TCheckReport& check, std::int64_t textUnits) {

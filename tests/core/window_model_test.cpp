@@ -998,6 +998,11 @@ INSTANTIATE_TEST_SUITE_P(
         TSentenceRow{{TOutcome::SettingsFailed, {}, 0, u"Файл настроек только для чтения"},
                      TBox::Error,
                      u"Файл настроек только для чтения"},
+        // Its bounds are filled in from the strong format's own.
+        TSentenceRow{{TOutcome::StrongBeyondBounds},
+                     TBox::Message,
+                     u"Стойкий цифровой текст требует больше 1 ГиБ памяти или 10 проходов: он повреждён или сделан не "
+                     u"этой программой. Ключ не вычислялся."},
         TSentenceRow{{TOutcome::NewCode, {}, 99},
                      TBox::Message,
                      u"В поле кода новый случайный код, его стойкость — 99 бит. Сохраните код в надёжном месте и "
