@@ -60,14 +60,4 @@ struct TCheckReport {
 };
 // Reads the lines of a field text for check letters.
 TCheckReport CheckDigitLines(std::u16string_view text);
-// One sentence per named line (failed or unlettered), joined by line breaks;
-// empty when no line is named. The first names the blank first line when the
-// count includes it.
-std::string NamedLinesMessage(const TCheckReport& report);
-// The same for failed lines alone, counted from a first line that holds text.
-std::string CheckFailureMessage(const std::vector<int>& failedLines);
-// A sentence naming the lines of a checked text whose digits were not
-// counted, or empty when there are none.
-std::string SkippedLinesNote(const TCheckReport& report);
-
 }  // namespace lumetra

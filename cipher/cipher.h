@@ -22,38 +22,24 @@
 
 namespace lumetra {
 
-// The program's own messages, shown exactly as they stand.
-inline constexpr std::string_view MsgNoCode = "Нет кода";
-inline constexpr std::string_view MsgNoDigitText = "Нет зашифрованного текста";
-inline constexpr std::string_view MsgTooFewDigits = "Мало символов зашифрованного текста.";
-inline constexpr std::string_view MsgWrongCode = "С этим кодом текст не дешифруется";
-// Our own: a code whose key does not fit in memory.
-inline constexpr std::string_view MsgCodeTooLong =
-    "Код слишком длинный: для него не хватает памяти. Прежний код остаётся в силе.";
-
-// Why a command gave no text. Each surface says it in its own words; the
-// engine's sentences above are the window's.
+// Why a command gave no text. The engine says no sentence: each surface
+// words a refusal itself (core/ holds the window's and the page's words).
 enum class TRefusal {
   None,
   NoCode,
+  TextTooLong,  // encrypting a text longer than LongestText, whose digit text could not be opened again
   NoDigitText,
   TooFewDigits,
   WrongCode,
-  CodeTooLong,
-  CheckLetters,  // lines named in TCommandOutcome::Lines
-  // The strong format (cipher/strong_format.h). Their sentences are the
-  // surfaces' own (core/window_messages.cpp, cli/messages.cpp).
+  CodeTooLong,   // a code whose key does not fit in memory; the previous key stays in force
+  CheckLetters,  // lines named in TCommandOutcome::Check
+  // The strong format (cipher/strong_format.h).
   StrongWrongOrDamaged,  // the tag did not verify: a wrong code or changed digits
   StrongBeyondBounds,    // the header asks for more memory or passes than a reader gives
   StrongUnknownFormat,   // a version or flags this build does not know
   StrongNoMemory,        // the key derivation's memory could not be had
   StrongFailed,          // the cryptographic library or the random generator failed
 };
-// The engine's sentence for a refusal; empty for None, the strong format's
-// refusals (each surface words them) and CheckLetters, whose
-// sentence names its lines (NamedLinesMessage).
-[[nodiscard]] std::string_view RefusalMessage(TRefusal refusal);
-
 using TKeyBytes = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
 
 // The key material derived from a code. Its buffers are wiped when the key is
@@ -179,12 +165,13 @@ template <class TText>
 struct TCommandOutcome {
   std::optional<TText> Text;  // the new field text; empty when the command stopped
   TRefusal Refusal = TRefusal::None;  // why there is no text; None also when it stopped or had nothing to do
-  std::string Message;        // the window's sentence for it, empty for none
   bool KeyDerived = false;    // this command derived the key now in force (see TCommandHooks::KeyDerived)
-  bool Cancelled = false;     // stopped through TCommandHooks::Cancelled: no text, no message, key unchanged
-  // The lines of the field text that the message names (check letters that
-  // do not match, or a line of digits without them), for the caller to show.
-  std::vector<TTextLine> Lines;
+  bool Cancelled = false;     // stopped through TCommandHooks::Cancelled: no text, no refusal, key unchanged
+  // What the check letters of the field text said (DecryptCommand alone):
+  // with CheckLetters the lines named (start and length, for the caller to
+  // show), else the lines whose digits were left out, which make WrongCode
+  // likelier a left-out line than the code. Its Digits are not kept.
+  TCheckReport Check;
   // The digit text was (or, encrypting, is) in the strong format.
   bool Strong = false;
   // Where a decrypted strong text lies when Text is a view (the in-place

@@ -64,7 +64,6 @@ TRefusal TRunKey::Ensure(const TCipherRequest& request, const TCommandHooks& hoo
 template <class TOutcome>
 void Refuse(TOutcome& outcome, TRefusal refusal) {
   outcome.Refusal = refusal;
-  outcome.Message = RefusalMessage(refusal);
 }
 
 // Thrown out of a progress report when the caller asks to stop; the engine's
@@ -134,6 +133,12 @@ template <class TText, class F>
 TCommandOutcome<TText> RunEncrypt(const TCipherRequest& request, TCodeKey& key, const TCommandHooks& hooks, F&& finish) {
   TCommandOutcome<TText> outcome;
   if (request.FieldText.empty()) return outcome;
+  // A longer text would give a digit text too large to open again. Refused
+  // before the key: the code's state stays as it was.
+  if (request.FieldText.size() > static_cast<std::size_t>(LongestText)) {
+    Refuse(outcome, TRefusal::TextTooLong);
+    return outcome;
+  }
   TRunKey runKey(key);
   Refuse(outcome, runKey.Ensure(request, hooks));
   if (outcome.Refusal != TRefusal::None) return outcome;
@@ -178,31 +183,6 @@ strong::TStrongFailure TryStrong(const char* packed, std::size_t count, const TC
 }
 
 }  // namespace
-
-std::string_view RefusalMessage(TRefusal refusal) {
-  switch (refusal) {
-    case TRefusal::NoCode:
-      return MsgNoCode;
-    case TRefusal::NoDigitText:
-      return MsgNoDigitText;
-    case TRefusal::TooFewDigits:
-      return MsgTooFewDigits;
-    case TRefusal::WrongCode:
-      return MsgWrongCode;
-    case TRefusal::CodeTooLong:
-      return MsgCodeTooLong;
-    case TRefusal::None:
-    case TRefusal::CheckLetters:
-    // The strong format's sentences are the surfaces' own.
-    case TRefusal::StrongWrongOrDamaged:
-    case TRefusal::StrongBeyondBounds:
-    case TRefusal::StrongUnknownFormat:
-    case TRefusal::StrongNoMemory:
-    case TRefusal::StrongFailed:
-      break;
-  }
-  return {};
-}
 
 TCommandOutcome<TPackedDigits> EncryptPackedCommand(const TCipherRequest& request, TCodeKey& key,
                                                     const TCommandHooks& hooks) {
@@ -252,11 +232,12 @@ TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, con
   if (!check.Named.empty()) {
     TDecryptOutcome outcome;
     outcome.Refusal = TRefusal::CheckLetters;
-    outcome.Message = NamedLinesMessage(check);
-    outcome.Lines = std::move(check.Named);
+    check.Digits = {};
+    outcome.Check = std::move(check);
     return outcome;
   }
-  // A checked text counts its lines of digits alone.
+  // A checked text counts its lines of digits alone: words beside them may
+  // hold the digits of a date or a telephone number.
   TDecryptOutcome outcome = DecryptDigitsCommand(
       check.Checked ? std::move(check.Digits) : ExtractDigits(request.FieldText), request, key, hooks);
   if (withoutNote && outcome.Refusal == TRefusal::StrongWrongOrDamaged) {
@@ -267,9 +248,11 @@ TDecryptOutcome DecryptCommand(const TCipherRequest& request, TCodeKey& key, con
       return std::move(*opened);
     }
   }
-  // Every check matched, so a line of digits left out is the likelier cause than the code.
-  if (outcome.Refusal == TRefusal::WrongCode && !check.SkippedLines.empty())
-    outcome.Message += "\n" + SkippedLinesNote(check);
+  // With WrongCode the report's left-out lines are the likelier cause than
+  // the code. A stopped command carries nothing.
+  if (outcome.Cancelled) return outcome;
+  check.Digits = {};
+  outcome.Check = std::move(check);
   return outcome;
 }
 
@@ -279,7 +262,6 @@ TDecryptOutcome DecryptDigitsCommand(std::string digits, const TCipherRequest& r
   TDecryptOutcome outcome;
   if (inPlace.Text) outcome.Text.emplace(*inPlace.Text);
   outcome.Refusal = inPlace.Refusal;
-  outcome.Message = std::move(inPlace.Message);
   outcome.KeyDerived = inPlace.KeyDerived;
   outcome.Cancelled = inPlace.Cancelled;
   outcome.Strong = inPlace.Strong;

@@ -246,12 +246,6 @@ int Encrypt(const cli::TOptions& options, std::string& input, const std::u16stri
   // string, which is larger than all of them: they go back now.
   cli::os::GiveBackFreedMemory();
   const auto units = static_cast<std::int64_t>(text.View().size());
-  if (units > core::MaxTextUnits) {
-    text.Release();
-    return Fail(ExitUsage, msg::TextTooLong(IsStandardStream(options.input) ? "со стандартного ввода"
-                                                                            : Quoted(options.input),
-                                            units, core::MaxTextUnits));
-  }
   if (units == 0) return Fail(ExitRefused, msg::NothingToEncrypt());
   TCodeKey key;
   TCommandHooks hooks;
@@ -265,6 +259,12 @@ int Encrypt(const cli::TOptions& options, std::string& input, const std::u16stri
     outcome = EncryptPackedCommand(request, key, hooks);
   }
   text.Release();
+  // The engine refuses a text whose digit text could not be read back; the
+  // command line names the input it came from.
+  if (outcome.Refusal == TRefusal::TextTooLong)
+    return Fail(ExitUsage,
+                msg::TextTooLong(IsStandardStream(options.input) ? "со стандартного ввода" : Quoted(options.input),
+                                 units, LongestText));
   if (!outcome.Text) return Fail(RefusalStatus(outcome.Refusal), msg::CipherRefusal(outcome.Refusal));
   return WriteDigitText(options, *outcome.Text);
 }

@@ -3,6 +3,7 @@
 #include "cipher/cipher.h"
 #include "cli/platform.h"
 #include "core/file_messages.h"
+#include "core/sentences.h"
 #include "core/text_codec.h"
 #include "core/utf8.h"
 
@@ -47,7 +48,7 @@ std::string LowerFirst(std::string text) {
 std::string DamageHint(const TCheckReport& check) {
   if (check.Checked) {
     // Lines left out of the count are the likelier cause than the code.
-    if (std::string note = SkippedLinesNote(check); !note.empty())
+    if (std::string note = core::Utf16ToUtf8(core::LeftOutLinesSentence(check)); !note.empty())
       return LowerFirst(note) + " Если это строки зашифрованного текста, оставьте в них только цифры и контрольные буквы.";
     return "контрольные буквы всех строк сходятся, так что, вероятно, код не тот "
            "или пропущена либо добавлена целая строка.";
@@ -64,20 +65,7 @@ std::string Number(std::int64_t value) { return std::to_string(value); }
 }  // namespace
 
 std::string Arg(std::string_view pattern, std::initializer_list<std::string_view> values) {
-  std::string out;
-  out.reserve(pattern.size());
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const auto index = static_cast<std::size_t>(pattern[i + 1] - '1');
-      if (index < values.size()) {
-        out += values.begin()[index];
-        ++i;
-        continue;
-      }
-    }
-    out += pattern[i];
-  }
-  return out;
+  return core::FillIn(pattern, values);
 }
 
 std::string Utf8(const std::u16string& text) { return core::Utf16ToUtf8(text); }
@@ -201,7 +189,7 @@ TMessage TextTooLong(const std::string& name, std::int64_t units, std::int64_t l
 TMessage NothingToEncrypt() { return {"Нечего шифровать: текст пуст.", {}}; }
 
 TMessage OutputIsSymbolicLink(const std::string& quotedPath) {
-  return {Arg("Файл %1 — символьная ссылка: ни она, ни файл, на который она указывает, не заменяются.", {quotedPath}),
+  return {Arg(Utf8(std::u16string(core::FilePattern(core::TFileSentence::WriteSymbolicLink))), {quotedPath}),
           "укажите в -o другое имя или сам файл, на который она указывает."};
 }
 
@@ -245,26 +233,9 @@ TMessage CipherRefusal(TRefusal refusal) {
     // The window keeps the previous code after a too long one; here there is none.
     case TRefusal::CodeTooLong:
       return {"Код слишком длинный: для него не хватает памяти.", {}};
-    // The strong format's refusals, in the window's words.
-    case TRefusal::StrongWrongOrDamaged:
-      return {"Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние.",
-              {}};
-    case TRefusal::StrongBeyondBounds:
-      // Every bound is named: a damaged header asks for too little as often as for too much.
-      return {"Стойкий цифровой текст просит для ключа память, проходы или потоки вне допустимого (от 1 МиБ до 1 "
-              "ГиБ, от 1 до 10 проходов, от 1 до 8 потоков): он повреждён или сделан не этой программой. Ключ не "
-              "вычислялся.",
-              {}};
-    case TRefusal::StrongUnknownFormat:
-      return {"Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой программой.", {}};
-    case TRefusal::StrongNoMemory:
-      return {"Не хватает памяти для ключа стойкого шифра: команда не выполнена.", {}};
-    case TRefusal::StrongFailed:
-      return {"Стойкий шифр не сработал: библиотека шифрования или генератор случайных чисел отказали. Команда "
-              "не выполнена.",
-              {}};
+    // The others (the strong format's too) in the window's words, from the core's table.
     default:
-      return {std::string(RefusalMessage(refusal)), {}};
+      return {core::Utf16ToUtf8(core::WindowSentence(core::NoticeOf(refusal))), {}};
   }
 }
 
@@ -279,7 +250,9 @@ TMessage DigitCountWarning(std::size_t digitCount, const TCheckReport& check) {
           DamageHint(check)};
 }
 
-TMessage DamagedLines(const TCheckReport& check) { return {NamedLinesMessage(check), {}}; }
+TMessage DamagedLines(const TCheckReport& check) {
+  return {core::Utf16ToUtf8(core::WindowSentence(core::NoticeOf(TRefusal::CheckLetters, check))), {}};
+}
 
 TMessage OutOfMemory() { return {std::string(OutOfMemoryMessage), {}}; }
 

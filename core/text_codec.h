@@ -17,10 +17,9 @@ namespace lumetra::core {
 // Files above this size are refused instead of filling memory: their digit
 // text alone would take eight bytes per character.
 inline constexpr std::int64_t MaxFileBytes = 256LL * 1024 * 1024;
-// The longest text that is encrypted, in UTF-16 code units: the engine's.
-inline constexpr std::int64_t MaxTextUnits = LongestText;
-// Its digit text in the widest layout (lines with groups and check letters).
-inline constexpr std::int64_t LongestDigitText = DigitTextLength(MaxTextUnits, {true, true, true});
+// The digit text of the longest text encrypted (LongestText, the engine's),
+// in the widest layout (lines with groups and check letters).
+inline constexpr std::int64_t LongestDigitText = DigitTextLength(LongestText, {true, true, true});
 static_assert(2 + 2 * LongestDigitText <= MaxFileBytes, "a digit text saved as UTF-16 must read back");
 
 // The 8-bit code page that unmarked bytes which are not UTF-8 are read in:

@@ -1,9 +1,11 @@
-// Every sentence the window shows, and the help text: one table, so that a
-// front-end turns an outcome into words the same way as every other one.
+// Every sentence a command's outcome is told in, and the help text: one
+// table, so that every surface (both windows, the page, lumetra-cli) turns
+// an outcome into the same words.
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 
+#include "core/sentences.h"
 #include "core/version.h"
 #include "core/window_model.h"
 
@@ -13,7 +15,8 @@ namespace {
 struct TSentence {
   TOutcome Outcome;
   TBox Box;
-  // %1 and %2 are filled in; %d stands for the notice's Detail.
+  // Filled in (FillIn) with the notice's Count, the longest text, its Detail,
+  // and the strong format's bounds: its most memory in GiB, its most passes.
   std::u16string_view Text;
 };
 
@@ -33,13 +36,14 @@ constexpr std::array<TSentence, 20> Sentences{{
     {TOutcome::TextTooLong, TBox::Error, u"Текст слишком длинный: %1 знаков, а шифруется не больше %2."},
     {TOutcome::OutOfMemory, TBox::Error, u"Не хватает памяти: команда не выполнена."},
     {TOutcome::FieldHidden, TBox::Error, u"Нельзя передать фокус скрытому или отключённому полю."},
-    {TOutcome::FileFailed, TBox::Error, u"%d"},
-    {TOutcome::SettingsFailed, TBox::Error, u"%d"},
+    {TOutcome::FileFailed, TBox::Error, u"%3"},
+    {TOutcome::SettingsFailed, TBox::Error, u"%3"},
     {TOutcome::StrongWrongOrDamaged, TBox::Message,
      u"Стойкий цифровой текст не открывается: код не тот, или цифры изменены, пропущены или лишние."},
     {TOutcome::StrongBeyondBounds, TBox::Message,
-     u"Стойкий цифровой текст просит для ключа память, проходы или потоки вне допустимого (от 1 МиБ до 1 ГиБ, от "
-     u"1 до 10 проходов, от 1 до 8 потоков): он повреждён или сделан не этой программой. Ключ не вычислялся."},
+     u"Стойкий цифровой текст просит для ключа память, проходы или потоки вне допустимого (от %4 МиБ до %5 ГиБ, "
+     u"от %6 до %7 проходов, от %8 до %9 потоков): он повреждён или сделан не этой программой. Ключ не "
+     u"вычислялся."},
     {TOutcome::StrongUnknownFormat, TBox::Message,
      u"Стойкий цифровой текст неизвестной версии: он повреждён или записан более новой программой."},
     {TOutcome::StrongNoMemory, TBox::Error, u"Не хватает памяти для ключа стойкого шифра: команда не выполнена."},
@@ -49,6 +53,77 @@ constexpr std::array<TSentence, 20> Sentences{{
     {TOutcome::NewCode, TBox::Message,
      u"В поле кода новый случайный код, его стойкость — %1 бит. Сохраните код в надёжном месте и передайте "
      u"получателю только надёжным путём, отдельно от шифровок: без него текст не дешифровать."},
+}};
+
+// The file sentences (file_messages.cpp fills them in).
+struct TFileRow {
+  TFileSentence Sentence;
+  std::u16string_view Text;
+};
+
+constexpr std::array<TFileRow, 18> FileSentences{{
+    {TFileSentence::NotFound, u"Файл %1 не найден."},
+    {TFileSentence::OpenFailed, u"Не удаётся открыть файл %1: %2."},
+    {TFileSentence::NotRegularToRead,
+     u"Не удаётся открыть файл %1: это не обычный файл, а канал, устройство или сокет."},
+    {TFileSentence::IsFolderToRead, u"%1 — это папка, а не файл."},
+    {TFileSentence::FileTooBig, u"Файл %1 слишком большой: больше %2 МБ."},
+    {TFileSentence::StreamTooBig, u"Слишком много данных: %1 даёт больше %2 МБ."},
+    {TFileSentence::FileReadFailed, u"Не удаётся прочитать файл %1: %2."},
+    {TFileSentence::StreamReadFailed, u"Не удаётся прочитать %1: %2."},
+    {TFileSentence::WriteSymbolicLink,
+     u"Файл %1 — символьная ссылка: ни она, ни файл, на который она указывает, не заменяются."},
+    {TFileSentence::WriteNotRegular, u"%1 — не обычный файл, он не заменяется."},
+    {TFileSentence::WriteReadOnly, u"Файл %1 только для чтения, он не изменяется."},
+    {TFileSentence::WriteFailed, u"Не удаётся записать файл %1: %2."},
+    {TFileSentence::HalfUnit,
+     u"Файл %1 — не текст: он записан в UTF-16, а последний байт (байт %2) — половина знака; знак, который он "
+     u"начинал, потерян."},
+    {TFileSentence::SettingsTooBig, u"Файл настроек %1 слишком большой: больше %2 МБ."},
+    {TFileSentence::SettingsNotText,
+     u"Файл настроек %1 не читается как текст: в UTF-16 у него нечётное число байтов, или после метки UTF-8 идут "
+     u"байты не UTF-8."},
+    {TFileSentence::SettingsValuesNotInItsEncoding,
+     u"Файл настроек %1 записан в кодировке, в которой нет знаков нового значения (или они прочитались бы иначе)."},
+    {TFileSentence::SettingsKept, u" Настройки в него не записываются, он остаётся как есть."},
+    {TFileSentence::UnknownSystemError, u"ошибка системы с кодом %1"},
+}};
+
+// A file error's reason, as the system gave it, in a few words.
+struct TReasonRow {
+  sys::TFileReason Reason;
+  std::u16string_view Text;
+};
+
+constexpr std::array<TReasonRow, 28> Reasons{{
+    {sys::TFileReason::Unknown, u"неизвестная ошибка системы"},
+    {sys::TFileReason::NotFound, u"нет такого файла или папки"},
+    {sys::TFileReason::NoPermission, u"нет доступа"},
+    {sys::TFileReason::NoSpace, u"на диске нет места"},
+    {sys::TFileReason::QuotaExceeded, u"исчерпана дисковая квота"},
+    {sys::TFileReason::FileTooBig, u"файл больше разрешённого размера"},
+    {sys::TFileReason::IsFolder, u"это папка"},
+    {sys::TFileReason::NotFolder, u"часть пути — не папка"},
+    {sys::TFileReason::LinkLoop, u"символьные ссылки образуют петлю"},
+    {sys::TFileReason::NameTooLong, u"слишком длинное имя"},
+    {sys::TFileReason::BadName, u"в имени есть недопустимые знаки"},
+    {sys::TFileReason::ReadOnlyFileSystem, u"файловая система только для чтения"},
+    {sys::TFileReason::Exists, u"файл с таким именем уже существует"},
+    {sys::TFileReason::InputOutput, u"ошибка ввода-вывода"},
+    {sys::TFileReason::OutOfMemory, u"не хватает памяти"},
+    {sys::TFileReason::TooManyOpen, u"открыто слишком много файлов"},
+    {sys::TFileReason::Busy, u"файл занят"},
+    {sys::TFileReason::BrokenPipe, u"читающая сторона канала закрыта"},
+    {sys::TFileReason::NoDevice, u"нет такого устройства"},
+    {sys::TFileReason::NotSupported, u"файловая система этого не поддерживает"},
+    {sys::TFileReason::BadDescriptor, u"дескриптор закрыт или открыт не для этого"},
+    {sys::TFileReason::WouldBlock, u"дескриптор в неблокирующем режиме, а данных пока нет"},
+    {sys::TFileReason::NotThisWay, u"этот файл так не читается и не пишется"},
+    {sys::TFileReason::TooManyLinks, u"у файла или папки слишком много ссылок"},
+    {sys::TFileReason::Overflow, u"файл слишком велик"},
+    {sys::TFileReason::Stale, u"сетевой файл больше недоступен"},
+    {sys::TFileReason::TimedOut, u"истекло время ожидания"},
+    {sys::TFileReason::ConnectionLost, u"соединение разорвано"},
 }};
 
 // The check letters' further sentences, beside the table's.
@@ -72,26 +147,68 @@ std::u16string Decimal(std::int64_t value) {
   return {digits.begin(), digits.end()};
 }
 
-std::u16string Fill(std::u16string_view pattern, std::u16string_view first, std::u16string_view second,
-                    std::u16string_view detail) {
-  std::u16string out;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == u'%' && i + 1 < pattern.size()) {
-      const char16_t which = pattern[i + 1];
-      if (which == u'1' || which == u'2' || which == u'd') {
-        out += which == u'1' ? first : which == u'2' ? second : detail;
-        ++i;
-        continue;
-      }
-    }
-    out += pattern[i];
+std::u16string Fill(std::u16string_view pattern, std::u16string_view first, std::u16string_view second = {},
+                    std::u16string_view third = {}) {
+  return FillIn(pattern, {first, second, third});
+}
+
+std::u16string LineList(const std::vector<int>& lines, bool blankFirstLine) {
+  std::u16string numbers;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) numbers += u", ";
+    numbers += Decimal(lines[i]);
+    if (i == 0 && blankFirstLine) numbers += CountsBlankFirstLine;
   }
-  return out;
+  return numbers;
+}
+
+TOutcome OutcomeOf(TRefusal refusal) {
+  switch (refusal) {
+    case TRefusal::None:
+      return TOutcome::None;
+    case TRefusal::NoCode:
+      return TOutcome::NoCode;
+    case TRefusal::TextTooLong:
+      return TOutcome::TextTooLong;
+    case TRefusal::NoDigitText:
+      return TOutcome::NoDigitText;
+    case TRefusal::TooFewDigits:
+      return TOutcome::TooFewDigits;
+    case TRefusal::WrongCode:
+      return TOutcome::WrongCode;
+    case TRefusal::CodeTooLong:
+      return TOutcome::CodeTooLong;
+    case TRefusal::CheckLetters:
+      return TOutcome::CheckFailed;
+    case TRefusal::StrongWrongOrDamaged:
+      return TOutcome::StrongWrongOrDamaged;
+    case TRefusal::StrongBeyondBounds:
+      return TOutcome::StrongBeyondBounds;
+    case TRefusal::StrongUnknownFormat:
+      return TOutcome::StrongUnknownFormat;
+    case TRefusal::StrongNoMemory:
+      return TOutcome::StrongNoMemory;
+    case TRefusal::StrongFailed:
+      return TOutcome::StrongFailed;
+  }
+  throw std::logic_error("the cipher engine gave a refusal without a sentence");
 }
 
 }  // namespace
 
 TBox BoxOf(TOutcome outcome) { return SentenceOf(outcome).Box; }
+
+std::u16string_view FilePattern(TFileSentence sentence) {
+  for (const TFileRow& row : FileSentences)
+    if (row.Sentence == sentence) return row.Text;
+  throw std::logic_error("a file sentence without its words");
+}
+
+std::u16string_view ReasonWords(sys::TFileReason reason) {
+  for (const TReasonRow& row : Reasons)
+    if (row.Reason == reason) return row.Text;
+  return Reasons[0].Text;
+}
 
 std::u16string WindowSentence(const TNotice& notice) {
   const std::u16string_view pattern = SentenceOf(notice.Outcome).Text;
@@ -112,17 +229,38 @@ std::u16string WindowSentence(const TNotice& notice) {
     return out;
   }
   if (notice.Outcome == TOutcome::WrongCode && !notice.Lines.empty()) {
-    std::u16string numbers;
-    for (std::size_t i = 0; i < notice.Lines.size(); ++i) {
-      if (i > 0) numbers += u", ";
-      numbers += lineName(i);
-    }
     std::u16string out(pattern);
     out += u'\n';
-    out += Fill(notice.Lines.size() == 1 ? LineLeftOut : LinesLeftOut, numbers, {}, {});
+    out += Fill(notice.Lines.size() == 1 ? LineLeftOut : LinesLeftOut, LineList(notice.Lines, notice.BlankFirstLine));
     return out;
   }
-  return Fill(pattern, Decimal(notice.Count), Decimal(LongestText), notice.Detail);
+  return FillIn<char16_t>(pattern,
+                          {Decimal(notice.Count), Decimal(LongestText), notice.Detail,
+                           Decimal(std::int64_t{1} << (strong::MinMemoryLog2 - 10)),
+                           Decimal(std::int64_t{1} << (strong::MaxMemoryLog2 - 20)), Decimal(strong::MinPasses),
+                           Decimal(strong::MaxPasses), Decimal(strong::MinLanes), Decimal(strong::MaxLanes)});
+}
+
+TNotice NoticeOf(TRefusal refusal, const TCheckReport& check, std::int64_t textUnits) {
+  TNotice notice(OutcomeOf(refusal));
+  if (refusal == TRefusal::TextTooLong) notice.Count = textUnits;
+  if (refusal == TRefusal::CheckLetters) {
+    for (const TTextLine& line : check.Named) notice.Lines.push_back(line.Number);
+    notice.Unlettered = check.UnletteredLines;
+    notice.BlankFirstLine = check.BlankFirstLine;
+  }
+  // Every check matched, so a line left out is the likelier cause than the code.
+  if (refusal == TRefusal::WrongCode && check.Checked && !check.SkippedLines.empty()) {
+    notice.Lines = check.SkippedLines;
+    notice.BlankFirstLine = check.BlankFirstLine;
+  }
+  return notice;
+}
+
+std::u16string LeftOutLinesSentence(const TCheckReport& check) {
+  if (!check.Checked || check.SkippedLines.empty()) return {};
+  return Fill(check.SkippedLines.size() == 1 ? LineLeftOut : LinesLeftOut,
+              LineList(check.SkippedLines, check.BlankFirstLine));
 }
 
 const std::vector<std::u16string_view>& HelpLines() {

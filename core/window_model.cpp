@@ -11,36 +11,6 @@ namespace {
 
 // The engine words its refusals as the program's own texts; here they become
 // outcomes, so that nothing above this file compares sentences.
-TOutcome OutcomeOf(TRefusal refusal) {
-  switch (refusal) {
-    case TRefusal::None:
-      return TOutcome::None;
-    case TRefusal::NoCode:
-      return TOutcome::NoCode;
-    case TRefusal::NoDigitText:
-      return TOutcome::NoDigitText;
-    case TRefusal::TooFewDigits:
-      return TOutcome::TooFewDigits;
-    case TRefusal::WrongCode:
-      return TOutcome::WrongCode;
-    case TRefusal::CodeTooLong:
-      return TOutcome::CodeTooLong;
-    case TRefusal::CheckLetters:
-      return TOutcome::CheckFailed;
-    case TRefusal::StrongWrongOrDamaged:
-      return TOutcome::StrongWrongOrDamaged;
-    case TRefusal::StrongBeyondBounds:
-      return TOutcome::StrongBeyondBounds;
-    case TRefusal::StrongUnknownFormat:
-      return TOutcome::StrongUnknownFormat;
-    case TRefusal::StrongNoMemory:
-      return TOutcome::StrongNoMemory;
-    case TRefusal::StrongFailed:
-      return TOutcome::StrongFailed;
-  }
-  throw std::logic_error("the cipher engine gave a refusal the window does not know");
-}
-
 std::u16string Decimal(int value) {
   const std::string digits = std::to_string(value);
   return {digits.begin(), digits.end()};
@@ -184,51 +154,14 @@ void TCipherRun::Execute(const TRunHooks& hooks) {
     if (direction_ == TDirection::Encrypt) {
       TEncryptOutcome outcome = EncryptCommand(request, model_.key_, engine);
       digits_ = std::move(outcome.Text);
-      notice_.Outcome = OutcomeOf(outcome.Refusal);
+      notice_ = NoticeOf(outcome.Refusal, {}, static_cast<std::int64_t>(text_.size()));
       keyDerived_ = outcome.KeyDerived;
     } else {
-      // A damaged line is named before anything else: the reader can ask for
-      // that line again instead of doubting the code.
-      TCheckReport check = CheckDigitLines(text_);
-      // A short last line of a strong digit text may be a note ("4 AM") after
-      // a text that fills its last line: only the text, authenticated, can tell.
-      std::optional<std::string> withoutNote = DigitsWithoutNote(check);
-      std::optional<TDecryptOutcome> opened;
-      if (withoutNote && !check.Named.empty())
-        opened = OpenWithoutNote(std::move(*withoutNote), request, codeModified_, model_.key_, engine);
-      if (opened) {
-        plain_ = std::move(opened->Text);
-        notice_.Outcome = OutcomeOf(opened->Refusal);
-        keyDerived_ = opened->KeyDerived;
-      } else if (!check.Named.empty()) {
-        notice_.Outcome = TOutcome::CheckFailed;
-        for (const TTextLine& line : check.Named) notice_.Lines.push_back(line.Number);
-        named_ = check.Named.front();
-        notice_.Unlettered = std::move(check.UnletteredLines);
-        notice_.BlankFirstLine = check.BlankFirstLine;
-      } else {
-        // A checked text counts its lines of digits alone: words beside them
-        // may hold the digits of a date or a telephone number.
-        TDecryptOutcome outcome = DecryptDigitsCommand(check.Checked ? std::move(check.Digits) : ExtractDigits(text_),
-                                                       request, model_.key_, engine);
-        if (withoutNote && outcome.Refusal == TRefusal::StrongWrongOrDamaged) {
-          // The first reading's key, when it derived one, is in force already.
-          opened = OpenWithoutNote(std::move(*withoutNote), request, codeModified_ && !outcome.KeyDerived,
-                                   model_.key_, engine);
-          if (opened) {
-            opened->KeyDerived = opened->KeyDerived || outcome.KeyDerived;
-            outcome = std::move(*opened);
-          }
-        }
-        plain_ = std::move(outcome.Text);
-        notice_.Outcome = OutcomeOf(outcome.Refusal);
-        keyDerived_ = outcome.KeyDerived;
-        // Every check matched, so a line left out is the likelier cause than the code.
-        if (notice_.Outcome == TOutcome::WrongCode && check.Checked && !check.SkippedLines.empty()) {
-          notice_.Lines = std::move(check.SkippedLines);
-          notice_.BlankFirstLine = check.BlankFirstLine;
-        }
-      }
+      TDecryptOutcome outcome = DecryptCommand(request, model_.key_, engine);
+      plain_ = std::move(outcome.Text);
+      notice_ = NoticeOf(outcome.Refusal, outcome.Check);
+      if (outcome.Refusal == TRefusal::CheckLetters) named_ = outcome.Check.Named.front();
+      keyDerived_ = outcome.KeyDerived;
     }
   } catch (const std::bad_alloc&) {
     // The engine puts a new key in force only once its work is done, so the
@@ -284,15 +217,7 @@ void TWindowModel::ApplySettingsFile() {
 
 void TWindowModel::Encrypt() {
   if (Running()) return;  // a second run must not start under the running one
-  std::u16string text = view_.FieldText(TField::Text);
-  // A longer text would give a digit text too large to open again.
-  if (static_cast<std::int64_t>(text.size()) > LongestText) {
-    const auto count = static_cast<std::int64_t>(text.size());
-    Wipe(text);
-    view_.ShowNotice({TOutcome::TextTooLong, {}, count, {}});
-    return;
-  }
-  StartCipher(TDirection::Encrypt, std::move(text));
+  StartCipher(TDirection::Encrypt, view_.FieldText(TField::Text));
 }
 
 void TWindowModel::Decrypt() {

@@ -1,4 +1,4 @@
-// Decryption of any field text must either refuse with one of its messages or
+// Decryption of any field text must either refuse for one of its reasons or
 // give a text that encrypts back to the same digits; it must never crash or
 // read outside the key.
 //
@@ -44,16 +44,16 @@ TCodeKey* KeyNumber(int number) {
   return keys[number].get();
 }
 
-// A line whose digits do not match its check letters is named before anything else.
-bool IsCheckRefusal(std::string_view message) { return message.starts_with("Строка "); }
-
-// The wrong-code message may go on with a line naming lines left out of a checked text.
-bool IsWrongCode(std::string_view message) {
-  return message == MsgWrongCode || message.starts_with(std::string(MsgWrongCode) + "\n");
+// What a field text may be refused for once a key is in force.
+bool IsRefusal(TRefusal refusal) {
+  return refusal == TRefusal::NoDigitText || refusal == TRefusal::TooFewDigits || refusal == TRefusal::WrongCode ||
+         refusal == TRefusal::CheckLetters;
 }
 
-bool IsRefusal(std::string_view message) {
-  return message == MsgNoDigitText || message == MsgTooFewDigits || IsWrongCode(message) || IsCheckRefusal(message);
+// Lines are named with the check-letter refusal, and only with it.
+template <class TOutcome>
+bool NamesLinesRightly(const TOutcome& outcome) {
+  return (outcome.Refusal == TRefusal::CheckLetters) == !outcome.Check.Named.empty();
 }
 
 // With the key in force (the code not modified since): the command must
@@ -62,10 +62,9 @@ void DecryptWithKey(const std::u16string& field, TCodeKey& key) {
   const int digitCount = key.DigitCount;
   const auto outcome = DecryptCommand({field, {}, false}, key, {});
   if (outcome.KeyDerived || key.DigitCount != digitCount) std::abort();
-  if (outcome.Text.has_value() == IsRefusal(outcome.Message)) std::abort();
-  // The typed refusal says the same as the sentence.
+  if (outcome.Text.has_value() == IsRefusal(outcome.Refusal)) std::abort();
   if (outcome.Text.has_value() != (outcome.Refusal == TRefusal::None)) std::abort();
-  if ((outcome.Refusal == TRefusal::CheckLetters) != IsCheckRefusal(outcome.Message)) std::abort();
+  if (!NamesLinesRightly(outcome)) std::abort();
   if (!outcome.Text) return;
   // A checked text counts the digits of its lines of digits alone.
   TCheckReport check = CheckDigitLines(field);
@@ -79,9 +78,9 @@ void DecryptWithKey(const std::u16string& field, TCodeKey& key) {
 void DecryptWithoutCode(const std::u16string& field, int number) {
   TCodeKey none;
   const auto outcome = DecryptCommand({field, CodeNumber(number), true}, none, {});
-  if (outcome.Text ||
-      !(outcome.Message == MsgNoCode || outcome.Message == MsgNoDigitText || outcome.Message == MsgTooFewDigits ||
-        IsCheckRefusal(outcome.Message)))
+  if (outcome.Text || !NamesLinesRightly(outcome) ||
+      !(outcome.Refusal == TRefusal::NoCode || outcome.Refusal == TRefusal::NoDigitText ||
+        outcome.Refusal == TRefusal::TooFewDigits || outcome.Refusal == TRefusal::CheckLetters))
     std::abort();
 }
 

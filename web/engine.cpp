@@ -166,42 +166,18 @@ TCipherRequest Request(const char16_t* text, int textLength, const char16_t* cod
   return request;
 }
 
-// The strong format's refusals have no sentence of the engine's: the
-// window's table words them, and the page says what the window says.
-std::string StrongSentence(TRefusal refusal) {
-  core::TOutcome outcome;
-  switch (refusal) {
-    case TRefusal::StrongWrongOrDamaged:
-      outcome = core::TOutcome::StrongWrongOrDamaged;
-      break;
-    case TRefusal::StrongBeyondBounds:
-      outcome = core::TOutcome::StrongBeyondBounds;
-      break;
-    case TRefusal::StrongUnknownFormat:
-      outcome = core::TOutcome::StrongUnknownFormat;
-      break;
-    case TRefusal::StrongNoMemory:
-      outcome = core::TOutcome::StrongNoMemory;
-      break;
-    case TRefusal::StrongFailed:
-      outcome = core::TOutcome::StrongFailed;
-      break;
-    default:
-      return {};
-  }
-  return core::Utf16ToUtf8(core::WindowSentence({outcome}));
-}
-
 // 1 when the command gave a new field text, 0 when it stopped, 2 when it
 // needs an answer first (LumetraQuestion…): the worker answers it and runs
 // the same command again, the code then unmodified if this run derived the key.
+// The page says what the window says: the core's table words the engine's refusal.
 template <class TOutcome>
-int Keep(TOutcome& outcome) {
-  Last.Message = outcome.Message.empty() ? StrongSentence(outcome.Refusal) : std::move(outcome.Message);
+int Keep(TOutcome& outcome, int textLength) {
+  if (outcome.Refusal != TRefusal::None)
+    Last.Message = core::Utf16ToUtf8(core::WindowSentence(core::NoticeOf(outcome.Refusal, outcome.Check, textLength)));
   Last.KeyDerived = outcome.KeyDerived;
   if (Crypto.Question.Kind != TAsk::None) return 2;
   Crypto.Forget();
-  if (!outcome.Lines.empty()) Last.Named = outcome.Lines.front();
+  if (!outcome.Check.Named.empty()) Last.Named = outcome.Check.Named.front();
   return outcome.Text ? 1 : 0;
 }
 
@@ -213,17 +189,12 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int LumetraEncrypt(const char16_t* text, int textLength, const char16_t* code, int codeLength,
                                         int codeModified, int layout) {
   Last = {};
-  // As in the window: a longer text's digit text could not be opened again.
-  if (textLength > LongestText) {
-    Last.Message = core::Utf16ToUtf8(core::WindowSentence({core::TOutcome::TextTooLong, {}, textLength}));
-    return 0;
-  }
   TCommandHooks hooks = Hooks();
   hooks.LayoutOptions = [layout] { return TLayoutOptions{(layout & 1) != 0, (layout & 2) != 0, (layout & 4) != 0}; };
   auto outcome =
       EncryptCommand(Request(text, textLength, code, codeLength, codeModified, (layout & 8) != 0), CurrentKey, hooks);
   if (outcome.Text) Last.Digits = std::move(*outcome.Text);
-  return Keep(outcome);
+  return Keep(outcome, textLength);
 }
 
 EMSCRIPTEN_KEEPALIVE int LumetraDecrypt(const char16_t* text, int textLength, const char16_t* code, int codeLength,
@@ -231,7 +202,7 @@ EMSCRIPTEN_KEEPALIVE int LumetraDecrypt(const char16_t* text, int textLength, co
   Last = {};
   auto outcome = DecryptCommand(Request(text, textLength, code, codeLength, codeModified), CurrentKey, Hooks());
   if (outcome.Text) Last.Text = std::move(*outcome.Text);
-  return Keep(outcome);
+  return Keep(outcome, textLength);
 }
 
 // A file's bytes as the field text, read as the window and lumetra-cli read

@@ -6,10 +6,15 @@
 #include <regex>
 
 #include "tests/support/keys.h"
+#include "tests/support/sentences.h"
 #include "tests/support/texts.h"
 
 namespace lumetra {
 namespace {
+
+using test::CheckFailureMessage;
+using test::MsgWrongCode;
+using test::NamedLinesMessage;
 
 std::u16string Widen(const std::string& s) { return {s.begin(), s.end()}; }
 std::string Lower(std::string s) {
@@ -308,11 +313,11 @@ class Annotated : public ::testing::Test {
                                                  std::vector<int>* named = nullptr) {
     TCodeKey key;
     const auto outcome = DecryptCommand({field, u"код", true}, key, {});
-    if (message) *message = outcome.Message;
+    if (message) *message = test::Said(outcome.Refusal, outcome.Check);
     // Named lines and only they come with the check-letter refusal.
-    EXPECT_EQ(outcome.Refusal == TRefusal::CheckLetters, !outcome.Lines.empty());
+    EXPECT_EQ(outcome.Refusal == TRefusal::CheckLetters, !outcome.Check.Named.empty());
     if (named)
-      for (const auto& line : outcome.Lines) named->push_back(line.Number);
+      for (const auto& line : outcome.Check.Named) named->push_back(line.Number);
     return outcome.Text;
   }
 };

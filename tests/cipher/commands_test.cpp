@@ -31,20 +31,18 @@ TEST(DecryptCommand, CountChecksComeBeforeTheKey) {
   struct Case {
     std::u16string field;
     TRefusal refusal;
-    std::string_view message;
   };
   const Case cases[] = {
-      {u"", TRefusal::NoDigitText, MsgNoDigitText},
-      {u"только слова 000", TRefusal::NoDigitText, MsgNoDigitText},
-      {u"1234567", TRefusal::TooFewDigits, MsgTooFewDigits},
-      {u"1 2 3 4 5 6 7 0", TRefusal::TooFewDigits, MsgTooFewDigits},
+      {u"", TRefusal::NoDigitText},
+      {u"только слова 000", TRefusal::NoDigitText},
+      {u"1234567", TRefusal::TooFewDigits},
+      {u"1 2 3 4 5 6 7 0", TRefusal::TooFewDigits},
   };
   for (const auto& c : cases) {
     TCodeKey key;
     TRecorder recorder;
     const auto outcome = DecryptCommand({c.field, u"edited", true}, key, recorder.Hooks());
     EXPECT_EQ(outcome.Refusal, c.refusal);
-    EXPECT_EQ(outcome.Message, c.message);
     EXPECT_FALSE(outcome.Text);
     EXPECT_FALSE(outcome.KeyDerived);
     EXPECT_TRUE(key.Empty());
@@ -58,7 +56,6 @@ TEST(DecryptCommand, NineToElevenDigitsDeriveThenRefuse) {
     TRecorder recorder;
     const auto outcome = DecryptCommand({field, u"code", true}, key, recorder.Hooks());
     EXPECT_EQ(outcome.Refusal, TRefusal::WrongCode);
-    EXPECT_EQ(outcome.Message, MsgWrongCode);
     EXPECT_TRUE(outcome.KeyDerived);  // the new key stays in force
     EXPECT_FALSE(key.Empty());
     EXPECT_EQ(recorder.busyOn, recorder.busyOff);
@@ -70,7 +67,6 @@ TEST(Commands, FirstCommandDerivesEvenWithoutAnEdit) {
   TRecorder recorder;
   auto outcome = EncryptCommand({u"text", u"", false}, key, recorder.Hooks());
   EXPECT_EQ(outcome.Refusal, TRefusal::NoCode);
-  EXPECT_EQ(outcome.Message, MsgNoCode);
   EXPECT_TRUE(key.NoCode);
   EXPECT_EQ(recorder.busyOn, 0);  // no cursor change for a missing code
 
@@ -78,7 +74,6 @@ TEST(Commands, FirstCommandDerivesEvenWithoutAnEdit) {
   EXPECT_TRUE(outcome.Text);
   EXPECT_TRUE(outcome.KeyDerived);
   EXPECT_EQ(outcome.Refusal, TRefusal::None);
-  EXPECT_TRUE(outcome.Message.empty());
 }
 
 TEST(Commands, UnmodifiedCodeKeepsThePreviousKey) {
@@ -96,7 +91,7 @@ TEST(Commands, UnmodifiedCodeKeepsThePreviousKey) {
   EXPECT_TRUE(*back.Text == u"text");
   // Edited to empty: derived again, and refused.
   const auto edited = EncryptCommand({u"text", u"", true}, key, recorder.Hooks());
-  EXPECT_EQ(edited.Message, MsgNoCode);
+  EXPECT_EQ(edited.Refusal, TRefusal::NoCode);
   EXPECT_FALSE(edited.Text);
   EXPECT_EQ(recorder.busyOn, recorder.busyOff);
 }
@@ -106,9 +101,32 @@ TEST(EncryptCommand, EmptyTextDoesNothing) {
   TRecorder recorder;
   const auto outcome = EncryptCommand({u"", u"code", true}, key, recorder.Hooks());
   EXPECT_FALSE(outcome.Text);
-  EXPECT_TRUE(outcome.Message.empty());
+  EXPECT_EQ(outcome.Refusal, TRefusal::None);
   EXPECT_FALSE(outcome.KeyDerived);
   EXPECT_TRUE(key.Empty());
+}
+
+// The one place the length is checked: every surface gets the refusal, before
+// any key work, so an edited code stays to be derived and the old key serves.
+TEST(EncryptCommand, TextLongerThanTheLimitIsRefusedBeforeTheKey) {
+  TCodeKey key;
+  TRecorder recorder;
+  const auto first = EncryptCommand({u"text", u"first code", true}, key, recorder.Hooks());
+  ASSERT_TRUE(first.Text);
+  const int busyBefore = recorder.busyOn;
+  const std::u16string tooLong(static_cast<std::size_t>(LongestText) + 1, u'a');
+  for (bool packed : {false, true}) {
+    SCOPED_TRACE(packed ? "packed" : "laid out");
+    const TCipherRequest request{tooLong, u"second code", true};
+    const TRefusal refusal = packed ? EncryptPackedCommand(request, key, recorder.Hooks()).Refusal
+                                    : EncryptCommand(request, key, recorder.Hooks()).Refusal;
+    EXPECT_EQ(refusal, TRefusal::TextTooLong);
+  }
+  EXPECT_EQ(recorder.busyOn, busyBefore);  // no derivation, no run
+  // Still the first code's key.
+  const auto again = EncryptCommand({u"text", u"", false}, key, recorder.Hooks());
+  ASSERT_TRUE(again.Text);
+  EXPECT_EQ(*again.Text, *first.Text);
 }
 
 TEST(EncryptCommand, LetsEventsThroughBetweenFullChunksAndReadsLinesAtTheEnd) {
@@ -167,10 +185,10 @@ TEST(Commands, StoppedRunKeepsTheKeyItFound) {
       bool stopped = false, shown = true;
       if (encrypt) {
         const auto outcome = EncryptCommand(request, key, hooks);
-        stopped = outcome.Cancelled, shown = outcome.Text || !outcome.Message.empty() || outcome.KeyDerived;
+        stopped = outcome.Cancelled, shown = outcome.Text || outcome.Refusal != TRefusal::None || outcome.KeyDerived;
       } else {
         const auto outcome = DecryptCommand(request, key, hooks);
-        stopped = outcome.Cancelled, shown = outcome.Text || !outcome.Message.empty() || outcome.KeyDerived;
+        stopped = outcome.Cancelled, shown = outcome.Text || outcome.Refusal != TRefusal::None || outcome.KeyDerived;
       }
       EXPECT_TRUE(stopped);
       EXPECT_FALSE(shown);

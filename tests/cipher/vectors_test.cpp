@@ -54,12 +54,12 @@ TEST_P(KnownAnswer, CommandsGiveTheDigitTextAndTheTextBack) {
   hooks.LinesOption = [&] { return vector.lines; };
   TCodeKey encryptKey;
   const auto encrypted = EncryptCommand({vector.text, vector.code, true}, encryptKey, hooks);
-  ASSERT_TRUE(encrypted.Text.has_value()) << encrypted.Message;
+  ASSERT_TRUE(encrypted.Text.has_value()) << "refused: " << static_cast<int>(encrypted.Refusal);
   EXPECT_TRUE(*encrypted.Text == vector.digitText) << Difference(*encrypted.Text, vector.digitText);
 
   TCodeKey decryptKey;
   const auto decrypted = DecryptCommand({Widened(vector.digitText), vector.code, true}, decryptKey, {});
-  ASSERT_TRUE(decrypted.Text.has_value()) << decrypted.Message;
+  ASSERT_TRUE(decrypted.Text.has_value()) << "refused: " << static_cast<int>(decrypted.Refusal);
   EXPECT_TRUE(*decrypted.Text == vector.text) << Difference(*decrypted.Text, vector.text);
 }
 

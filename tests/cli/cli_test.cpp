@@ -2,12 +2,17 @@
 #include "cipher/cipher.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/qt_text.h"
+#include "tests/support/sentences.h"
 
 namespace lumetra {
 namespace {
 
 using Cli = test::CliFixture;
 using test::Line;
+using test::MsgNoCode;
+using test::MsgNoDigitText;
+using test::MsgTooFewDigits;
+using test::MsgWrongCode;
 using test::RunShell;
 using test::SpeaksWithOneVoice;
 

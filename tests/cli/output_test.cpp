@@ -475,10 +475,10 @@ TEST_F(Output, ZeroInsideAnInputOrCodeFileIsRefused) {
 }
 
 TEST_F(Output, TextOverTheLimitIsRefusedBeforeAnyWork) {
-  const QString in = Put(u"long.txt"_qs, QByteArray(core::MaxTextUnits + 1, 'a'));
+  const QString in = Put(u"long.txt"_qs, QByteArray(LongestText + 1, 'a'));
   const TCliRun run = Run({u"encrypt"_qs, u"--code-file"_qs, Code(), u"-o"_qs, Path(u"out.txt"_qs), in});
   EXPECT_EQ(run.exit, 2);
-  EXPECT_TRUE(run.err.contains(QByteArray::number(core::MaxTextUnits))) << run.err.toStdString();
+  EXPECT_TRUE(run.err.contains(QByteArray::number(LongestText))) << run.err.toStdString();
   EXPECT_FALSE(QFile::exists(Path(u"out.txt"_qs)));
 }
 

@@ -28,25 +28,6 @@ std::string Narrow(std::u16string_view s) {
   return out;
 }
 
-// UTF-8 of the engine's constants (all in the BMP) as UTF-16.
-std::u16string FromUtf8(std::string_view s) {
-  std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      out += b;
-      i += 1;
-    } else if (b < 0xE0) {
-      out += static_cast<char16_t>((b & 0x1F) << 6 | (s[i + 1] & 0x3F));
-      i += 2;
-    } else {
-      out += static_cast<char16_t>((b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
-      i += 3;
-    }
-  }
-  return out;
-}
-
 // A window, a file system and a settings file in memory.
 class TFakeWindow : public TWindowView, public TTextFiles, public TSettingsStore {
  public:
@@ -519,30 +500,7 @@ std::vector<TOrderRow> OrderRows() {
                     u"code", WrongCodeLeavingOut({3, 4})}};
 }
 
-std::vector<TOrderRow> DecryptionRows() {
-  std::vector<TOrderRow> rows = OrderRows();
-  std::erase_if(rows, [](const TOrderRow& row) { return row.encrypt; });
-  return rows;
-}
-
 INSTANTIATE_TEST_SUITE_P(Rows, OrderOfChecks, testing::ValuesIn(OrderRows()),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// The window words a decryption's refusal as the engine's command does.
-class DecryptionWording : public testing::TestWithParam<TOrderRow> {};
-
-TEST_P(DecryptionWording, IsTheEnginesCommandsWording) {
-  const TOrderRow& row = GetParam();
-  TFakeWindow w;
-  const std::u16string field = FillFields(w, row);
-  w.model.Decrypt();
-  ASSERT_EQ(w.notices.size(), 1u);
-  TCodeKey key;
-  const TDecryptOutcome engine = DecryptCommand({field, row.code, !row.code.empty()}, key, {});
-  EXPECT_EQ(WindowSentence(w.notices[0]), FromUtf8(engine.Message));
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, DecryptionWording, testing::ValuesIn(DecryptionRows()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowModel, ACheckedTextDecryptsFromItsDigitLinesAlone) {
@@ -1040,25 +998,75 @@ INSTANTIATE_TEST_SUITE_P(
         TSentenceRow{{TOutcome::SettingsFailed, {}, 0, u"Файл настроек только для чтения"},
                      TBox::Error,
                      u"Файл настроек только для чтения"},
+        // Its bounds are filled in from the strong format's own.
+        TSentenceRow{{TOutcome::StrongBeyondBounds},
+                     TBox::Message,
+                     u"Стойкий цифровой текст просит для ключа память, проходы или потоки вне допустимого (от 1 МиБ до "
+                     u"1 ГиБ, от 1 до 10 проходов, от 1 до 8 потоков): он повреждён или сделан не этой программой. "
+                     u"Ключ не вычислялся."},
         TSentenceRow{{TOutcome::NewCode, {}, 99},
                      TBox::Message,
                      u"В поле кода новый случайный код, его стойкость — 99 бит. Сохраните код в надёжном месте и "
                      u"передайте получателю только надёжным путём, отдельно от шифровок: без него текст не "
                      u"дешифровать."}));
 
-// The engine and the window word the same refusal the same way, and every
-// refusal the engine can give has its outcome.
-TEST(Sentences, AgreeWithTheEngine) {
-  const std::pair<TRefusal, TOutcome> pairs[] = {{TRefusal::NoCode, TOutcome::NoCode},
-                                                 {TRefusal::NoDigitText, TOutcome::NoDigitText},
-                                                 {TRefusal::TooFewDigits, TOutcome::TooFewDigits},
-                                                 {TRefusal::WrongCode, TOutcome::WrongCode},
-                                                 {TRefusal::CodeTooLong, TOutcome::CodeTooLong}};
-  for (const auto& [refusal, outcome] : pairs) {
-    EXPECT_FALSE(RefusalMessage(refusal).empty());
-    EXPECT_EQ(WindowSentence({outcome}), FromUtf8(RefusalMessage(refusal)));
+// Every refusal the engine can give becomes a notice, with what the check
+// letters found where its sentence names lines.
+TEST(Sentences, EveryRefusalOfTheEngineBecomesItsNotice) {
+  TCheckReport named;
+  named.Checked = true;
+  named.Named = {{2, 10, 72}, {5, 200, 70}};
+  named.FailedLines = {2};
+  named.UnletteredLines = {5};
+  named.SkippedLines = {7};
+  named.BlankFirstLine = true;
+  TCheckReport leftOut;
+  leftOut.Checked = true;
+  leftOut.SkippedLines = {3, 4};
+  TCheckReport unchecked = leftOut;
+  unchecked.Checked = false;
+  TNotice checkFailed{TOutcome::CheckFailed, {2, 5}};
+  checkFailed.Unlettered = {5};
+  checkFailed.BlankFirstLine = true;
+  struct Row {
+    TRefusal refusal;
+    TCheckReport check;
+    TNotice notice;
+  };
+  const Row rows[] = {
+      {TRefusal::None, named, {TOutcome::None}},
+      {TRefusal::NoCode, named, {TOutcome::NoCode}},
+      {TRefusal::TextTooLong, {}, {TOutcome::TextTooLong, {}, 12345}},
+      {TRefusal::NoDigitText, {}, {TOutcome::NoDigitText}},
+      {TRefusal::TooFewDigits, leftOut, {TOutcome::TooFewDigits}},
+      {TRefusal::WrongCode, {}, {TOutcome::WrongCode}},
+      // Left-out lines count in a checked text alone.
+      {TRefusal::WrongCode, leftOut, {TOutcome::WrongCode, {3, 4}}},
+      {TRefusal::WrongCode, unchecked, {TOutcome::WrongCode}},
+      {TRefusal::CodeTooLong, {}, {TOutcome::CodeTooLong}},
+      {TRefusal::CheckLetters, named, checkFailed},
+      {TRefusal::StrongWrongOrDamaged, {}, {TOutcome::StrongWrongOrDamaged}},
+      {TRefusal::StrongBeyondBounds, {}, {TOutcome::StrongBeyondBounds}},
+      {TRefusal::StrongUnknownFormat, {}, {TOutcome::StrongUnknownFormat}},
+      {TRefusal::StrongNoMemory, {}, {TOutcome::StrongNoMemory}},
+      {TRefusal::StrongFailed, {}, {TOutcome::StrongFailed}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.refusal));
+    const TNotice notice = NoticeOf(row.refusal, row.check, 12345);
+    EXPECT_EQ(notice, row.notice);
+    EXPECT_EQ(WindowSentence(notice).empty(), row.refusal == TRefusal::None);
   }
-  EXPECT_EQ(WindowSentence({TOutcome::CheckFailed, {4}}), FromUtf8(CheckFailureMessage({4})));
+  EXPECT_EQ(LeftOutLinesSentence(leftOut),
+            u"Цифры строк 3, 4 не учтены: в них есть не только цифры и контрольные буквы.");
+  EXPECT_EQ(LeftOutLinesSentence(unchecked), u"");
+}
+
+// One way of filling a sentence, for UTF-16 and UTF-8 alike: a value is
+// never read again for placeholders, and what is not a placeholder stays.
+TEST(Sentences, PlaceholdersAreFilledOnce) {
+  EXPECT_EQ(FillIn<char16_t>(u"%2 и %1, %3 %x 100%", {u"а", u"%1"}), u"%1 и а, %3 %x 100%");
+  EXPECT_EQ(FillIn<char>("«%1» — %1", {"ж"}), "«ж» — ж");
 }
 
 // ---- display settings -----------------------------------------------------------

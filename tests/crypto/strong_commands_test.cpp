@@ -67,8 +67,8 @@ TEST_P(StrongDecrypt, EveryDecryptEntryGivesTheTextOrTheRefusal) {
   const auto outcome = DecryptCommand(Request(field, vector.code, true), key, {});
   EXPECT_EQ(outcome.Refusal, vector.refusal);
   if (vector.refusal == TRefusal::CheckLetters) {
-    ASSERT_EQ(outcome.Lines.size(), 1u);
-    EXPECT_EQ(outcome.Lines[0].Number, vector.line);
+    ASSERT_EQ(outcome.Check.Named.size(), 1u);
+    EXPECT_EQ(outcome.Check.Named[0].Number, vector.line);
     return;
   }
   if (vector.refusal != TRefusal::None) {

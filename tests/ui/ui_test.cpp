@@ -39,6 +39,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fifo_watch.h"
 #include "tests/support/qt_text.h"
+#include "tests/support/sentences.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/texts.h"
 #include "ui/LabelButton.h"
@@ -1112,7 +1113,7 @@ class TUiTests : public QObject {
     QVERIFY(injected);
     QCOMPARE(form->Memo1->Text(), text);
     if (deriving)  // the derivation reports its own failure
-      QCOMPARE(dialogs->messages, QStringList({QString::fromUtf8(MsgCodeTooLong.data(), MsgCodeTooLong.size())}));
+      QCOMPARE(dialogs->messages, QStringList({QString::fromUtf8(test::MsgCodeTooLong.data(), test::MsgCodeTooLong.size())}));
     else
       QCOMPARE(dialogs->errors, QStringList({u"Не хватает памяти: команда не выполнена."_qs}));
     QVERIFY(form->Model().CodeModified());
