@@ -168,7 +168,7 @@ TEST(StrongCommands, ANoteAfterFullLinesIsLeftOutWhenTheTextOpensWithoutIt) {
     TCodeKey key;
     const auto outcome = DecryptCommand(Request(c.field, c.code, true), key, {});
     if (c.opens) {
-      EXPECT_TRUE(outcome.Text && *outcome.Text == text) << c.name << ": " << outcome.Message;
+      EXPECT_TRUE(outcome.Text && *outcome.Text == text) << c.name << ": refusal " << static_cast<int>(outcome.Refusal);
       EXPECT_TRUE(outcome.Strong) << c.name;
       // The key the reading derived is the one in force afterwards.
       EXPECT_TRUE(outcome.KeyDerived) << c.name;
@@ -176,7 +176,7 @@ TEST(StrongCommands, ANoteAfterFullLinesIsLeftOutWhenTheTextOpensWithoutIt) {
       EXPECT_TRUE(again.Text && *again.Text == text) << c.name;
     } else {
       EXPECT_FALSE(outcome.Text) << c.name;
-      EXPECT_EQ(outcome.Refusal, c.refusal) << c.name << ": " << outcome.Message;
+      EXPECT_EQ(outcome.Refusal, c.refusal) << c.name;
     }
   }
 }
