@@ -52,6 +52,7 @@ void TMainWindow::Guarded(void (*action)(TMainWindow&)) {
   }
 }
 
+// One case per command, read as a table: it stays one function, past 60 lines.
 void TMainWindow::OnCommand(WORD id, WORD code, HWND control) {
   using A = void (*)(TMainWindow&);
   A action = nullptr;
@@ -132,6 +133,8 @@ LRESULT CALLBACK TMainWindow::Procedure(HWND window, UINT message, WPARAM w, LPA
   return self->Handle(message, w, l);
 }
 
+// One case per message, each a line or a few (the longer answers are functions
+// of their own): read as a table, it stays one function, past 60 lines.
 LRESULT TMainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_ACTIVATE:
@@ -160,64 +163,20 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       limits->ptMinTrackSize = {Scale(SmallestWidth), Scale(SmallestHeight)};
       return 0;
     }
-    case WM_DPICHANGED: {
-      dpi_ = HIWORD(w);
-      MakeFonts();
-      for (HWND control : {textCaption_, textHidden_, codeCaption_, codeHidden_, lines_, groups_, check_, strong_})
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), TRUE);
-      for (TLabel& label : labels_) {
-        if (label.Font) DeleteObject(label.Font);
-        label.Font = DesignFont(label.Pixels, dpi_);
-        SendMessageW(label.Window, WM_SETFONT, reinterpret_cast<WPARAM>(label.Font), TRUE);
-      }
-      for (TFieldState& field : fields_)
-        if (!field.Font) SendMessageW(field.Window, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), TRUE);
-      const RECT* suggested = reinterpret_cast<RECT*>(l);
-      SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-      Layout();
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(w), reinterpret_cast<RECT*>(l));
       return 0;
-    }
-    case WM_PAINT: {
-      // The panel's raised outer bevel round the client area.
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window_, &paint);
-      RECT client;
-      GetClientRect(window_, &client);
-      DrawEdge(dc, &client, BDR_RAISEDOUTER, BF_RECT);
-      EndPaint(window_, &paint);
+    case WM_PAINT:
+      PaintBevel();
       return 0;
-    }
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(w);
-      HWND control = reinterpret_cast<HWND>(l);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      for (const TLabel& label : labels_)
-        if (label.Window == control && label.Color != CLR_INVALID) SetTextColor(dc, label.Color);
-      SetBkColor(dc, Aqua);
-      return reinterpret_cast<LRESULT>(aqua_);
-    }
+    case WM_CTLCOLORSTATIC:
+      return StaticColors(reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l));
     case WM_CTLCOLOREDIT:
-      for (TFieldState& field : fields_)
-        if (field.Window == reinterpret_cast<HWND>(l)) {
-          HDC dc = reinterpret_cast<HDC>(w);
-          SetTextColor(dc, field.TextColor);
-          SetBkColor(dc, field.Background);
-          if (!field.Brush) field.Brush = CreateSolidBrush(field.Background);
-          return reinterpret_cast<LRESULT>(field.Brush);
-        }
+      if (const HBRUSH brush = FieldColors(reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l)))
+        return reinterpret_cast<LRESULT>(brush);
       break;
     case WM_SETCURSOR:
-      if (busy_ > 0) {
-        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-        return TRUE;
-      }
-      for (const TLabel& label : labels_)
-        if (label.Window == reinterpret_cast<HWND>(w)) {
-          SetCursor(LoadCursorW(nullptr, IDC_HAND));
-          return TRUE;
-        }
+      if (SetOwnCursor(reinterpret_cast<HWND>(w))) return TRUE;
       break;
     case WM_TIMER:
       // Progress shows only for a run that lasts: a short one would only flicker.
@@ -229,33 +188,12 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
     case WM_RUN_ENDED:
       RunEnded();
       return 0;
-    case WM_PASTE_LONG: {
-      std::optional<TPendingPaste> pending = std::exchange(pendingPaste_[w ? 1 : 0], std::nullopt);
-      if (!pending) return 0;
-      const TField field = w ? TField::Code : TField::Text;
-      SetFieldText(field, pending->Text);
-      sys::WipeMemory(pending->Text.data(), pending->Text.size() * sizeof(char16_t));
-      SendMessageW(Field(field).Window, EM_SETSEL, pending->Caret, pending->Caret);
-      SendMessageW(Field(field).Window, EM_SCROLLCARET, 0, 0);
-      // A paste is the user's edit, though the program set the field's text.
-      if (field == TField::Code) Guarded([](TMainWindow& w) { w.model_.CodeEdited(); });
+    case WM_PASTE_LONG:
+      FinishLongPaste(w != 0);
       return 0;
-    }
-    case WM_DROPFILES: {
-      HDROP drop = reinterpret_cast<HDROP>(w);
-      std::vector<std::u16string> paths;
-      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-      if (count > 0) {
-        std::wstring path(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
-        path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
-        paths.push_back(U16(path));
-      }
-      // The drop is released whatever the command does with it.
-      DragFinish(drop);
-      dropped_ = std::move(paths);
-      Guarded([](TMainWindow& w) { w.model_.Drop(std::exchange(w.dropped_, {})); });
+    case WM_DROPFILES:
+      OnDrop(reinterpret_cast<HDROP>(w));
       return 0;
-    }
     case WM_CLOSE:
       if (model_.MayClose()) DestroyWindow(window_);
       return 0;
@@ -265,6 +203,97 @@ LRESULT TMainWindow::Handle(UINT message, WPARAM w, LPARAM l) {
       return 0;
   }
   return DefWindowProcW(window_, message, w, l);
+}
+
+// Another monitor's resolution: the fonts and the window's size follow it.
+void TMainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
+  dpi_ = dpi;
+  MakeFonts();
+  for (HWND control : {textCaption_, textHidden_, codeCaption_, codeHidden_, lines_, groups_, check_, strong_})
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), TRUE);
+  for (TLabel& label : labels_) {
+    if (label.Font) DeleteObject(label.Font);
+    label.Font = DesignFont(label.Pixels, dpi_);
+    SendMessageW(label.Window, WM_SETFONT, reinterpret_cast<WPARAM>(label.Font), TRUE);
+  }
+  for (TFieldState& field : fields_)
+    if (!field.Font) SendMessageW(field.Window, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), TRUE);
+  SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+               suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+  Layout();
+}
+
+// The panel's raised outer bevel round the client area.
+void TMainWindow::PaintBevel() {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window_, &paint);
+  RECT client;
+  GetClientRect(window_, &client);
+  DrawEdge(dc, &client, BDR_RAISEDOUTER, BF_RECT);
+  EndPaint(window_, &paint);
+}
+
+// A field's own colours; nothing for an edit control that is not a field.
+HBRUSH TMainWindow::FieldColors(HDC dc, HWND control) {
+  for (TFieldState& field : fields_)
+    if (field.Window == control) {
+      SetTextColor(dc, field.TextColor);
+      SetBkColor(dc, field.Background);
+      if (!field.Brush) field.Brush = CreateSolidBrush(field.Background);
+      return field.Brush;
+    }
+  return nullptr;
+}
+
+// The wait cursor while a command works, the hand over a label; false leaves the cursor to Windows.
+bool TMainWindow::SetOwnCursor(HWND control) {
+  if (busy_ > 0) {
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return true;
+  }
+  for (const TLabel& label : labels_)
+    if (label.Window == control) {
+      SetCursor(LoadCursorW(nullptr, IDC_HAND));
+      return true;
+    }
+  return false;
+}
+
+// The captions and labels: their own colour, or the system's text colour, on the window's aqua.
+LRESULT TMainWindow::StaticColors(HDC dc, HWND control) {
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  for (const TLabel& label : labels_)
+    if (label.Window == control && label.Color != CLR_INVALID) SetTextColor(dc, label.Color);
+  SetBkColor(dc, Aqua);
+  return reinterpret_cast<LRESULT>(aqua_);
+}
+
+// A paste that made an EDIT field long (PasteLong), now outside the EDIT's own message.
+void TMainWindow::FinishLongPaste(bool code) {
+  std::optional<TPendingPaste> pending = std::exchange(pendingPaste_[code ? 1 : 0], std::nullopt);
+  if (!pending) return;
+  const TField field = code ? TField::Code : TField::Text;
+  SetFieldText(field, pending->Text);
+  sys::WipeMemory(pending->Text.data(), pending->Text.size() * sizeof(char16_t));
+  SendMessageW(Field(field).Window, EM_SETSEL, pending->Caret, pending->Caret);
+  SendMessageW(Field(field).Window, EM_SCROLLCARET, 0, 0);
+  // A paste is the user's edit, though the program set the field's text.
+  if (field == TField::Code) Guarded([](TMainWindow& w) { w.model_.CodeEdited(); });
+}
+
+void TMainWindow::OnDrop(HDROP drop) {
+  std::vector<std::u16string> paths;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  if (count > 0) {
+    std::wstring path(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
+    path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    paths.push_back(U16(path));
+  }
+  // The drop is released whatever the command does with it.
+  DragFinish(drop);
+  dropped_ = std::move(paths);
+  Guarded([](TMainWindow& w) { w.model_.Drop(std::exchange(w.dropped_, {})); });
 }
 
 // Keys that belong to the window rather than to the control with the focus.

@@ -202,6 +202,14 @@ class TMainWindow final : public core::TWindowView {
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+  // Handle's longer answers.
+  void OnDpiChanged(UINT dpi, const RECT* suggested);
+  LRESULT StaticColors(HDC dc, HWND control);
+  void FinishLongPaste(bool code);
+  void OnDrop(HDROP drop);
+  void PaintBevel();
+  HBRUSH FieldColors(HDC dc, HWND control);
+  bool SetOwnCursor(HWND control);
   bool PreTranslate(MSG& message);
   void Guarded(void (*action)(TMainWindow&));
   void OnCommand(WORD id, WORD code, HWND control);
@@ -224,6 +232,12 @@ class TMainWindow final : public core::TWindowView {
   TFieldState& Field(TField field) { return fields_[field == TField::Text ? 0 : 1]; }
   const TFieldState& Field(TField field) const { return fields_[field == TField::Text ? 0 : 1]; }
   void RunEnded();
+  // Create's parts, in the order it calls them.
+  HMENU MakeMenu();
+  void MakeControls();
+  void MakeLabels();
+  void MakeKeys();
+  void PlaceAtStart();
   void AddStrongControls();
   void ShowError(const std::wstring& text) { MessageBoxW(window_, text.c_str(), Title, MB_OK | MB_ICONERROR); }
 

@@ -79,6 +79,28 @@ bool TMainWindow::Create(int show) {
   type.lpszClassName = L"LumetraWindow";
   if (!RegisterClassExW(&type)) return false;
 
+  HMENU menu = MakeMenu();
+  window_ = CreateWindowExW(0, type.lpszClassName, Title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                            DesignedWidth, DesignedHeight, nullptr, menu, instance_, this);
+  if (!window_) return false;
+  dpi_ = WindowDpi(window_);
+  MakeFonts();
+
+  MakeControls();
+  MakeLabels();
+  MakeKeys();
+  PlaceAtStart();
+  Layout();
+  DragAcceptFiles(window_, TRUE);
+  model_.Start();
+  ShowWindow(window_, show);
+  UpdateWindow(window_);
+  SetFocus(fields_[0].Window);
+  return true;
+}
+
+// The menus, with their access keys.
+HMENU TMainWindow::MakeMenu() {
   HMENU menu = CreateMenu();
   auto popup = [&](const wchar_t* caption, std::initializer_list<std::pair<WORD, const wchar_t*>> items) {
     HMENU sub = CreatePopupMenu();
@@ -93,13 +115,11 @@ bool TMainWindow::Create(int show) {
   popup(L"&Текст", {{CmdTextOpen, L"&Открыть"}, {CmdTextSave, L"&Сохранить"}, {CmdTextFont, L"&Шрифт"}, {CmdTextColor, L"&Цвет"}, {CmdTextWrap, L"&Перенос"}});
   popup(L"&Код", {{CmdCodeOpen, L"&Открыть"}, {CmdCodeSave, L"&Сохранить"}, {CmdCodeFont, L"&Шрифт"}, {CmdCodeColor, L"&Цвет"}, {CmdCodeWrap, L"&Перенос"}});
   popup(L"&Справка", {{CmdHelp, L"&Справка"}, {CmdWebPage, L"Сайт &программы"}});
+  return menu;
+}
 
-  window_ = CreateWindowExW(0, type.lpszClassName, Title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                            DesignedWidth, DesignedHeight, nullptr, menu, instance_, this);
-  if (!window_) return false;
-  dpi_ = WindowDpi(window_);
-  MakeFonts();
-
+// The captions, the two fields, the layout boxes and the progress bar.
+void TMainWindow::MakeControls() {
   textCaption_ = MakeStatic(L"ТЕКСТ", {256, 3, 302, 19}, Top);
   textHidden_ = MakeStatic(L"ТЕКСТ СКРЫТ", {236, 3, 331, 19}, Top);
   codeCaption_ = MakeStatic(L"КОД", {264, 217, 291, 233}, Bottom);
@@ -127,7 +147,10 @@ bool TMainWindow::Create(int show) {
   SendMessageW(progress_, PBM_SETRANGE32, 0, 1000);
   placed_.push_back({progress_, {406, 391, 524, 406}, Left | Right | Bottom});
   AddStrongControls();
+}
 
+// The command labels and the two hints of the "открыть" labels.
+void TMainWindow::MakeLabels() {
   const unsigned upper = Top | Right, lower = Right | Bottom;
   const COLORREF navy = RGB(0x00, 0x00, 0x80), red = RGB(0xFF, 0x00, 0x00);
   HWND openText = MakeLabel(L"открыть", {18, 22, 82, 42}, upper, [](TMainWindow& w) { w.model_.Open(TField::Text); });
@@ -162,7 +185,9 @@ bool TMainWindow::Create(int show) {
   };
   hint(openText, L"Перетаскивание файла, Левая кн.");
   hint(openCode, L"Перетаскивание файла, Левая кн.+Ctrl");
+}
 
+void TMainWindow::MakeKeys() {
   // Ctrl+E, Ctrl+D and Ctrl+A by key, not by character: they work in every layout.
   // The labels without a key of their own ("открыть" and "сохранить" are in
   // the menu, "закрыть" is Alt+F4): Ctrl+1 "выделить", Ctrl+2 "скрыть" or
@@ -177,7 +202,9 @@ bool TMainWindow::Create(int show) {
                    {FVIRTKEY | FCONTROL | FSHIFT, '2', CmdCodeHideKey},
                    {FVIRTKEY | FCONTROL | FSHIFT, '3', CmdCodeClearKey}};
   keys_ = CreateAcceleratorTableW(table, static_cast<int>(std::size(table)));
+}
 
+void TMainWindow::PlaceAtStart() {
   // The designed client area, centred on the screen.
   RECT outer{0, 0, Scale(DesignedWidth), Scale(DesignedHeight)};
   AdjustForDpi(outer, WS_OVERLAPPEDWINDOW, true, 0, dpi_);
@@ -187,13 +214,6 @@ bool TMainWindow::Create(int show) {
   int left = work.left + (work.right - work.left - width) / 2, top = work.top + (work.bottom - work.top - height) / 2;
   PlaceBesideOthers(left, top, width, height);
   SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER);
-  Layout();
-  DragAcceptFiles(window_, TRUE);
-  model_.Start();
-  ShowWindow(window_, show);
-  UpdateWindow(window_);
-  SetFocus(fields_[0].Window);
-  return true;
 }
 
 // "Стойкий" beside the other layout boxes, and "Новый код" at the end of the code's menu.
