@@ -17,7 +17,7 @@ using detail::LongestLetteredLine;
 using detail::ShortestText;
 using detail::TLine;
 using detail::TLineKind;
-using detail::ReadLine;
+using detail::ForEachLine;
 
 bool Matches(const TLine& line) {
   if (line.zero) return false;
@@ -84,30 +84,8 @@ bool HasLetterUnit(std::u16string_view text) {
   return false;
 }
 
-}  // namespace
-
-TCheckReport CheckDigitLines(std::u16string_view text) {
-  TCheckReport report;
-  if (!HasLetterUnit(text)) return report;
-  // Two passes over the lines, the first to decide, the second to count: a
-  // long text's lines are read again rather than held.
-  const auto forEachLine = [text](auto&& visit) {
-    std::size_t start = 0;
-    for (int number = 1;; ++number) {
-      std::size_t end = start;
-      while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-      visit(ReadLine(text.substr(start, end - start)), TTextLine{number, start, end - start});
-      if (end == text.size()) break;
-      // CR LF, CR and LF each end one line.
-      start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
-    }
-  };
-  {
-    std::size_t end = 0;
-    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-    report.BlankFirstLine = end < text.size() && std::all_of(text.begin(), text.begin() + end, IsSpace);
-  }
-
+// The first pass: whether the text is a checked text.
+bool IsCheckedText(std::u16string_view text) {
   // Check letters show in lines of at most 71 digits; the text is checked
   // when at least one such line verifies and such lines are not outnumbered
   // by lines of digits without them. A note after a plain digit text ("ок",
@@ -117,7 +95,7 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
   int candidates = 0, verifying = 0, plain = 0;
   bool fullVerifies = false, partLinesWithoutLetters = false;
   TPlace place;
-  forEachLine([&](const TLine& line, const TTextLine&) {
+  ForEachLine(text, [&](const TLine& line, const TTextLine&) {
     const bool fits = line.digitCount <= LongestLetteredLine, full = IsFullLine(line.digitCount);
     const TLineKind kind = KindInPlace(line, place);
     switch (kind) {
@@ -147,17 +125,19 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
     }
     place.Passed(line, kind);
   });
-  if (verifying == 0 || candidates < plain || (!fullVerifies && partLinesWithoutLetters)) return report;
-  report.Checked = true;
+  return !(verifying == 0 || candidates < plain || (!fullVerifies && partLinesWithoutLetters));
+}
 
+// The second pass over a checked text: which lines count, which fail, and their digits.
+void CountCheckedLines(std::u16string_view text, TCheckReport& report) {
   // Only lines of digits count now: words around them may hold digits of a
   // date or a phone number, which must not reach the decryption.
   // Every line of a checked text but its last holds 70 digits: after a short
   // lettered line the digit text has ended, and lines of digits after it
   // ("4 AM", "10 AM", "12 45") are notes, left out like words.
   bool ended = false;
-  place = {};
-  forEachLine([&](const TLine& line, const TTextLine& where) {
+  TPlace place;
+  ForEachLine(text, [&](const TLine& line, const TTextLine& where) {
     const std::u16string_view body = text.substr(where.Start + line.bodyStart, line.bodyEnd - line.bodyStart);
     const TLineKind kind = ended ? TLineKind::Other : KindInPlace(line, place);
     bool counted = false;
@@ -192,6 +172,22 @@ TCheckReport CheckDigitLines(std::u16string_view text) {
       report.SkippedLines.push_back(where.Number);
     }
   });
+}
+
+}  // namespace
+
+TCheckReport CheckDigitLines(std::u16string_view text) {
+  TCheckReport report;
+  if (!HasLetterUnit(text)) return report;
+  {
+    std::size_t end = 0;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+    report.BlankFirstLine = end < text.size() && std::all_of(text.begin(), text.begin() + end, IsSpace);
+  }
+  // Two passes over the lines, the first to decide, the second to count.
+  if (!IsCheckedText(text)) return report;
+  report.Checked = true;
+  CountCheckedLines(text, report);
   return report;
 }
 

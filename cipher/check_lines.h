@@ -1,12 +1,13 @@
 // Reading one line of a field text for check letters: where its digits
 // and spaces stand, their check value, and the two letters after them.
 // The rest of the engine asks CheckDigitLines (check_letters.h); this is
-// the part of it that looks at one line alone.
+// the part of it that cuts a text into lines and reads each one alone.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
+#include "cipher/check_letters.h"
 #include "cipher/constants.h"
 
 namespace lumetra::detail {
@@ -50,5 +51,19 @@ struct TLine {
 
 // Reads one line, without its line break.
 TLine ReadLine(std::u16string_view line);
+
+// Every line of a text, read, with where it stands: CR LF, CR and LF each
+// end one line. The text is read again for each pass rather than held.
+template <typename TVisit>
+void ForEachLine(std::u16string_view text, TVisit&& visit) {
+  std::size_t start = 0;
+  for (int number = 1;; ++number) {
+    std::size_t end = start;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+    visit(ReadLine(text.substr(start, end - start)), TTextLine{number, start, end - start});
+    if (end == text.size()) break;
+    start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+  }
+}
 
 }  // namespace lumetra::detail
