@@ -21,8 +21,11 @@ function inlineSafe(name, s) {
 const put = (page, marker, s) => page.replace(marker, () => s);
 
 const style = read(join(webDir, 'style.css'));
-// The field comes first: the page's script finds it defined.
-const app = inlineSafe('app.js', read(join(webDir, 'field.js')) + read(join(webDir, 'app.js')));
+// The field comes first, its model before its element: the page's script finds it defined.
+const app = inlineSafe(
+  'app.js',
+  read(join(webDir, 'field_model.js')) + read(join(webDir, 'field.js')) + read(join(webDir, 'app.js')),
+);
 // The strong format's cryptography, shared by both engines' workers: the
 // page puts it in front of the engine's script when it starts a worker.
 const cryptoPart = inlineSafe('the cryptography', `${read(argon2Path)}\n${read(join(webDir, 'strong.js'))}`);

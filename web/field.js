@@ -18,45 +18,6 @@
 // touch several pieces.
 'use strict';
 
-const PieceUnits = 8192;
-const LoneCr = '\u240d';
-
-// What the textarea shows for an exact text: one shown unit for CR LF.
-const shown = (exact) => (exact.includes('\r') ? exact.replace(/\r\n?/g, (m) => (m.length === 2 ? '\n' : LoneCr)) : exact);
-
-// The offset in `exact` of the shown offset `at`.
-function exactOffset(exact, at) {
-  if (!exact.includes('\r')) return at;
-  let i = 0;
-  for (let j = 0; j < at && i < exact.length; j++) i += exact.charCodeAt(i) === 13 && exact.charCodeAt(i + 1) === 10 ? 2 : 1;
-  return i;
-}
-const shownOffset = (exact, at) => shown(exact.slice(0, at)).length;
-
-// What the user typed, as the program's fields hold it: line breaks CR LF.
-const typed = (s) => s.replace(/\n/g, '\r\n');
-
-// Cuts a text into pieces, at a line break when one is near, never inside
-// CR LF or a surrogate pair.
-function cutIntoPieces(s) {
-  const pieces = [];
-  let start = 0;
-  while (s.length - start > PieceUnits) {
-    let end = start + PieceUnits;
-    const half = start + PieceUnits / 2;
-    const lineEnd = s.slice(half, end).lastIndexOf('\n');
-    if (lineEnd >= 0) end = half + lineEnd + 1;
-    else {
-      const last = s.charCodeAt(end - 1);
-      if ((last === 13 && s.charCodeAt(end) === 10) || (last >= 0xd800 && last < 0xdc00)) end -= 1;
-    }
-    pieces.push(s.slice(start, end));
-    start = end;
-  }
-  pieces.push(s.slice(start));
-  return pieces;
-}
-
 class TextField extends HTMLElement {
   connectedCallback() {
     if (this.pieces) return;
@@ -97,8 +58,7 @@ class TextField extends HTMLElement {
     this.addEventListener('keyup', () => this.checkAllSelected());
     this.addEventListener('mouseup', () => this.checkAllSelected());
     this.addEventListener('mousedown', (event) => this.startDrag(event));
-    this.undoSteps = [];
-    this.redoSteps = [];
+    this.history = new EditHistory();
     // A click below the last line puts the caret at the end, as in a textarea.
     this.addEventListener('mousedown', (event) => {
       if (event.target !== this && !event.target.classList.contains('spacer')) return;
@@ -122,8 +82,7 @@ class TextField extends HTMLElement {
   }
   // Set from outside, as a textarea's value: the edit history starts afresh.
   set value(s) {
-    this.undoSteps = [];
-    this.redoSteps = [];
+    this.history = new EditHistory();
     this.setWhole(String(s));
   }
 
@@ -233,16 +192,8 @@ class TextField extends HTMLElement {
 
   // The font size in px that fits the digit text's longest line, or 0 for the field's own.
   digitFontSize() {
-    const first = this.pieces[0];
-    if (!first.startsWith('\r\n')) return 0;
-    const head = first.slice(0, 1000);
-    const lines = head.split('\r\n').slice(1);
-    // The last line of the sample may be cut short, unless it ends the text.
-    if (head.length < first.length || this.pieces.length > 1) lines.pop();
-    const shown = lines.filter((line) => line !== '');
-    if (shown.length === 0 || !shown.every((line) => /^[1-9](?:[1-9 ]*[1-9])?(?: [A-Za-z]{2})?$/.test(line))) return 0;
-    const longest = Math.max(...shown.map((line) => line.length));
-    if (longest > 86) return 0;
+    const longest = longestDigitLine(this.pieces);
+    if (!longest) return 0;
     const own = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
     const { charWidth } = this.measure();
     const perPixel = charWidth / (parseFloat(getComputedStyle(this).fontSize) || own);
@@ -273,18 +224,7 @@ class TextField extends HTMLElement {
   // The height of a piece not drawn yet: rows of monospaced cells.
   estimate(index) {
     const { columns, lineHeight } = this.measure();
-    const s = this.pieces[index];
-    let rows = 0;
-    let start = 0;
-    const end = this.hidesBreak(index) ? s.length - 1 : s.length;
-    for (;;) {
-      const lf = s.indexOf('\n', start);
-      const length = (lf < 0 || lf >= end ? end : lf) - start;
-      rows += Math.max(1, Math.ceil(length / columns));
-      if (lf < 0 || lf >= end) break;
-      start = lf + 1;
-    }
-    return rows * lineHeight;
+    return rowsOf(this.pieces[index], this.hidesBreak(index), columns) * lineHeight;
   }
   height(index) {
     return this.heights[index] ?? this.estimate(index);
@@ -368,16 +308,12 @@ class TextField extends HTMLElement {
     return from <= this.scrollTop && reached >= this.scrollTop + this.clientHeight;
   }
 
-  // What a piece's textarea shows: CR LF as one line break, a lone CR as
-  // "␍". The boundary between two textareas already starts a new line, so a
-  // piece cut after a line break leaves that break unshown: shown, it would
-  // add an empty line at every boundary.
+  // What a piece's textarea shows (field_model.js).
   display(index) {
-    const text = shown(this.pieces[index]);
-    return this.hidesBreak(index) ? text.slice(0, -1) : text;
+    return displayOf(this.pieces, index);
   }
   hidesBreak(index) {
-    return index < this.pieces.length - 1 && this.pieces[index].endsWith('\n');
+    return hidesBreakAt(this.pieces, index);
   }
 
   drawPiece(index) {
@@ -441,57 +377,28 @@ class TextField extends HTMLElement {
   // Replaces units [start, end) of piece `index` by `insert` (exact units).
   replaceUnits(index, start, end, insert, kind = 'other') {
     const exact = this.pieces[index];
-    this.remember(this.base(index) + start, exact.slice(start, end), insert, kind);
+    this.history.remember(this.base(index) + start, exact.slice(start, end), insert, kind);
     this.pieces[index] = exact.slice(0, start) + insert + exact.slice(end);
     this.changed();
   }
 
   // Replaces the whole text by an edit of the user's, which undo takes back.
   replaceWhole(s) {
-    this.remember(0, this.value, s, 'other');
+    this.history.remember(0, this.value, s, 'other');
     this.setWhole(s);
   }
 
   // Where piece `index` begins in the whole text.
   base(index) {
-    let at = 0;
-    for (let i = 0; i < index; i++) at += this.pieces[i].length;
-    return at;
+    return pieceBase(this.pieces, index);
   }
 
-  // --- Undo and redo, in units of the whole text.
-
-  // Typing goes back in one step, as in a textarea, and so do Backspaces or
-  // Deletes in a row.
-  remember(start, removed, inserted, kind) {
-    if (removed === inserted) return;
-    this.redoSteps = [];
-    const last = this.undoSteps.at(-1);
-    if (last && kind === last.kind) {
-      if (kind === 'type' && !removed && start === last.start + last.inserted.length) {
-        last.inserted += inserted;
-        return;
-      }
-      if (kind === 'back' && !inserted && !last.inserted && start + removed.length === last.start) {
-        last.start = start;
-        last.removed = removed + last.removed;
-        return;
-      }
-      if (kind === 'forward' && !inserted && !last.inserted && start === last.start) {
-        last.removed += removed;
-        return;
-      }
-    }
-    this.undoSteps.push({ start, removed, inserted, kind });
-    // Long texts replaced again and again are not kept without end.
-    if (this.undoSteps.length > 1000) this.undoSteps.shift();
-  }
+  // --- Undo and redo (the steps are field_model.js's EditHistory).
 
   undo(redo = false) {
     if (this.readOnlyState) return;
-    const step = (redo ? this.redoSteps : this.undoSteps).pop();
+    const step = this.history.take(redo);
     if (!step) return;
-    (redo ? this.undoSteps : this.redoSteps).push(step);
     const [gone, back] = redo ? [step.removed, step.inserted] : [step.inserted, step.removed];
     this.edit(step.start, step.start + gone.length, back);
     // As a textarea does: what undo brings back is selected; redo leaves the caret after it.
@@ -502,21 +409,11 @@ class TextField extends HTMLElement {
 
   // Replaces units [start, end) of the whole text, whatever pieces they lie in.
   edit(start, end, insert) {
-    let first = 0;
-    let firstBase = 0;
-    while (first < this.pieces.length - 1 && firstBase + this.pieces[first].length < start)
-      firstBase += this.pieces[first++].length;
-    let last = first;
-    let lastEnd = firstBase + this.pieces[first].length;
-    while (last < this.pieces.length - 1 && lastEnd < end) lastEnd += this.pieces[++last].length;
-    const joined = this.pieces.slice(first, last + 1).join('');
-    const next = joined.slice(0, start - firstBase) + insert + joined.slice(end - firstBase);
-    let parts = next.length > 2 * PieceUnits ? cutIntoPieces(next) : [next];
-    if (!next && this.pieces.length > last - first + 1) parts = [];
+    const { first, count, parts } = spliceEdit(this.pieces, start, end, insert);
     for (const area of this.drawn.values()) area.remove();
     this.drawn.clear();
-    this.pieces.splice(first, last - first + 1, ...parts);
-    this.heights.splice(first, last - first + 1, ...parts.map(() => null));
+    this.pieces.splice(first, count, ...parts);
+    this.heights.splice(first, count, ...parts.map(() => null));
     this.changed();
     this.setAllSelected(false);
     this.draw();
