@@ -21,8 +21,10 @@ function inlineSafe(name, s) {
 const put = (page, marker, s) => page.replace(marker, () => s);
 
 const style = read(join(webDir, 'style.css'));
-// The field comes first: the page's script finds it defined.
-const app = inlineSafe('app.js', read(join(webDir, 'field.js')) + read(join(webDir, 'app.js')));
+// The field comes first, each of its parts before the one built on it: the
+// page's script finds it defined.
+const fieldParts = ['field_model.js', 'field_view.js', 'field_input.js', 'field.js'];
+const app = inlineSafe('app.js', [...fieldParts, 'app.js'].map((name) => read(join(webDir, name))).join(''));
 // The strong format's cryptography, shared by both engines' workers: the
 // page puts it in front of the engine's script when it starts a worker.
 const cryptoPart = inlineSafe('the cryptography', `${read(argon2Path)}\n${read(join(webDir, 'strong.js'))}`);

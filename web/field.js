@@ -18,46 +18,9 @@
 // touch several pieces.
 'use strict';
 
-const PieceUnits = 8192;
-const LoneCr = '\u240d';
-
-// What the textarea shows for an exact text: one shown unit for CR LF.
-const shown = (exact) => (exact.includes('\r') ? exact.replace(/\r\n?/g, (m) => (m.length === 2 ? '\n' : LoneCr)) : exact);
-
-// The offset in `exact` of the shown offset `at`.
-function exactOffset(exact, at) {
-  if (!exact.includes('\r')) return at;
-  let i = 0;
-  for (let j = 0; j < at && i < exact.length; j++) i += exact.charCodeAt(i) === 13 && exact.charCodeAt(i + 1) === 10 ? 2 : 1;
-  return i;
-}
-const shownOffset = (exact, at) => shown(exact.slice(0, at)).length;
-
-// What the user typed, as the program's fields hold it: line breaks CR LF.
-const typed = (s) => s.replace(/\n/g, '\r\n');
-
-// Cuts a text into pieces, at a line break when one is near, never inside
-// CR LF or a surrogate pair.
-function cutIntoPieces(s) {
-  const pieces = [];
-  let start = 0;
-  while (s.length - start > PieceUnits) {
-    let end = start + PieceUnits;
-    const half = start + PieceUnits / 2;
-    const lineEnd = s.slice(half, end).lastIndexOf('\n');
-    if (lineEnd >= 0) end = half + lineEnd + 1;
-    else {
-      const last = s.charCodeAt(end - 1);
-      if ((last === 13 && s.charCodeAt(end) === 10) || (last >= 0xd800 && last < 0xdc00)) end -= 1;
-    }
-    pieces.push(s.slice(start, end));
-    start = end;
-  }
-  pieces.push(s.slice(start));
-  return pieces;
-}
-
-class TextField extends HTMLElement {
+// The element's drawing is FieldView (field_view.js), its input FieldInput
+// (field_input.js), its text's rules field_model.js.
+class TextField extends FieldInput {
   connectedCallback() {
     if (this.pieces) return;
     this.pieces = [''];
@@ -97,8 +60,7 @@ class TextField extends HTMLElement {
     this.addEventListener('keyup', () => this.checkAllSelected());
     this.addEventListener('mouseup', () => this.checkAllSelected());
     this.addEventListener('mousedown', (event) => this.startDrag(event));
-    this.undoSteps = [];
-    this.redoSteps = [];
+    this.history = new EditHistory();
     // A click below the last line puts the caret at the end, as in a textarea.
     this.addEventListener('mousedown', (event) => {
       if (event.target !== this && !event.target.classList.contains('spacer')) return;
@@ -122,8 +84,7 @@ class TextField extends HTMLElement {
   }
   // Set from outside, as a textarea's value: the edit history starts afresh.
   set value(s) {
-    this.undoSteps = [];
-    this.redoSteps = [];
+    this.history = new EditHistory();
     this.setWhole(String(s));
   }
 
@@ -194,244 +155,6 @@ class TextField extends HTMLElement {
     this.caretTo(index, from, shownOffset(exact, last));
   }
 
-  // How far below a piece's top its text reaches at a shown offset: a copy
-  // of the piece's text up to there, laid out as the piece lays it out.
-  rowTop(area, at) {
-    const copy = document.createElement('div');
-    copy.className = 'probe copy';
-    copy.style.width = `${area.clientWidth}px`;
-    copy.textContent = area.value.slice(0, at);
-    copy.append('\u200b');
-    this.append(copy);
-    const height = copy.getBoundingClientRect().height;
-    copy.remove();
-    return height - this.measure().lineHeight;
-  }
-
-  // Every piece laid out again: the field's width or font changed.
-  relayout() {
-    this.metrics = null;
-    this.heights.fill(null);
-    for (const area of this.drawn.values()) this.fit(area);
-    this.draw();
-  }
-
-  // A digit text in lines (70 digits, in groups of five, with check letters:
-  // at most 86 characters) is shown one line to a row, in a smaller font where
-  // the field is too narrow for its lines (a phone): wrapped, a checked line
-  // took three rows and lost the shape that a reader follows line by line.
-  // Only with the attribute data-fit-digits. True when it laid the field out again.
-  fitDigitLines() {
-    if (!this.hasAttribute('data-fit-digits')) return false;
-    const size = this.digitFontSize();
-    if (size === (this.fittedSize ?? 0)) return false;
-    this.fittedSize = size;
-    this.style.fontSize = size ? `${size}px` : '';
-    this.relayout();
-    return true;
-  }
-
-  // The font size in px that fits the digit text's longest line, or 0 for the field's own.
-  digitFontSize() {
-    const first = this.pieces[0];
-    if (!first.startsWith('\r\n')) return 0;
-    const head = first.slice(0, 1000);
-    const lines = head.split('\r\n').slice(1);
-    // The last line of the sample may be cut short, unless it ends the text.
-    if (head.length < first.length || this.pieces.length > 1) lines.pop();
-    const shown = lines.filter((line) => line !== '');
-    if (shown.length === 0 || !shown.every((line) => /^[1-9](?:[1-9 ]*[1-9])?(?: [A-Za-z]{2})?$/.test(line))) return 0;
-    const longest = Math.max(...shown.map((line) => line.length));
-    if (longest > 86) return 0;
-    const own = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
-    const { charWidth } = this.measure();
-    const perPixel = charWidth / (parseFloat(getComputedStyle(this).fontSize) || own);
-    // The line and the pieces' side padding (0.4em each), with a pixel to spare.
-    const fits = Math.floor((10 * (this.clientWidth - 1)) / (longest * perPixel + 0.8)) / 10;
-    return fits >= own ? 0 : Math.max(4, fits);
-  }
-
-  // --- Drawing what is on screen.
-
-  measure() {
-    if (this.metrics) return this.metrics;
-    // The pieces inherit the field's monospaced font.
-    const probe = document.createElement('span');
-    probe.className = 'probe';
-    probe.textContent = '0'.repeat(200);
-    this.append(probe);
-    const charWidth = probe.getBoundingClientRect().width / 200 || 8;
-    probe.remove();
-    const style = getComputedStyle(this);
-    const fontSize = parseFloat(style.fontSize) || 16;
-    const inner = this.clientWidth - 0.8 * fontSize; // the pieces' side padding, 0.4em each
-    const lineHeight = parseFloat(style.lineHeight) || 1.35 * fontSize;
-    this.metrics = { columns: Math.max(1, Math.floor(inner / charWidth)), lineHeight, charWidth };
-    return this.metrics;
-  }
-
-  // The height of a piece not drawn yet: rows of monospaced cells.
-  estimate(index) {
-    const { columns, lineHeight } = this.measure();
-    const s = this.pieces[index];
-    let rows = 0;
-    let start = 0;
-    const end = this.hidesBreak(index) ? s.length - 1 : s.length;
-    for (;;) {
-      const lf = s.indexOf('\n', start);
-      const length = (lf < 0 || lf >= end ? end : lf) - start;
-      rows += Math.max(1, Math.ceil(length / columns));
-      if (lf < 0 || lf >= end) break;
-      start = lf + 1;
-    }
-    return rows * lineHeight;
-  }
-  height(index) {
-    return this.heights[index] ?? this.estimate(index);
-  }
-
-  drawSoon() {
-    if (this.drawPending) return;
-    this.drawPending = true;
-    requestAnimationFrame(() => {
-      this.drawPending = false;
-      this.draw();
-    });
-  }
-
-  // A piece drawn for the first time may be shorter or taller than its
-  // estimate, and the browser may then move the scroll position: draw again
-  // until what is on screen is what was drawn.
-  draw() {
-    if (!this.isConnected || this.hidden) return;
-    for (let pass = 0; pass < 4 && !this.drawOnce(); pass++);
-  }
-
-  drawOnce() {
-    const count = this.pieces.length;
-    const scrolled = this.scrollTop;
-    const margin = this.clientHeight || 400;
-    const from = this.scrollTop - margin;
-    const to = this.scrollTop + this.clientHeight + margin;
-    let y = 0;
-    let first = -1;
-    let last = count - 1;
-    let above = 0;
-    for (let i = 0; i < count; i++) {
-      const h = this.height(i);
-      if (first < 0 && y + h >= from) {
-        first = i;
-        above = y;
-      }
-      if (y > to) {
-        last = i - 1;
-        break;
-      }
-      y += h;
-    }
-    if (first < 0) first = last = count - 1;
-    last = Math.max(first, last);
-    for (const [index, area] of this.drawn) {
-      if (index >= first && index <= last) continue;
-      if (area === document.activeElement) {
-        // Scrolled far from the caret: the field keeps the focus and the
-        // caret, and the next key brings them back.
-        this.savedCaret = { index, start: area.selectionStart, end: area.selectionEnd };
-        this.parked = true;
-        HTMLElement.prototype.focus.call(this, { preventScroll: true });
-        this.parked = false;
-      }
-      area.remove();
-      this.drawn.delete(index);
-    }
-    let before = this.top;
-    for (let i = first; i <= last; i++) {
-      const area = this.drawn.get(i) ?? this.drawPiece(i);
-      if (before.nextSibling !== area) before.after(area);
-      before = area;
-      area.classList.toggle('end', i === count - 1);
-    }
-    let below = 0;
-    for (let i = last + 1; i < count; i++) below += this.height(i);
-    this.top.style.height = `${above}px`;
-    this.bottom.style.height = `${below}px`;
-    return this.scrollTop === scrolled && this.covers(first, last);
-  }
-
-  // Whether the drawn pieces first..last cover the visible part of the field.
-  covers(first, last) {
-    const top = this.drawn.get(first)?.offsetTop ?? Infinity;
-    const end = this.drawn.get(last);
-    const bottom = end ? end.offsetTop + end.offsetHeight : -Infinity;
-    const reached = last === this.pieces.length - 1 ? Infinity : bottom;
-    const from = first === 0 ? -Infinity : top;
-    return from <= this.scrollTop && reached >= this.scrollTop + this.clientHeight;
-  }
-
-  // What a piece's textarea shows: CR LF as one line break, a lone CR as
-  // "␍". The boundary between two textareas already starts a new line, so a
-  // piece cut after a line break leaves that break unshown: shown, it would
-  // add an empty line at every boundary.
-  display(index) {
-    const text = shown(this.pieces[index]);
-    return this.hidesBreak(index) ? text.slice(0, -1) : text;
-  }
-  hidesBreak(index) {
-    return index < this.pieces.length - 1 && this.pieces[index].endsWith('\n');
-  }
-
-  drawPiece(index) {
-    const area = document.createElement('textarea');
-    area.spellcheck = false;
-    area.autocomplete = 'off';
-    area.setAttribute('autocapitalize', 'off');
-    area.readOnly = this.readOnlyState;
-    area.value = this.display(index);
-    area.piece = index;
-    this.name(area);
-    this.drawn.set(index, area);
-    this.top.after(area);
-    this.fit(area);
-    return area;
-  }
-
-  name(area) {
-    const label = this.getAttribute('aria-label') ?? '';
-    const count = this.pieces.length;
-    area.setAttribute('aria-label', count > 1 ? `${label}, часть ${area.piece + 1} из ${count}` : label);
-  }
-
-  // A drawn piece is as tall as its text: the field scrolls, never the piece.
-  fit(area) {
-    area.style.flex = 'none';
-    area.style.height = '0';
-    const h = area.scrollHeight;
-    area.style.height = `${h}px`;
-    area.style.flex = '';
-    this.heights[area.piece] = h;
-  }
-
-  scrollToPiece(index, shownAt) {
-    const { columns, lineHeight } = this.measure();
-    let y = 0;
-    for (let i = 0; i < index; i++) y += this.height(i);
-    const before = shown(this.pieces[index]).slice(0, shownAt);
-    let rows = 0;
-    for (const line of before.split('\n')) rows += Math.max(1, Math.ceil(line.length / columns));
-    this.scrollTop = Math.max(0, y + (rows - 1) * lineHeight - this.clientHeight / 3);
-    this.draw();
-  }
-
-  caretTo(index, start, end = start, options = undefined) {
-    if (!this.drawn.has(index)) this.scrollToPiece(index, start === Infinity ? shown(this.pieces[index]).length : start);
-    const area = this.drawn.get(index) ?? this.drawPiece(index);
-    const length = area.value.length;
-    area.focus(options ?? { preventScroll: true });
-    area.setSelectionRange(Math.min(start, length), Math.min(end, length));
-    this.savedCaret = null;
-    return area;
-  }
-
   // --- Editing.
 
   changed() {
@@ -441,57 +164,28 @@ class TextField extends HTMLElement {
   // Replaces units [start, end) of piece `index` by `insert` (exact units).
   replaceUnits(index, start, end, insert, kind = 'other') {
     const exact = this.pieces[index];
-    this.remember(this.base(index) + start, exact.slice(start, end), insert, kind);
+    this.history.remember(this.base(index) + start, exact.slice(start, end), insert, kind);
     this.pieces[index] = exact.slice(0, start) + insert + exact.slice(end);
     this.changed();
   }
 
   // Replaces the whole text by an edit of the user's, which undo takes back.
   replaceWhole(s) {
-    this.remember(0, this.value, s, 'other');
+    this.history.remember(0, this.value, s, 'other');
     this.setWhole(s);
   }
 
   // Where piece `index` begins in the whole text.
   base(index) {
-    let at = 0;
-    for (let i = 0; i < index; i++) at += this.pieces[i].length;
-    return at;
+    return pieceBase(this.pieces, index);
   }
 
-  // --- Undo and redo, in units of the whole text.
-
-  // Typing goes back in one step, as in a textarea, and so do Backspaces or
-  // Deletes in a row.
-  remember(start, removed, inserted, kind) {
-    if (removed === inserted) return;
-    this.redoSteps = [];
-    const last = this.undoSteps.at(-1);
-    if (last && kind === last.kind) {
-      if (kind === 'type' && !removed && start === last.start + last.inserted.length) {
-        last.inserted += inserted;
-        return;
-      }
-      if (kind === 'back' && !inserted && !last.inserted && start + removed.length === last.start) {
-        last.start = start;
-        last.removed = removed + last.removed;
-        return;
-      }
-      if (kind === 'forward' && !inserted && !last.inserted && start === last.start) {
-        last.removed += removed;
-        return;
-      }
-    }
-    this.undoSteps.push({ start, removed, inserted, kind });
-    // Long texts replaced again and again are not kept without end.
-    if (this.undoSteps.length > 1000) this.undoSteps.shift();
-  }
+  // --- Undo and redo (the steps are field_model.js's EditHistory).
 
   undo(redo = false) {
     if (this.readOnlyState) return;
-    const step = (redo ? this.redoSteps : this.undoSteps).pop();
+    const step = this.history.take(redo);
     if (!step) return;
-    (redo ? this.undoSteps : this.redoSteps).push(step);
     const [gone, back] = redo ? [step.removed, step.inserted] : [step.inserted, step.removed];
     this.edit(step.start, step.start + gone.length, back);
     // As a textarea does: what undo brings back is selected; redo leaves the caret after it.
@@ -502,21 +196,11 @@ class TextField extends HTMLElement {
 
   // Replaces units [start, end) of the whole text, whatever pieces they lie in.
   edit(start, end, insert) {
-    let first = 0;
-    let firstBase = 0;
-    while (first < this.pieces.length - 1 && firstBase + this.pieces[first].length < start)
-      firstBase += this.pieces[first++].length;
-    let last = first;
-    let lastEnd = firstBase + this.pieces[first].length;
-    while (last < this.pieces.length - 1 && lastEnd < end) lastEnd += this.pieces[++last].length;
-    const joined = this.pieces.slice(first, last + 1).join('');
-    const next = joined.slice(0, start - firstBase) + insert + joined.slice(end - firstBase);
-    let parts = next.length > 2 * PieceUnits ? cutIntoPieces(next) : [next];
-    if (!next && this.pieces.length > last - first + 1) parts = [];
+    const { first, count, parts } = spliceEdit(this.pieces, start, end, insert);
     for (const area of this.drawn.values()) area.remove();
     this.drawn.clear();
-    this.pieces.splice(first, last - first + 1, ...parts);
-    this.heights.splice(first, last - first + 1, ...parts.map(() => null));
+    this.pieces.splice(first, count, ...parts);
+    this.heights.splice(first, count, ...parts.map(() => null));
     this.changed();
     this.setAllSelected(false);
     this.draw();
@@ -546,336 +230,6 @@ class TextField extends HTMLElement {
     if (event.inputType !== 'historyUndo' && event.inputType !== 'historyRedo') return;
     event.preventDefault();
     this.undo(event.inputType === 'historyRedo');
-  }
-
-  // --- Selections across pieces.
-
-  // Joins pieces first..last into one, drawn by `keep` when given (the
-  // textarea a mouse drag began in) and by first's textarea otherwise.
-  joinPieces(first, last, keep = this.drawn.get(first)) {
-    const joined = this.pieces.slice(first, last + 1).join('');
-    const gone = last - first;
-    this.pieces.splice(first, gone + 1, joined);
-    this.heights.splice(first, gone + 1, null);
-    const drawn = new Map();
-    for (const [index, area] of this.drawn) {
-      if (index < first) drawn.set(index, area);
-      else if (index > last) {
-        area.piece = index - gone;
-        drawn.set(area.piece, area);
-      } else if (area !== keep) area.remove();
-    }
-    this.drawn = drawn;
-    let area = keep;
-    if (area) {
-      area.piece = first;
-      area.value = this.display(first);
-      drawn.set(first, area);
-      this.fit(area);
-    } else area = this.drawPiece(first);
-    for (const other of drawn.values()) this.name(other);
-    this.draw();
-    return area;
-  }
-
-  // Which piece, and where in its shown text, lies under a point.
-  pieceAt(x, y) {
-    const position = document.caretPositionFromPoint?.(x, y);
-    const area = position?.offsetNode;
-    if (!area || area.parentNode !== this || area.piece === undefined) return null;
-    return { area, index: area.piece, at: position.offset };
-  }
-
-  // Where the selection of a drawn piece has its anchor and its focus, in units of the whole text.
-  wholeSelection(area) {
-    const exact = this.pieces[area.piece];
-    const base = this.base(area.piece);
-    const backward = area.selectionDirection === 'backward';
-    const anchor = backward ? area.selectionEnd : area.selectionStart;
-    const focus = backward ? area.selectionStart : area.selectionEnd;
-    return { anchor: base + exactOffset(exact, anchor), focus: base + exactOffset(exact, focus) };
-  }
-
-  // Shows a selection from anchor to focus (whole-text units) in `area`, which holds both.
-  showSelection(area, anchor, focus) {
-    const exact = this.pieces[area.piece];
-    const base = this.base(area.piece);
-    const a = shownOffset(exact, anchor - base);
-    const f = shownOffset(exact, focus - base);
-    area.setSelectionRange(Math.min(a, f), Math.max(a, f), f < a ? 'backward' : 'forward');
-  }
-
-  // A drag that leaves its piece: the browser selects within one textarea
-  // only, so the pieces between the anchor and the pointer become one.
-  startDrag(event) {
-    const area = event.target;
-    if (event.button !== 0 || area.parentNode !== this || area.piece === undefined) return;
-    // The anchor is where the button went down; the selection's direction,
-    // which would tell it later, is not reported alike by every browser.
-    const down = !event.shiftKey && event.detail <= 1 ? this.pieceAt(event.clientX, event.clientY) : null;
-    let anchor = down?.area === area ? this.base(area.piece) + exactOffset(this.pieces[area.piece], down.at) : null;
-    let joined = false;
-    let pointer = null;
-    const follow = () => {
-      // Past the field's top or bottom, where the browser scrolls it along, the line at that edge.
-      const box = this.getBoundingClientRect();
-      const pad = parseFloat(getComputedStyle(this).paddingTop) + 2;
-      const x = Math.min(Math.max(pointer.x, box.left + pad), box.right - pad);
-      const y = Math.min(Math.max(pointer.y, box.top + pad), box.bottom - pad);
-      const hit = this.pieceAt(x, y);
-      if (!hit || (hit.area === area && !joined)) return;
-      anchor ??= this.wholeSelection(area).anchor;
-      joined = true;
-      const focus = this.base(hit.index) + exactOffset(this.pieces[hit.index], hit.at);
-      if (hit.area !== area) this.joinPieces(Math.min(hit.index, area.piece), Math.max(hit.index, area.piece), area);
-      this.showSelection(area, anchor, focus);
-    };
-    const move = (moved) => {
-      if (!(moved.buttons & 1) || !area.isConnected) return stop();
-      pointer = { x: moved.clientX, y: moved.clientY };
-      follow();
-    };
-    // Scrolled under a still pointer, the field draws the pieces that came
-    // into view first, and the selection then reaches them.
-    const scrolled = () => requestAnimationFrame(() => pointer && area.isConnected && follow());
-    const stop = () => {
-      document.removeEventListener('mousemove', move, true);
-      document.removeEventListener('mouseup', stop, true);
-      this.removeEventListener('scroll', scrolled);
-    };
-    document.addEventListener('mousemove', move, true);
-    document.addEventListener('mouseup', stop, true);
-    this.addEventListener('scroll', scrolled);
-  }
-
-  onInput(event) {
-    const area = event.target;
-    if (area.parentNode !== this || area.piece === undefined) return;
-    const index = area.piece;
-    if (this.allSelected) {
-      // Everything was selected: what the piece now holds is the whole text.
-      this.setAllSelected(false);
-      const caret = area.selectionStart;
-      this.replaceWhole(typed(area.value));
-      this.caretTo(0, caret);
-      return;
-    }
-    const exact = this.pieces[index];
-    const before = this.display(index);
-    const after = area.value;
-    let head = 0;
-    const most = Math.min(before.length, after.length);
-    while (head < most && before.charCodeAt(head) === after.charCodeAt(head)) head++;
-    let tail = 0;
-    while (tail < most - head && before.charCodeAt(before.length - 1 - tail) === after.charCodeAt(after.length - 1 - tail)) tail++;
-    const start = exactOffset(exact, head);
-    const end = exactOffset(exact, before.length - tail);
-    const kinds = { insertText: 'type', deleteContentBackward: 'back', deleteContentForward: 'forward' };
-    this.replaceUnits(index, start, end, typed(after.slice(head, after.length - tail)), kinds[event.inputType]);
-    this.settle(index, area);
-  }
-
-  // After an edit of piece `index`: the textarea shows the new exact text,
-  // a piece grown far too long is cut again, and an emptied one goes.
-  settle(index, area) {
-    const exact = this.pieces[index];
-    const caret = exactOffset(exact, area.selectionStart);
-    if (this.display(index) !== area.value) {
-      area.value = this.display(index);
-      area.setSelectionRange(shownOffset(exact, caret), shownOffset(exact, caret));
-    }
-    if (exact.length > 2 * PieceUnits || (exact.length === 0 && this.pieces.length > 1)) {
-      const parts = exact.length ? cutIntoPieces(exact) : [];
-      let at = index;
-      let offset = caret;
-      while (at < index + parts.length - 1 && offset > parts[at - index].length) offset -= parts[at++ - index].length;
-      if (!parts.length && at >= this.pieces.length - 1) {
-        at = index - 1;
-        offset = this.pieces[at].length;
-      }
-      for (const drawnArea of this.drawn.values()) drawnArea.remove();
-      this.drawn.clear();
-      this.pieces.splice(index, 1, ...parts);
-      this.heights.splice(index, 1, ...parts.map(() => null));
-      this.draw();
-      this.caretAtUnit(at, offset);
-      for (const drawnArea of this.drawn.values()) this.name(drawnArea);
-      return;
-    }
-    this.fit(area);
-    this.draw();
-    // A line break typed at the end of a piece is the boundary: the caret goes on to the next line.
-    if (caret === exact.length && this.hidesBreak(index)) this.caretAtUnit(index, caret);
-  }
-
-  // Puts the caret at unit `offset` of piece `index`; past a piece's hidden
-  // line break is the start of the next piece.
-  caretAtUnit(index, offset) {
-    if (offset >= this.pieces[index].length && this.hidesBreak(index)) this.caretTo(index + 1, 0);
-    else this.caretTo(index, shownOffset(this.pieces[index], offset));
-  }
-
-  // Keys that cross from one piece to the next, and select-all.
-  onKey(event) {
-    const area = event.target;
-    const index = area.piece;
-    const ctrl = event.ctrlKey || event.metaKey;
-    if (event.target === this && this.savedCaret && !ctrl && !event.altKey) {
-      this.focus();
-      return;
-    }
-    if (ctrl && !event.altKey && !event.shiftKey && event.code === 'KeyA' && this.pieces.length > 1) {
-      event.preventDefault();
-      if (event.target === this) this.focus();
-      this.setAllSelected(true);
-      return;
-    }
-    // Also when the caret's piece has scrolled away and the field itself holds
-    // the focus, as it does after Ctrl+End in a long text: left to the browser,
-    // the key would only scroll, and the next key typed would go where the caret was.
-    const own = event.target === this || (area.parentNode === this && index !== undefined);
-    // Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y, in any keyboard layout.
-    if (own && ctrl && !event.altKey && (event.code === 'KeyZ' || event.code === 'KeyY')) {
-      event.preventDefault();
-      this.undo(event.code === 'KeyY' || event.shiftKey);
-      return;
-    }
-    if (own && ctrl && !event.altKey && !event.shiftKey && (event.key === 'Home' || event.key === 'End')) {
-      event.preventDefault();
-      const to = event.key === 'Home' ? 0 : this.pieces.length - 1;
-      this.scrollTop = event.key === 'Home' ? 0 : this.scrollHeight;
-      this.draw();
-      this.caretTo(to, event.key === 'Home' ? 0 : Infinity);
-      return;
-    }
-    if (area.parentNode !== this || index === undefined) return;
-    const collapsed = area.selectionStart === area.selectionEnd;
-    const atStart = collapsed && area.selectionStart === 0;
-    const atEnd = collapsed && area.selectionEnd === area.value.length;
-    if (event.shiftKey && !ctrl && !event.altKey) {
-      // Shift with an arrow at the edge of a piece: the next piece joins this
-      // one, and the browser carries the selection on into it.
-      const focus = area.selectionDirection === 'backward' ? area.selectionStart : area.selectionEnd;
-      const onward = event.key === 'ArrowRight' || event.key === 'ArrowDown';
-      const back = event.key === 'ArrowLeft' || event.key === 'ArrowUp';
-      const other = onward && focus === area.value.length ? index + 1 : back && focus === 0 ? index - 1 : -1;
-      if (other < 0 || other >= this.pieces.length) return;
-      const selection = this.wholeSelection(area);
-      this.joinPieces(Math.min(index, other), Math.max(index, other), area);
-      this.showSelection(area, selection.anchor, selection.focus);
-      return;
-    }
-    if (event.altKey || event.shiftKey) return;
-    if (ctrl) return;
-    if (atEnd && index < this.pieces.length - 1 && (event.key === 'ArrowRight' || event.key === 'ArrowDown')) {
-      event.preventDefault();
-      this.caretTo(index + 1, 0);
-    } else if (atStart && index > 0 && (event.key === 'ArrowLeft' || event.key === 'ArrowUp')) {
-      event.preventDefault();
-      this.caretTo(index - 1, Infinity);
-    } else if (!this.readOnlyState && atStart && index > 0 && event.key === 'Backspace') {
-      event.preventDefault();
-      const exact = this.pieces[index - 1];
-      const cut = /(\r\n|[\ud800-\udbff][\udc00-\udfff]|[^])$/.exec(exact);
-      if (!cut) return;
-      const hidden = this.hidesBreak(index - 1);
-      this.replaceUnits(index - 1, exact.length - cut[0].length, exact.length, '', 'back');
-      if (hidden) this.joinAtBreak(index - 1, area);
-      else this.redraw(index - 1);
-      this.dispatchEvent(new Event('input', { bubbles: true }));
-    } else if (!this.readOnlyState && atEnd && this.hidesBreak(index) && event.key === 'Delete') {
-      event.preventDefault();
-      const exact = this.pieces[index];
-      this.replaceUnits(index, exact.length - (exact.endsWith('\r\n') ? 2 : 1), exact.length, '', 'forward');
-      this.joinAtBreak(index, area);
-      this.dispatchEvent(new Event('input', { bubbles: true }));
-    } else if (!this.readOnlyState && atEnd && index < this.pieces.length - 1 && event.key === 'Delete') {
-      event.preventDefault();
-      const exact = this.pieces[index + 1];
-      const cut = /^(\r\n|[\ud800-\udbff][\udc00-\udfff]|[^])/.exec(exact);
-      if (!cut) return;
-      this.replaceUnits(index + 1, 0, cut[0].length, '', 'forward');
-      this.redraw(index + 1);
-      this.dispatchEvent(new Event('input', { bubbles: true }));
-    }
-  }
-
-  // The line break between pieces `index` and the next is gone: their lines
-  // run on, so they become one piece, with the caret where the break was.
-  joinAtBreak(index, area) {
-    const caret = this.pieces[index].length;
-    this.joinPieces(index, index + 1, area);
-    this.caretAtUnit(index, caret);
-  }
-
-  redraw(index) {
-    const area = this.drawn.get(index);
-    if (area) {
-      area.value = this.display(index);
-      this.fit(area);
-    } else this.heights[index] = null;
-    this.draw();
-  }
-
-  setAllSelected(on) {
-    this.allSelected = on;
-    this.classList.toggle('all', on);
-    if (on) {
-      const area = document.activeElement;
-      if (area?.parentNode === this) area.select();
-    }
-  }
-  checkAllSelected() {
-    if (!this.allSelected) return;
-    const area = document.activeElement;
-    if (area?.parentNode !== this || area.selectionStart !== 0 || area.selectionEnd !== area.value.length)
-      this.setAllSelected(false);
-  }
-
-  // Copy and cut give the exact units, never the textarea's LF.
-  onCopy(event, cut) {
-    const area = event.target;
-    if (area.parentNode !== this || area.piece === undefined) return;
-    let copied;
-    if (this.allSelected) copied = this.value;
-    else {
-      const exact = this.pieces[area.piece];
-      copied = exact.slice(exactOffset(exact, area.selectionStart), exactOffset(exact, area.selectionEnd));
-    }
-    event.clipboardData.setData('text/plain', copied);
-    event.preventDefault();
-    if (!cut || this.readOnlyState) return;
-    if (this.allSelected) {
-      this.replaceWhole('');
-      this.caretTo(0, 0);
-    } else {
-      area.setRangeText('', area.selectionStart, area.selectionEnd, 'end');
-      this.onInput({ target: area });
-    }
-    this.dispatchEvent(new Event('input', { bubbles: true }));
-  }
-
-  // A long paste goes straight into the pieces: the textarea never lays it out whole.
-  onPaste(event) {
-    const area = event.target;
-    if (area.parentNode !== this || area.piece === undefined || this.readOnlyState) return;
-    const pasted = event.clipboardData?.getData('text/plain') ?? '';
-    if (pasted.length <= PieceUnits && !this.allSelected) return;
-    event.preventDefault();
-    const insert = typed(pasted.replace(/\r\n?/g, '\n'));
-    if (this.allSelected) {
-      this.replaceWhole(insert);
-      this.caretTo(this.pieces.length - 1, Infinity);
-    } else {
-      const exact = this.pieces[area.piece];
-      const start = exactOffset(exact, area.selectionStart);
-      this.replaceUnits(area.piece, start, exactOffset(exact, area.selectionEnd), insert);
-      area.value = this.display(area.piece);
-      const caret = shownOffset(this.pieces[area.piece], start + insert.length);
-      area.setSelectionRange(caret, caret);
-      this.settle(area.piece, area);
-    }
-    this.dispatchEvent(new Event('input', { bubbles: true }));
   }
 }
 
