@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -677,6 +679,29 @@ TEST(WindowModel, DecryptionRoundTripsAndLayoutBoxesCountAtTheEnd) {
   EXPECT_TRUE(w.notices.empty());
 }
 
+// A flag one thread raises and another waits for. A mutex and a condition
+// variable rather than std::atomic's wait: the mingw-w64 runtime's atomic wait
+// was seen to miss a notify now and then under wine, hanging the test.
+class TFlag {
+ public:
+  void Raise() {
+    {
+      std::lock_guard lock(mutex_);
+      raised_ = true;
+    }
+    changed_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return raised_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool raised_ = false;
+};
+
 // A front-end that runs the cipher on a worker thread: the model's state is
 // touched on the test's thread only, the run reports its progress and stops
 // when asked from there.
@@ -689,15 +714,13 @@ class TWorkerWindow : public TFakeWindow {
       hooks.Progress = [this](double share) {
         shares.push_back(share);
         if (shares.size() == 2) {
-          reachedSecond = true;
-          reachedSecond.notify_one();
+          reachedSecond.Raise();
           // Waits for the interface thread to act, as a user would, mid-run.
-          release.wait(false);
+          release.Wait();
         }
       };
       run.Execute(hooks);
-      reachedSecond = true;  // a run shorter than expected must not leave the test waiting
-      reachedSecond.notify_one();
+      reachedSecond.Raise();  // a run shorter than expected must not leave the test waiting
     });
   }
   void Finish() {
@@ -706,7 +729,7 @@ class TWorkerWindow : public TFakeWindow {
   }
   std::thread worker;
   std::vector<double> shares;
-  std::atomic<bool> reachedSecond{false}, release{false};
+  TFlag reachedSecond, release;
 };
 
 struct TWorkerRow {
@@ -723,14 +746,13 @@ TEST_P(WorkerThread, RunsBesideTheInterface) {
   w.fields[0] = LongText;
   w.Type(TField::Code, u"code");
   w.model.Encrypt();
-  w.reachedSecond.wait(false);
+  w.reachedSecond.Wait();
   EXPECT_TRUE(w.model.Running());
   w.model.Decrypt();  // refused while the worker runs
   w.model.Clear(TField::Code);
   w.model.LinesClicked(true);
   if (GetParam().stop) w.model.Stop();
-  w.release = true;
-  w.release.notify_one();
+  w.release.Raise();
   w.Finish();
   EXPECT_FALSE(w.model.Running());
   EXPECT_EQ(w.runs, 1);
