@@ -55,21 +55,8 @@ inline bool OnOff(const std::map<std::string, std::string>& values, const char* 
 
 inline TStrongVector ReadStrongVector(const std::filesystem::path& file) {
   const std::string where = file.filename().string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error(where + ": cannot open");
-  std::map<std::string, std::string> values;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line.front() == '#') continue;
-    const auto colon = line.find(": ");
-    if (colon == std::string::npos) throw std::runtime_error(where + ": a line without ': '");
-    values[line.substr(0, colon)] = line.substr(colon + 2);
-  }
-  auto value = [&](const char* key) {
-    const auto found = values.find(key);
-    if (found == values.end()) throw std::runtime_error(where + ": no " + key);
-    return found->second;
-  };
+  const std::map<std::string, std::string> values = detail::ReadFields(file, where);
+  auto value = [&](const char* key) { return detail::Field(values, key, where); };
   TStrongVector vector;
   vector.name = file.stem().string();
   vector.code = detail::UnitsFromHex(value("code"), where);

@@ -50,10 +50,8 @@ inline std::string UnescapeDigitText(const std::string& value, const std::string
   return out;
 }
 
-}  // namespace detail
-
-inline TVector ReadVector(const std::filesystem::path& file) {
-  const std::string where = file.filename().string();
+// A vector file's "key: value" lines; blank lines and "#" comments skipped.
+inline std::map<std::string, std::string> ReadFields(const std::filesystem::path& file, const std::string& where) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error(where + ": cannot open");
   std::map<std::string, std::string> values;
@@ -64,11 +62,21 @@ inline TVector ReadVector(const std::filesystem::path& file) {
     if (colon == std::string::npos) throw std::runtime_error(where + ": a line without ': '");
     values[line.substr(0, colon)] = line.substr(colon + 2);
   }
-  auto value = [&](const char* key) {
-    const auto found = values.find(key);
-    if (found == values.end()) throw std::runtime_error(where + ": no " + key);
-    return found->second;
-  };
+  return values;
+}
+
+inline std::string Field(const std::map<std::string, std::string>& values, const char* key, const std::string& where) {
+  const auto found = values.find(key);
+  if (found == values.end()) throw std::runtime_error(where + ": no " + key);
+  return found->second;
+}
+
+}  // namespace detail
+
+inline TVector ReadVector(const std::filesystem::path& file) {
+  const std::string where = file.filename().string();
+  const std::map<std::string, std::string> values = detail::ReadFields(file, where);
+  auto value = [&](const char* key) { return detail::Field(values, key, where); };
   TVector vector;
   vector.name = file.stem().string();
   vector.segments = std::stoi(value("segments"));
