@@ -20,7 +20,9 @@ namespace lumetra::strong {
 
 // Bytes that may hold a secret (the password, a key, a payload): wiped when freed.
 using TSecretBytes = std::vector<std::uint8_t, WipingAllocator<std::uint8_t>>;
-using TSecretText = std::basic_string<char16_t, std::char_traits<char16_t>, WipingAllocator<char16_t>>;
+// A vector, not a string: a short string keeps its units inside its own
+// object, which no allocator wipes.
+using TSecretText = std::vector<char16_t, WipingAllocator<char16_t>>;
 
 // The first digits of every strong digit text.
 inline constexpr std::string_view Marker = "191919";

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <random>
+#include <string_view>
 
 #include "cipher/cipher.h"
 #include "tests/support/fake_crypto.h"
@@ -134,6 +136,29 @@ TEST(StrongPayload, TextComesBackUnitForUnit) {
     const auto back = DecodePayload(payload.data(), payload.size(), utf16);
     ASSERT_TRUE(back.has_value());
     EXPECT_TRUE(std::u16string_view(back->data(), back->size()) == c.text);
+  }
+}
+
+// A short opened text (a PIN, a word) must lie where the wiping allocator
+// frees it, not inside the text's own object, which is freed or left on the
+// stack without a wipe. Both decodings, and a move out of the result.
+TEST(StrongPayload, AShortTextLeavesNoUnitsInItsObject) {
+  for (const std::u16string_view text : {std::u16string_view(u"4711"), std::u16string_view(u"ab\xD800")}) {
+    bool utf16 = false;
+    const TSecretBytes payload = EncodePayload(text, utf16);
+    alignas(TSecretText) unsigned char moved[sizeof(TSecretText)];
+    alignas(TSecretText) unsigned char kept[sizeof(TSecretText)];
+    auto* from = new (moved) TSecretText(*DecodePayload(payload.data(), payload.size(), utf16));
+    auto* to = new (kept) TSecretText(std::move(*from));
+    ASSERT_TRUE(std::u16string_view(to->data(), to->size()) == text);
+    from->~TSecretText();
+    to->~TSecretText();
+    // A move clears the first unit of what it leaves: the others are looked for.
+    const std::string_view units(reinterpret_cast<const char*>(text.data() + 1), 2 * (text.size() - 1));
+    for (const unsigned char* storage : {moved, kept})
+      EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(storage), sizeof(TSecretText)).find(units),
+                std::string_view::npos)
+          << (storage == moved ? "moved-from object" : "object");
   }
 }
 
