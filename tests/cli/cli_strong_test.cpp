@@ -72,6 +72,30 @@ TEST(CliStrong, EncryptTwiceGivesTwoDigitTextsThatBothComeBack) {
   }
 }
 
+// The window cipher repeats a short code, so "abc" opens what "abcabc"
+// sealed; the strong format takes the code as typed, spaces and line breaks
+// left out, so there it is another code, as the manuals say.
+TEST(CliStrong, AShortCodeIsNotRepeated) {
+  test::TTempFolder dir;
+  const QString sealing = dir.Put(u"sealing.txt"_qs, "abcabc");
+  const QString text = dir.Put(u"text.txt"_qs, "Привет");
+  const test::TRun sealed =
+      test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"encrypt"_qs, u"--strong"_qs, u"--code-file"_qs, sealing, text});
+  ASSERT_EQ(sealed.exit, 0) << sealed.err.toStdString();
+  struct TCase {
+    const char* code;
+    int exit;
+  };
+  const TCase cases[] = {{"a b c\na b c\n", 0}, {"abc", 1}, {"abcabcabc", 1}, {"ABCABC", 1}};
+  for (const TCase& c : cases) {
+    const QString code = dir.Put(u"code.txt"_qs, c.code);
+    const test::TRun run =
+        test::RunProgram(QStringLiteral(LUMETRA_CLI), {u"decrypt"_qs, u"--code-file"_qs, code}, sealed.out);
+    EXPECT_EQ(run.exit, c.exit) << c.code << ": " << run.err.toStdString();
+    EXPECT_EQ(run.out, c.exit == 0 ? QByteArray("Привет") : QByteArray()) << c.code;
+  }
+}
+
 // 14 Latin letters fill two lines of 70 strong digits: a note after them
 // ("4 AM") is left out when the text opens without it, and only then.
 TEST(CliStrong, ANoteAfterATextThatFillsItsLinesIsLeftOut) {
