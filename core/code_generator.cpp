@@ -22,6 +22,7 @@ std::optional<std::u16string> NewCode(const TRandomSource& source) {
     if (used == bytes.size()) {
       if (!source(bytes.data(), bytes.size())) {
         sys::WipeMemory(code.data(), code.size() * sizeof(char16_t));
+        sys::WipeMemory(bytes.data(), bytes.size());
         return std::nullopt;
       }
       used = 0;
