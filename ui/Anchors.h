@@ -1,6 +1,5 @@
-// Keeps each control's distance to the parent edges it is anchored to as the
-// parent is resized; a control anchored to neither edge of a direction keeps
-// its centre in proportion to the parent's size.
+// Places each control by the core's anchoring rule (core/layout.h) whenever
+// the parent is resized.
 #pragma once
 
 #include <QObject>
@@ -8,17 +7,18 @@
 #include <QSize>
 #include <vector>
 
+#include "core/layout.h"
+
 class QWidget;
 
 namespace lumetra::ui {
-
-enum TAnchor { AnchorLeft = 1, AnchorTop = 2, AnchorRight = 4, AnchorBottom = 8 };
 
 class TAnchors : public QObject {
  public:
   // `designed` is the parent's size the positions were designed for.
   TAnchors(QWidget* parent, QSize designed);
-  void Place(QWidget* control, QRect designed, int anchors);
+  // `designed` is relative to the parent.
+  void Place(QWidget* control, core::TRect designed, unsigned anchors);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -26,8 +26,8 @@ class TAnchors : public QObject {
  private:
   struct TPlaced {
     QWidget* control;
-    QRect designed;
-    int anchors;
+    core::TRect designed;
+    unsigned anchors;
   };
   void Apply(const TPlaced& placed) const;
 

@@ -17,6 +17,7 @@
 #include <thread>
 #include <stdexcept>
 
+#include "core/layout.h"
 #include "core/window_model.h"
 #include "core/files.h"
 #include "crypto/gcrypt_crypto.h"
@@ -39,17 +40,30 @@ int CodeNoWrap = 0;
 
 namespace {
 
-constexpr QSize DesignedClient(644, 412);
-constexpr QSize DesignedCommandPanel(116, 400);
+using core::TControl;
 
-QLabel* Caption(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+constexpr QSize DesignedClient(core::DesignedClient.Width, core::DesignedClient.Height);
+const core::TRect& CommandPanel() { return core::Designed(TControl::CommandPanel).Designed; }
+
+QString FromU16(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString CaptionOf(TControl control) { return FromU16(core::Designed(control).Caption); }
+
+QLabel* Caption(TControl control, QWidget* parent) {
+  auto* label = new QLabel(CaptionOf(control), parent);
   label->setFont(DesignFont(13));
   return label;
 }
 
-QString FromU16(std::u16string_view text) {
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+// A control's designed place in its parent, which stands at `origin` in the client area.
+void Place(TAnchors& anchors, QWidget* control, TControl which, int originLeft = 0, int originTop = 0) {
+  const core::TDesignedControl& designed = core::Designed(which);
+  core::TRect at = designed.Designed;
+  at.Left -= originLeft;
+  at.Top -= originTop;
+  anchors.Place(control, at, designed.Anchors);
 }
 
 // A dropped file is read, never taken away from where it lies: the drop is a
@@ -293,10 +307,10 @@ void TForm1::BuildPanels() {
   setCentralWidget(Panel1);
   auto* anchors = new TAnchors(Panel1, DesignedClient);
 
-  Label3 = Caption(u"ТЕКСТ"_qs, Panel1);
-  Label4 = Caption(u"ТЕКСТ СКРЫТ"_qs, Panel1);
-  Label2 = Caption(u"КОД"_qs, Panel1);
-  Label1 = Caption(u"КОД СКРЫТ"_qs, Panel1);
+  Label3 = Caption(TControl::TextCaption, Panel1);
+  Label4 = Caption(TControl::TextHiddenCaption, Panel1);
+  Label2 = Caption(TControl::CodeCaption, Panel1);
+  Label1 = Caption(TControl::CodeHiddenCaption, Panel1);
   Label4->hide();
   Label1->hide();
   Memo1 = new TMemo(Panel1);
@@ -307,15 +321,15 @@ void TForm1::BuildPanels() {
   memo2->setAccessibleName(u"Код"_qs);
   memo2->SetFieldFont(DesignFont(13));
   memo2->SetScrollBars(TScrollBars::Vertical);
-  CheckBox1 = new QCheckBox(u"Строки"_qs, Panel1);
+  CheckBox1 = new QCheckBox(CaptionOf(TControl::LinesBox), Panel1);
   CheckBox1->setFont(DesignFont(13));
-  CheckBox2 = new QCheckBox(u"Группы"_qs, Panel1);
+  CheckBox2 = new QCheckBox(CaptionOf(TControl::GroupsBox), Panel1);
   CheckBox2->setFont(DesignFont(13));
-  CheckBox3 = new QCheckBox(u"Контроль"_qs, Panel1);
+  CheckBox3 = new QCheckBox(CaptionOf(TControl::CheckBox), Panel1);
   CheckBox3->setFont(DesignFont(13));
-  CheckBox4 = new QCheckBox(u"Стойкий"_qs, Panel1);
+  CheckBox4 = new QCheckBox(CaptionOf(TControl::StrongBox), Panel1);
   CheckBox4->setFont(DesignFont(13));
-  CheckBox4->setToolTip(u"Шифровка с проверкой целостности, каждый раз новая; дешифровка узнаёт её сама"_qs);
+  CheckBox4->setToolTip(FromU16(core::Designed(TControl::StrongBox).Hint));
   connect(CheckBox4, &QCheckBox::clicked, this, [this] { Guarded([this] { CheckBox4Click(); }); });
   // Only a click by the user is remembered, not the state the settings file gives at start.
   for (auto [box, handler] :
@@ -332,50 +346,48 @@ void TForm1::BuildPanels() {
   Panel2->setAutoFillBackground(true);
   Panel2->setPalette(AquaPalette(Panel2->palette()));
 
-  anchors->Place(Label3, {256, 3, 46, 16}, AnchorTop);
-  anchors->Place(Label4, {236, 3, 95, 16}, AnchorTop);
-  anchors->Place(Memo1, {8, 20, 520, 195}, AnchorLeft | AnchorTop | AnchorRight | AnchorBottom);
-  anchors->Place(Label2, {264, 217, 27, 16}, AnchorBottom);
-  anchors->Place(Label1, {239, 217, 76, 16}, AnchorBottom);
-  anchors->Place(memo2, {8, 235, 520, 150}, AnchorLeft | AnchorRight | AnchorBottom);
-  anchors->Place(CheckBox1, {32, 390, 81, 17}, AnchorLeft | AnchorBottom);
-  anchors->Place(CheckBox2, {120, 390, 81, 17}, AnchorLeft | AnchorBottom);
-  anchors->Place(CheckBox3, {208, 390, 95, 17}, AnchorLeft | AnchorBottom);
-  anchors->Place(CheckBox4, {310, 390, 90, 17}, AnchorLeft | AnchorBottom);
-  anchors->Place(Panel2, {528, 0, 116, 400}, AnchorTop | AnchorRight | AnchorBottom);
+  Place(*anchors, Label3, TControl::TextCaption);
+  Place(*anchors, Label4, TControl::TextHiddenCaption);
+  Place(*anchors, Memo1, TControl::TextField);
+  Place(*anchors, Label2, TControl::CodeCaption);
+  Place(*anchors, Label1, TControl::CodeHiddenCaption);
+  Place(*anchors, memo2, TControl::CodeField);
+  Place(*anchors, CheckBox1, TControl::LinesBox);
+  Place(*anchors, CheckBox2, TControl::GroupsBox);
+  Place(*anchors, CheckBox3, TControl::CheckBox);
+  Place(*anchors, CheckBox4, TControl::StrongBox);
+  Place(*anchors, Panel2, TControl::CommandPanel);
 }
 
 void TForm1::BuildCommandLabels() {
-  auto* anchors = new TAnchors(Panel2, DesignedCommandPanel);
-  auto make = [&](const QString& caption, QRect at, int anchor, TLabelButton*& label, void (TForm1::*handler)()) {
-    label = new TLabelButton(caption, Panel2);
+  const core::TRect& panel = CommandPanel();
+  auto* anchors = new TAnchors(Panel2, QSize(panel.Width, panel.Height));
+  auto make = [&](TControl which, TLabelButton*& label, void (TForm1::*handler)()) {
+    const core::TDesignedControl& designed = core::Designed(which);
+    label = new TLabelButton(FromU16(designed.Caption), Panel2);
     label->setFont(DesignFont(16));
     // One pixel clear of each side of the panel: the text field ends where it begins.
-    label->FitWithin(DesignedCommandPanel.width() - 2);
-    anchors->Place(label, at, anchor);
+    label->FitWithin(panel.Width - 2);
+    Place(*anchors, label, which, panel.Left, panel.Top);
+    if (!designed.Hint.empty()) label->setToolTip(FromU16(designed.Hint));
+    if (designed.Color != core::NoColor) SetTextColor(label, QColor::fromRgb(static_cast<QRgb>(designed.Color)));
     Connect(label, handler);
   };
-  const int upper = AnchorTop | AnchorRight;
-  const int lower = AnchorRight | AnchorBottom;
-  make(u"открыть"_qs, {18, 22, 64, 20}, upper, Label5, &TForm1::Label5Click);
-  make(u"сохранить"_qs, {18, 48, 78, 20}, upper, Label6, &TForm1::Label6Click);
-  make(u"шифровать"_qs, {9, 74, 91, 20}, upper, Label7, &TForm1::Label7Click);
-  make(u"дешифровать"_qs, {2, 103, 111, 20}, upper, Label8, &TForm1::Label8Click);
-  make(u"выделить"_qs, {18, 134, 77, 20}, upper, Label23, &TForm1::Label23Click);
-  make(u"скрыть"_qs, {18, 160, 54, 20}, upper, Label10, &TForm1::Label10Click);
-  make(u"показать"_qs, {18, 160, 70, 20}, upper, Label9, &TForm1::Label9Click);
-  make(u"очистить"_qs, {18, 190, 71, 20}, upper, Label11, &TForm1::Label11Click);
-  make(u"открыть"_qs, {19, 241, 64, 20}, lower, Label13, &TForm1::Label13Click);
-  make(u"сохранить"_qs, {18, 266, 78, 20}, lower, Label14, &TForm1::Label14Click);
-  make(u"скрыть"_qs, {18, 292, 54, 20}, lower, Label16, &TForm1::Label16Click);
-  make(u"пока&зать"_qs, {18, 292, 70, 20}, lower, Label15, &TForm1::Label15Click);
-  make(u"выделить"_qs, {18, 319, 77, 20}, lower, Label25, &TForm1::Label25Click);
-  make(u"очистить"_qs, {18, 346, 71, 20}, lower, Label17, &TForm1::Label17Click);
-  make(u"закрыть"_qs, {18, 373, 63, 20}, lower, Label18, &TForm1::Label18Click);
-  Label5->setToolTip(u"Перетаскивание файла, Левая кн."_qs);
-  Label13->setToolTip(u"Перетаскивание файла, Левая кн.+Ctrl"_qs);
-  for (QLabel* navy : {Label7, Label8}) SetTextColor(navy, QColor(0x00, 0x00, 0x80));
-  SetTextColor(Label18, QColor(0xFF, 0x00, 0x00));
+  make(TControl::TextOpen, Label5, &TForm1::Label5Click);
+  make(TControl::TextSave, Label6, &TForm1::Label6Click);
+  make(TControl::Encrypt, Label7, &TForm1::Label7Click);
+  make(TControl::Decrypt, Label8, &TForm1::Label8Click);
+  make(TControl::TextSelect, Label23, &TForm1::Label23Click);
+  make(TControl::TextHide, Label10, &TForm1::Label10Click);
+  make(TControl::TextShow, Label9, &TForm1::Label9Click);
+  make(TControl::TextClear, Label11, &TForm1::Label11Click);
+  make(TControl::CodeOpen, Label13, &TForm1::Label13Click);
+  make(TControl::CodeSave, Label14, &TForm1::Label14Click);
+  make(TControl::CodeHide, Label16, &TForm1::Label16Click);
+  make(TControl::CodeShow, Label15, &TForm1::Label15Click);
+  make(TControl::CodeSelect, Label25, &TForm1::Label25Click);
+  make(TControl::CodeClear, Label17, &TForm1::Label17Click);
+  make(TControl::Close, Label18, &TForm1::Label18Click);
   Label9->hide();
   Label15->hide();
 }

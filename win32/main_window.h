@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/layout.h"
 #include "core/system.h"
 #include "core/window_model.h"
 #include "crypto/gcrypt_crypto.h"
@@ -35,7 +36,7 @@ using core::TField;
 inline constexpr wchar_t Title[] = L"Lumetra";
 inline constexpr COLORREF Aqua = RGB(0x00, 0xFF, 0xFF);
 // The client area as designed, and the smallest outer size, at 96 dpi.
-inline constexpr int DesignedWidth = 644, DesignedHeight = 412;
+inline constexpr int DesignedWidth = core::DesignedClient.Width, DesignedHeight = core::DesignedClient.Height;
 inline constexpr int SmallestWidth = 660, SmallestHeight = 470;
 inline constexpr int CommandPanelLeft = 528, CommandPanelWidth = 116;
 // The face that stands for the designed sans font: it is on every Windows and
@@ -70,11 +71,9 @@ inline std::u16string U16(std::wstring_view s) { return {s.begin(), s.end()}; }
 
 // ---- the window ----------------------------------------------------------------
 
-enum Anchor : unsigned { Left = 1, Top = 2, Right = 4, Bottom = 8 };
-
 struct TPlaced {
   HWND Window = nullptr;
-  RECT Designed{};  // left, top, right, bottom at 96 dpi, in the client area
+  core::TRect Designed{};  // at 96 dpi, in the client area
   unsigned Anchors = 0;
 };
 
@@ -220,14 +219,15 @@ class TMainWindow final : public core::TWindowView {
   void Remake(TField field, bool isLong, bool keepText = false);
   static LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR self);
   void PasteLong(TField field);
-  HWND MakeLabel(const wchar_t* caption, RECT designed, unsigned anchors, void (*click)(TMainWindow&), COLORREF color = CLR_INVALID);
+  HWND MakeLabel(core::TControl which, void (*click)(TMainWindow&));
   int FitLabel(TLabel& label, int designedWidth);
   void FollowSystemColors();
   void RememberFocus();
   void RestoreFocus();
   void PlaceBesideOthers(int& left, int& top, int width, int height) const;
   void CarryUndo(HWND from, HWND to);
-  HWND MakeStatic(const wchar_t* caption, RECT designed, unsigned anchors);
+  HWND MakeStatic(core::TControl which);
+  void PlaceDesigned(HWND control, core::TControl which);
   std::optional<std::u16string> AskFile(TField field, bool save);
   TFieldState& Field(TField field) { return fields_[field == TField::Text ? 0 : 1]; }
   const TFieldState& Field(TField field) const { return fields_[field == TField::Text ? 0 : 1]; }

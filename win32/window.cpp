@@ -14,31 +14,41 @@
 
 namespace lumetra::win32 {
 
-HWND TMainWindow::MakeStatic(const wchar_t* caption, RECT designed, unsigned anchors) {
-  HWND control = CreateWindowExW(0, L"STATIC", caption, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
+using core::TControl;
+
+void TMainWindow::PlaceDesigned(HWND control, TControl which) {
+  const core::TDesignedControl& designed = core::Designed(which);
+  placed_.push_back({control, designed.Designed, designed.Anchors});
+}
+
+HWND TMainWindow::MakeStatic(TControl which) {
+  HWND control = CreateWindowExW(0, L"STATIC", Wide(core::Designed(which).Caption).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
                                  window_, nullptr, instance_, nullptr);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), FALSE);
-  placed_.push_back({control, designed, anchors});
+  PlaceDesigned(control, which);
   return control;
 }
 
 // A command label: static text that reports clicks and never takes the focus.
 // The second click of a double click comes as STN_DBLCLK, which is not a
 // command, so a double click acts once.
-HWND TMainWindow::MakeLabel(const wchar_t* caption, RECT designed, unsigned anchors, void (*click)(TMainWindow&),
-                            COLORREF color) {
+HWND TMainWindow::MakeLabel(TControl which, void (*click)(TMainWindow&)) {
+  const core::TDesignedControl& designed = core::Designed(which);
   const WORD id = static_cast<WORD>(IdLabelFirst + labels_.size());
-  const bool prefix = std::wstring_view(caption).find(L'&') != std::wstring_view::npos;
-  HWND control = CreateWindowExW(0, L"STATIC", caption, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY | (prefix ? 0 : SS_NOPREFIX),
+  const std::wstring caption = Wide(designed.Caption);
+  const bool prefix = caption.find(L'&') != std::wstring::npos;
+  const COLORREF color = designed.Color == core::NoColor
+                             ? CLR_INVALID
+                             : RGB((designed.Color >> 16) & 0xFF, (designed.Color >> 8) & 0xFF, designed.Color & 0xFF);
+  HWND control = CreateWindowExW(0, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOTIFY | (prefix ? 0 : SS_NOPREFIX),
                                  0, 0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance_, nullptr);
   // The font shrinks if the caption would not fit before the command
   // panel's right edge (one pixel clear of it); the label, which the hand
   // cursor and a click belong to, is as wide as its caption, no wider.
-  designed.left += CommandPanelLeft;
+  core::TRect at = designed.Designed;
   labels_.push_back({control, click, color, 16});
-  const int width = FitLabel(labels_.back(), CommandPanelLeft + CommandPanelWidth - 1 - designed.left);
-  designed.right = designed.left + width;
-  placed_.push_back({control, designed, anchors});
+  at.Width = FitLabel(labels_.back(), CommandPanelLeft + CommandPanelWidth - 1 - at.Left);
+  placed_.push_back({control, at, designed.Anchors});
   return control;
 }
 
@@ -120,71 +130,70 @@ HMENU TMainWindow::MakeMenu() {
 
 // The captions, the two fields, the layout boxes and the progress bar.
 void TMainWindow::MakeControls() {
-  textCaption_ = MakeStatic(L"ТЕКСТ", {256, 3, 302, 19}, Top);
-  textHidden_ = MakeStatic(L"ТЕКСТ СКРЫТ", {236, 3, 331, 19}, Top);
-  codeCaption_ = MakeStatic(L"КОД", {264, 217, 291, 233}, Bottom);
-  codeHidden_ = MakeStatic(L"КОД СКРЫТ", {239, 217, 315, 233}, Bottom);
+  textCaption_ = MakeStatic(TControl::TextCaption);
+  textHidden_ = MakeStatic(TControl::TextHiddenCaption);
+  codeCaption_ = MakeStatic(TControl::CodeCaption);
+  codeHidden_ = MakeStatic(TControl::CodeHiddenCaption);
   ShowWindow(textHidden_, SW_HIDE);
   ShowWindow(codeHidden_, SW_HIDE);
   fields_[0].Wrapped = false;  // as designed: the text field scrolls sideways, the code field wraps
   fields_[1].Wrapped = true;
   fields_[0].Window = MakeEdit(TField::Text);
-  placed_.push_back({fields_[0].Window, {8, 20, 528, 215}, Left | Top | Right | Bottom});
+  PlaceDesigned(fields_[0].Window, TControl::TextField);
   fields_[1].Window = MakeEdit(TField::Code);
-  placed_.push_back({fields_[1].Window, {8, 235, 528, 385}, Left | Right | Bottom});
-  auto box = [&](const wchar_t* caption, WORD id, RECT designed) {
-    HWND control = CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0,
+  PlaceDesigned(fields_[1].Window, TControl::CodeField);
+  auto box = [&](TControl which, WORD id) {
+    HWND control = CreateWindowExW(0, L"BUTTON", Wide(core::Designed(which).Caption).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0,
                                    window_, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), instance_, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), FALSE);
-    placed_.push_back({control, designed, Left | Bottom});
+    PlaceDesigned(control, which);
     return control;
   };
-  lines_ = box(L"Строки", IdLines, {32, 390, 113, 407});
-  groups_ = box(L"Группы", IdGroups, {120, 390, 201, 407});
-  check_ = box(L"Контроль", IdCheck, {208, 390, 303, 407});
+  lines_ = box(TControl::LinesBox, IdLines);
+  groups_ = box(TControl::GroupsBox, IdGroups);
+  check_ = box(TControl::CheckBox, IdCheck);
   progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | PBS_SMOOTH, 0, 0, 0, 0, window_,
                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IdProgress)), instance_, nullptr);
   SendMessageW(progress_, PBM_SETRANGE32, 0, 1000);
-  placed_.push_back({progress_, {406, 391, 524, 406}, Left | Right | Bottom});
+  PlaceDesigned(progress_, TControl::Progress);
   AddStrongControls();
 }
 
 // The command labels and the two hints of the "открыть" labels.
 void TMainWindow::MakeLabels() {
-  const unsigned upper = Top | Right, lower = Right | Bottom;
-  const COLORREF navy = RGB(0x00, 0x00, 0x80), red = RGB(0xFF, 0x00, 0x00);
-  HWND openText = MakeLabel(L"открыть", {18, 22, 82, 42}, upper, [](TMainWindow& w) { w.model_.Open(TField::Text); });
-  MakeLabel(L"сохранить", {18, 48, 96, 68}, upper, [](TMainWindow& w) { w.model_.Save(TField::Text); });
-  MakeLabel(L"шифровать", {9, 74, 100, 94}, upper, [](TMainWindow& w) { w.model_.Encrypt(); }, navy);
-  MakeLabel(L"дешифровать", {2, 103, 113, 123}, upper, [](TMainWindow& w) { w.model_.Decrypt(); }, navy);
-  MakeLabel(L"выделить", {18, 134, 95, 154}, upper, [](TMainWindow& w) { w.model_.SelectAll(TField::Text); });
-  textHide_ = MakeLabel(L"скрыть", {18, 160, 72, 180}, upper, [](TMainWindow& w) { w.model_.Hide(TField::Text); });
-  textShow_ = MakeLabel(L"показать", {18, 160, 88, 180}, upper, [](TMainWindow& w) { w.model_.Show(TField::Text); });
-  MakeLabel(L"очистить", {18, 190, 89, 210}, upper, [](TMainWindow& w) { w.model_.Clear(TField::Text); });
-  HWND openCode = MakeLabel(L"открыть", {19, 241, 83, 261}, lower, [](TMainWindow& w) { w.model_.Open(TField::Code); });
-  MakeLabel(L"сохранить", {18, 266, 96, 286}, lower, [](TMainWindow& w) { w.model_.Save(TField::Code); });
-  codeHide_ = MakeLabel(L"скрыть", {18, 292, 72, 312}, lower, [](TMainWindow& w) { w.model_.Hide(TField::Code); });
-  codeShow_ = MakeLabel(L"пока&зать", {18, 292, 88, 312}, lower, [](TMainWindow& w) { w.model_.Show(TField::Code); });
-  MakeLabel(L"выделить", {18, 319, 95, 339}, lower, [](TMainWindow& w) { w.model_.SelectAll(TField::Code); });
-  MakeLabel(L"очистить", {18, 346, 89, 366}, lower, [](TMainWindow& w) { w.model_.Clear(TField::Code); });
-  MakeLabel(L"закрыть", {18, 373, 81, 393}, lower, [](TMainWindow& w) { w.model_.Close(); }, red);
+  HWND openText = MakeLabel(TControl::TextOpen, [](TMainWindow& w) { w.model_.Open(TField::Text); });
+  MakeLabel(TControl::TextSave, [](TMainWindow& w) { w.model_.Save(TField::Text); });
+  MakeLabel(TControl::Encrypt, [](TMainWindow& w) { w.model_.Encrypt(); });
+  MakeLabel(TControl::Decrypt, [](TMainWindow& w) { w.model_.Decrypt(); });
+  MakeLabel(TControl::TextSelect, [](TMainWindow& w) { w.model_.SelectAll(TField::Text); });
+  textHide_ = MakeLabel(TControl::TextHide, [](TMainWindow& w) { w.model_.Hide(TField::Text); });
+  textShow_ = MakeLabel(TControl::TextShow, [](TMainWindow& w) { w.model_.Show(TField::Text); });
+  MakeLabel(TControl::TextClear, [](TMainWindow& w) { w.model_.Clear(TField::Text); });
+  HWND openCode = MakeLabel(TControl::CodeOpen, [](TMainWindow& w) { w.model_.Open(TField::Code); });
+  MakeLabel(TControl::CodeSave, [](TMainWindow& w) { w.model_.Save(TField::Code); });
+  codeHide_ = MakeLabel(TControl::CodeHide, [](TMainWindow& w) { w.model_.Hide(TField::Code); });
+  codeShow_ = MakeLabel(TControl::CodeShow, [](TMainWindow& w) { w.model_.Show(TField::Code); });
+  MakeLabel(TControl::CodeSelect, [](TMainWindow& w) { w.model_.SelectAll(TField::Code); });
+  MakeLabel(TControl::CodeClear, [](TMainWindow& w) { w.model_.Clear(TField::Code); });
+  MakeLabel(TControl::Close, [](TMainWindow& w) { w.model_.Close(); });
   ShowWindow(textShow_, SW_HIDE);
   ShowWindow(codeShow_, SW_HIDE);
 
   // The two hints.
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance_, nullptr);
-  auto hint = [&](HWND label, const wchar_t* text) {
+  auto hint = [&](HWND label, TControl which) {
+    std::wstring text = Wide(core::Designed(which).Hint);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
     tool.uId = reinterpret_cast<UINT_PTR>(label);
-    tool.lpszText = const_cast<wchar_t*>(text);
+    tool.lpszText = text.data();
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   };
-  hint(openText, L"Перетаскивание файла, Левая кн.");
-  hint(openCode, L"Перетаскивание файла, Левая кн.+Ctrl");
+  hint(openText, TControl::TextOpen);
+  hint(openCode, TControl::CodeOpen);
 }
 
 void TMainWindow::MakeKeys() {
@@ -218,43 +227,31 @@ void TMainWindow::PlaceAtStart() {
 
 // "Стойкий" beside the other layout boxes, and "Новый код" at the end of the code's menu.
 void TMainWindow::AddStrongControls() {
-  strong_ = CreateWindowExW(0, L"BUTTON", L"Стойкий", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, window_,
+  strong_ = CreateWindowExW(0, L"BUTTON", Wide(core::Designed(TControl::StrongBox).Caption).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, window_,
                             reinterpret_cast<HMENU>(static_cast<UINT_PTR>(IdStrong)), instance_, nullptr);
   SendMessageW(strong_, WM_SETFONT, reinterpret_cast<WPARAM>(font13_), FALSE);
-  placed_.push_back({strong_, {310, 390, 400, 407}, Left | Bottom});
+  PlaceDesigned(strong_, TControl::StrongBox);
   HMENU code = GetSubMenu(GetMenu(window_), 1);
   AppendMenuW(code, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(code, MF_STRING, CmdNewCode, L"&Новый код");
   DrawMenuBar(window_);
 }
 
-// Places every control by its anchors: a control anchored to neither side
-// keeps its centre in proportion to the window's width or height.
+// Places every control by its anchors (core/layout.h), the designed
+// rectangles and client area scaled to the window's resolution.
 void TMainWindow::Layout() {
   RECT client;
   GetClientRect(window_, &client);
-  const int width = client.right, height = client.bottom;
-  const int dx = width - Scale(DesignedWidth), dy = height - Scale(DesignedHeight);
+  const core::TSize designed{Scale(DesignedWidth), Scale(DesignedHeight)};
   for (const TPlaced& p : placed_) {
-    int left = Scale(p.Designed.left), top = Scale(p.Designed.top);
-    int w = Scale(p.Designed.right - p.Designed.left), h = Scale(p.Designed.bottom - p.Designed.top);
-    if ((p.Anchors & Left) && (p.Anchors & Right)) {
-      w += dx;
-    } else if (p.Anchors & Right) {
-      left += dx;
-    } else if (!(p.Anchors & Left)) {
-      left = MulDiv(left + w / 2, width, Scale(DesignedWidth)) - w / 2;
-    }
-    if ((p.Anchors & Top) && (p.Anchors & Bottom)) {
-      h += dy;
-    } else if (p.Anchors & Bottom) {
-      top += dy;
-    } else if (!(p.Anchors & Top)) {
-      top = MulDiv(top + h / 2, height, Scale(DesignedHeight)) - h / 2;
-    }
+    const core::TRect scaled{Scale(p.Designed.Left), Scale(p.Designed.Top), Scale(p.Designed.Width),
+                             Scale(p.Designed.Height)};
+    const core::TRect at =
+        core::Anchored(scaled, p.Anchors, designed, {client.right, client.bottom}, core::TCentre::WholePixel);
     // Without the old pixels: a control moved over another's place would
     // otherwise keep showing that one's text behind its own transparent caption.
-    SetWindowPos(p.Window, nullptr, left, top, std::max(w, 0), std::max(h, 0), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+    SetWindowPos(p.Window, nullptr, at.Left, at.Top, std::max(at.Width, 0), std::max(at.Height, 0),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
   }
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
